@@ -1,6 +1,8 @@
 // The weighing station's costs per poll: a poll round trip (the two sends of PollWeight against zunasrv over the
-// socket; goal under 1 ms at the median) and one paint of the weight indicator and of the axle buffer at the
-// design size and at 1920×1080 (goal under 2 ms), so the 150 ms polling never makes the interface stutter.
+// socket until the weight is taken; goal under 1 ms at the median) and one paint of the weight indicator and of the
+// axle buffer at the design size and at 1920×1080 (goal under 2 ms), so the 150 ms polling never makes the
+// interface stutter. And the worst stall of the event loop while the server hangs for three seconds with the
+// station polling it (goal at most 100 ms).
 //
 //   build/bench/bench_station
 #include "IniFile.h"
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 
@@ -35,7 +38,8 @@ struct Station {
         const QDeadlineTimer connected(5000);
         while (!(Form->LinkState & LINK_SCALES) && !connected.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        Form->StaticTimer.stop();
+        // polling counts as on, but its timer never fires: the benchmarks poll by hand
+        Form->StaticTimer.start(3600 * 1000);
     }
     ~Station() {
         Form.reset();
@@ -59,13 +63,16 @@ void PollRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        benchmark::DoNotOptimize(form.PollWeight());
+        form.CurrentWeight = 0;
+        form.PollWeight();
+        while (form.Link.Unanswered() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         micros.push_back(clock.nsecsElapsed() / 1000.0);
     }
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    if (form.PollWeight() != 41250)
+    if (form.CurrentWeight != 41250)
         state.SkipWithError("the server's weight did not come back");
 }
 
@@ -96,8 +103,37 @@ void PaintBuffer(benchmark::State& state) {
     state.SetLabel(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
 }
 
+// The station polls every 150 ms as in use while the server stops answering for 3 s; a 5 ms timer notes the longest
+// time the event loop was away.
+void StallWhileServerHangs(benchmark::State& state) {
+    TMeasurerForm& form = *Shared().Form;
+    TZunaLink control;
+    control.Connect();
+    for (auto _ : state) {
+        form.StaticTimer.start(150);
+        control.Send(Zuna::ZT_STOP_ANSWERING, 3000); // answered once the silence began
+        qint64 worst = 0;
+        QElapsedTimer total, sinceTick;
+        total.start();
+        sinceTick.start();
+        QTimer ticks;
+        QObject::connect(&ticks, &QTimer::timeout, [&] { worst = std::max(worst, sinceTick.restart()); });
+        ticks.start(5);
+        bool silenced = false;
+        while (total.elapsed() < 3600) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+            silenced = silenced || form.ServerNotAnswering;
+        }
+        state.counters["max_stall_ms"] = double(worst);
+        if (!silenced)
+            state.SkipWithError("the station never showed the server as not answering");
+        form.StaticTimer.start(3600 * 1000);
+    }
+}
+
 } // namespace
 
+BENCHMARK(StallWhileServerHangs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PollRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
 BENCHMARK(PaintIndicator)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

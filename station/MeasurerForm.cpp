@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -237,8 +238,12 @@ void TMeasurerForm::CreateMenu(QMenuBar* mainMenu) {
 
 void TMeasurerForm::FormCreate() {
     AxlePicture = LoadAxlePicture();
-    GradientBegin = Config.ReadInteger(QStringLiteral("config"), QStringLiteral("AxisGradientClrBegin"), 6000);
-    GradientEnd = Config.ReadInteger(QStringLiteral("config"), QStringLiteral("AxisGradientClrEnd"), 10000);
+    // no axle weighs more than a thousand tonnes; beyond that a setting only overflows the colour arithmetic
+    constexpr int kHeaviest = 1000000;
+    GradientBegin = std::clamp(Config.ReadInteger(QStringLiteral("config"), QStringLiteral("AxisGradientClrBegin"), 6000),
+                               -kHeaviest, kHeaviest);
+    GradientEnd = std::clamp(Config.ReadInteger(QStringLiteral("config"), QStringLiteral("AxisGradientClrEnd"), 10000),
+                             -kHeaviest, kHeaviest);
     Measurement = std::make_unique<TVYKMeasurementImpl>();
     LinkState = ConnectServer() ? LINK_SERVER : 0;
     SetSupportedModes();
@@ -272,9 +277,12 @@ void TMeasurerForm::RefreshModes() {
             for (size_t i = 0; i < Modes.size(); ++i)
                 Modes[i].Shown = Modes[i].Shown && int(i) == MeasuringMode;
             ResetBtn->setEnabled(true);
-            // back from a lost link, the status page gives way to the measurement's own page
-            if (Modes[size_t(MeasuringMode)].Shown)
+            // back from a lost link, the status page gives way to the measurement's own page, and the scales are
+            // asked again for its kind of weighing: without that nothing would poll and the weight would stay 0
+            if (Modes[size_t(MeasuringMode)].Shown) {
                 target = Modes[size_t(MeasuringMode)].Sheet;
+                RequestKind(Modes[size_t(MeasuringMode)]);
+            }
         } else {
             ResetBtn->setEnabled(false);
             if (CurrentMode < 0 || CurrentMode > 4)
@@ -291,25 +299,15 @@ void TMeasurerForm::RefreshModes() {
                 target = InfoTabSheet;
                 InfoLbl->setText(QStringLiteral("Не доступен ни один режим измерения."));
             }
-            const TMode& mode = Modes[size_t(CurrentMode)];
-            if (mode.Static && ModeRequest != 0) {
-                Link.Post(Zuna::WM_ZUNA_MODE, Handle, 0);
-                ModeRequest = 0;
-                StaticTimer.start();
-            } else if (!mode.Static && ModeRequest != 1) {
-                Link.Post(Zuna::WM_ZUNA_MODE, Handle, 1);
-                ModeRequest = 1;
-                StaticTimer.stop();
-                CurrentWeight = 0;
-            }
+            RequestKind(Modes[size_t(CurrentMode)]);
         }
     } else {
         for (TMode& mode : Modes)
             mode.Shown = false;
         InfoLbl->setText(StatusText());
         target = InfoTabSheet;
-        CurrentWeight = 0;
         StaticTimer.stop();
+        ZeroWeight();
     }
     {
         const QSignalBlocker quiet(FixPageControl); // only the operator's own tab changes count as a change
@@ -321,6 +319,29 @@ void TMeasurerForm::RefreshModes() {
     IndicatorPaintBox->update();
 }
 
+void TMeasurerForm::RequestKind(const TMode& mode) {
+    const qint8 kind = mode.Static ? 0 : 1;
+    if (ModeRequest != kind) {
+        Link.Post(Zuna::WM_ZUNA_MODE, Handle, kind);
+        ModeRequest = kind;
+    }
+    if (!mode.Static) {
+        StaticTimer.stop();
+        ZeroWeight();
+    } else if (!StaticTimer.isActive()) {
+        StaticTimer.start();
+    }
+}
+
+void TMeasurerForm::ZeroWeight() {
+    CurrentWeight = 0;
+    WeightAlert = false;
+    ServerNotAnswering = false;
+    UpdateFixButtons(); // buttons enabled for the weight before would fix 0 kg
+}
+
+bool TMeasurerForm::WeightIsLive() const { return (LinkState & LINK_SCALES) && !ServerNotAnswering; }
+
 void TMeasurerForm::FixPageControlChange(int index) {
     if (index < 0 || index > 4)
         return;
@@ -329,7 +350,7 @@ void TMeasurerForm::FixPageControlChange(int index) {
 }
 
 void TMeasurerForm::UpdateFixButtons() {
-    const bool live = CurrentWeight > 0 && FixEnabled;
+    const bool live = WeightIsLive() && CurrentWeight > 0 && FixEnabled;
     const int axles = Measurement->AxleCount;
     FixVehicleBtn->setEnabled(live && Measurement->Type == 0);
     FixAxisBtn->setEnabled(live && axles < 9);
@@ -345,6 +366,8 @@ void TMeasurerForm::UpdateFixButtons() {
 }
 
 bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCount) {
+    if (weight <= 0 || !WeightIsLive())
+        return false; // an empty scale or a weight from a server that stopped answering is no weighing
     std::unique_ptr<TVYKWeighing> weighing = std::make_unique<TVYKWeighingImpl>();
     weighing->TimeStamp = QDateTime::currentDateTime();
     weighing->Calc = false;
@@ -368,12 +391,14 @@ void TMeasurerForm::FixationDone(bool saveEnabled) {
 }
 
 void TMeasurerForm::FixAxisBtnClick() {
-    AddFixedWeighing(WEIGHING_AXLE, CurrentWeight, Measurement->AxleCount + 1, 0);
+    if (!AddFixedWeighing(WEIGHING_AXLE, CurrentWeight, Measurement->AxleCount + 1, 0))
+        return;
     FixationDone(Measurement->AxleCount > 1);
 }
 
 void TMeasurerForm::FixVehicleBtnClick() {
-    AddFixedWeighing(WEIGHING_VEHICLE, CurrentWeight, 0, 0);
+    if (!AddFixedWeighing(WEIGHING_VEHICLE, CurrentWeight, 0, 0))
+        return;
     FixationDone(true);
 }
 
@@ -381,7 +406,8 @@ void TMeasurerForm::AxesBtnClick(int button) {
     if (button < 0 || button > 8 || OnScales[size_t(button)] > CurrentWeight)
         return; // the weight fell between the poll and the click
     const int weight = CurrentWeight - OnScales[size_t(button)];
-    AddFixedWeighing(WEIGHING_AXLE, weight, Measurement->AxleCount + 1, 0);
+    if (!AddFixedWeighing(WEIGHING_AXLE, weight, Measurement->AxleCount + 1, 0))
+        return;
     for (int j = 0; j < Measurement->AxleCount && j < 9; ++j)
         OnScales[size_t(j)] += weight;
     LastAxleButton = button;
@@ -389,6 +415,8 @@ void TMeasurerForm::AxesBtnClick(int button) {
 }
 
 void TMeasurerForm::BogieAxBtnClick(int button) {
+    if (CurrentWeight <= 0 || !WeightIsLive())
+        return;
     AddFixedWeighing(WEIGHING_BOGIE, CurrentWeight, Measurement->BogieCount + 1, button + 1);
     FixationDone(Measurement->BogieCount > 1);
 }
@@ -430,7 +458,8 @@ bool TMeasurerForm::eventFilter(QObject* watched, QEvent* event) {
             FixPageControlResize();
         break;
     case QEvent::Leave:
-        if (watched == FixPageControl)
+        // leaving any control inside the page control ends its hover; entering the next one starts that one's
+        if (watched == FixPageControl || FixPageControl->isAncestorOf(qobject_cast<QWidget*>(watched)))
             ResetHover();
         break;
     case QEvent::Enter:

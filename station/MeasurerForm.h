@@ -49,7 +49,9 @@ public:
     void RequestDisconnect();
     void ShowServerOptions();
     void AnnounceHandle();
-    int PollWeight();
+    // Asks for the weight and the alert without waiting; WeightPolled takes the answers when they come.
+    void PollWeight();
+    void WeightPolled(bool alert, int weight);
     // The station window's handle: a new number each time the window is re-parented.
     qint64 WindowHandle() const { return Handle; }
     void Reparented();
@@ -95,6 +97,8 @@ public:
     bool CanStatic = false, CanAuto = false, IsPlatform = false;
     int CurrentWeight = 0;
     bool WeightAlert = false;
+    // A poll has waited longer than a send may: the weight shown is not the weight on the scales any more.
+    bool ServerNotAnswering = false;
     qint64 LastHandle = 0;
 
     // Weighing fields.
@@ -133,6 +137,13 @@ private:
     void FormDestroy();
     void OnServerMessage(quint32 message, qint64 wParam, qint64 lParam);
     void OnConnectionLost();
+    // Starts the server named in config.ini; false with the reason when it does not come up.
+    bool StartServer(QString* reason);
+    // Asks the server for the weighing kind of this mode and polls or stops polling accordingly.
+    void RequestKind(const TMode& mode);
+    void ZeroWeight();
+    // The weight shown is the server's present answer, so it may be fixed.
+    bool WeightIsLive() const;
     // Builds, saves and adds the weighing of one fixation; then the tail every fixation shares.
     bool AddFixedWeighing(int type, int weight, int num, int axleCount);
     void FixationDone(bool saveEnabled);

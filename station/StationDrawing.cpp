@@ -61,7 +61,10 @@ void TMeasurerForm::PaintIndicator(QImage& image) const {
         return;
     const bool scales = LinkState & LINK_SCALES;
     QColor text = kGrey, background(192, 192, 192);
-    if (scales && CurrentWeight > 0) {
+    QString figure = IndicatorText(CurrentWeight, scales);
+    if (scales && ServerNotAnswering) {
+        figure = QStringLiteral("нет ответа"); // the last weight is no longer what the scales carry
+    } else if (scales && CurrentWeight > 0) {
         text = WeightAlert ? QColor(255, 0, 0) : QColor(0, 0, 0);
         background = QColor(255, 255, 0);
     } else if (scales) {
@@ -72,7 +75,6 @@ void TMeasurerForm::PaintIndicator(QImage& image) const {
     painter.setPen(QPen(kGrey, kMargin / 2));
     painter.setBrush(background);
     painter.drawRect(0, 0, w, h);
-    const QString figure = IndicatorText(CurrentWeight, scales);
     painter.setFont(DesignFont(QStringLiteral("Arial"), 8));
     painter.setFont(DesignFont(QStringLiteral("Arial"),
                                FitFontSize(painter, 0, 0, w - 2 * kMargin, h - 2 * kMargin, figure)));
@@ -88,7 +90,7 @@ QColor TMeasurerForm::AxleColor(int weight) const {
     if (weight >= GradientEnd)
         red = 255;
     else if (weight > GradientBegin)
-        red = RoundEven(double(weight - GradientBegin) * 255 / std::max(GradientEnd - GradientBegin, 1));
+        red = RoundEven((double(weight) - GradientBegin) * 255 / std::max(qint64(GradientEnd) - GradientBegin, qint64(1)));
     return QColor(red, 0, 0);
 }
 

@@ -9,43 +9,58 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QThread>
+#include <memory>
 
 namespace {
 constexpr int kServerStartMs = 5000;
 }
 
+bool TMeasurerForm::StartServer(QString* reason) {
+    // a relative name means a file of the program folder, never of whatever folder happens to be current
+    QString path = Config.ReadString(QStringLiteral("zuna"), QStringLiteral("server"), QStringLiteral("zunasrv"));
+    if (QFileInfo(path).isRelative()) {
+        QString folder = Config.ReadString(QStringLiteral("temp"), QStringLiteral("AppDir"), QString());
+        if (folder.isEmpty())
+            folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+        path.prepend(folder);
+    }
+    const QString runparam = Config.ReadString(QStringLiteral("zuna"), QStringLiteral("runparam"), QStringLiteral("-start"));
+    if (!QProcess::startDetached(path, QProcess::splitCommand(runparam))) {
+        *reason = QStringLiteral("Не удаётся запустить модуль работы с весами: \n") + path + QLatin1Char(' ') + runparam;
+        return false;
+    }
+    // the interface stays responsive while the server comes up
+    const QDeadlineTimer deadline(kServerStartMs);
+    while (!Link.Connect()) {
+        if (!Link.ErrorText().isEmpty()) {
+            *reason = Link.ErrorText();
+            return false;
+        }
+        if (deadline.hasExpired()) {
+            *reason = QStringLiteral("Превышено время ожидания загрузки сервера ( %1 мс )").arg(kServerStartMs);
+            return false;
+        }
+        QCoreApplication::processEvents();
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 bool TMeasurerForm::ConnectServer() {
     QString reason;
-    bool ok = true;
-    if (!Link.Connect()) {
-        QString path = Config.ReadString(QStringLiteral("zuna"), QStringLiteral("server"), QStringLiteral("zunasrv"));
-        if (!QFileInfo(path).isFile() && QFileInfo(path).isRelative()) // an absolute path stays as it is
-            path = Config.ReadString(QStringLiteral("temp"), QStringLiteral("AppDir"), QString()) + path;
-        const QString commandLine =
-            path + QLatin1Char(' ') + Config.ReadString(QStringLiteral("zuna"), QStringLiteral("runparam"), QStringLiteral("-start"));
-        QStringList arguments = QProcess::splitCommand(commandLine);
-        // a bare name of a file in the current folder means that file, not a program on the PATH
-        if (!arguments.isEmpty() && !arguments.first().contains(QLatin1Char('/')) && QFileInfo(arguments.first()).isFile())
-            arguments.first().prepend(QStringLiteral("./"));
-        if (arguments.isEmpty() || !QProcess::startDetached(arguments.first(), arguments.mid(1))) {
-            ok = false;
-            reason = QStringLiteral("Не удаётся запустить модуль работы с весами: \n") + commandLine;
-        } else {
-            // the interface stays responsive while the server comes up
-            const QDeadlineTimer deadline(kServerStartMs);
-            while (!Link.Connect()) {
-                if (deadline.hasExpired()) {
-                    ok = false;
-                    reason = QStringLiteral("Превышено время ожидания загрузки сервера ( %1 мс )").arg(kServerStartMs);
-                    break;
-                }
-                QCoreApplication::processEvents();
-                QThread::msleep(5);
-            }
-        }
-    }
-    const qint64 version = Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION) & 0xFFFF;
-    if (ok && version != Zuna::kProtocolVersion) {
+    bool ok = Link.Connect();
+    if (!ok && !Link.ErrorText().isEmpty())
+        reason = Link.ErrorText(); // a server of another user, or a socket folder that cannot be trusted
+    else if (!ok)
+        ok = StartServer(&reason);
+    bool answered = false;
+    const qint64 version = Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, 0, &answered) & 0xFFFF;
+    if (ok && !answered) {
+        // a server that hangs would cost a time-out per question: no capability is asked of it
+        ok = false;
+        reason = QStringLiteral("Сервер ZUNA не отвечает ( %1 мс ).").arg(Zuna::kSendTimeoutMs);
+        Link.Disconnect();
+    } else if (ok && version != Zuna::kProtocolVersion) {
         ok = false;
         reason = QStringLiteral("Версии протоколов ZUNA не совпадают. \nверсия программы: %1\nверсия сервера ZUNA: %2")
                      .arg(Zuna::kProtocolVersion)
@@ -73,6 +88,12 @@ void TMeasurerForm::RequestDisconnect() {
     if (!(LinkState & LINK_SCALES))
         return;
     Link.Post(Zuna::WM_ZUNA_DISCONNECT, Handle);
+    if (ServerNotAnswering) {
+        // a hung server would never confirm: the station lets go of it, and "Подключить" starts afresh
+        Link.Disconnect();
+        LinkState = 0;
+        ModeRequest = -1;
+    }
     RefreshModes();
 }
 
@@ -85,17 +106,34 @@ void TMeasurerForm::AnnounceHandle() {
     LastHandle = Handle;
 }
 
-int TMeasurerForm::PollWeight() {
-    WeightAlert = Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_WEIGHT_ALERT) != 0;
-    return int(Link.Send(Zuna::WM_ZUNA_GET_WEIGHT));
+void TMeasurerForm::PollWeight() {
+    // both questions go out at once; the server answers them in order, so the alert is known when the weight comes
+    auto alert = std::make_shared<bool>(false);
+    Link.SendAsync(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_WEIGHT_ALERT, [alert](qint64 result) { *alert = result != 0; });
+    Link.SendAsync(Zuna::WM_ZUNA_GET_WEIGHT, 0, [this, alert](qint64 result) { WeightPolled(*alert, int(result)); });
+}
+
+void TMeasurerForm::WeightPolled(bool alert, int weight) {
+    if (!(LinkState & LINK_SCALES) || !StaticTimer.isActive())
+        return; // the answer to a poll that no longer counts
+    WeightAlert = alert;
+    CurrentWeight = weight;
+    ServerNotAnswering = false;
+    UpdateFixButtons();
+    IndicatorPaintBox->update();
 }
 
 void TMeasurerForm::StaticTimerTimer() {
     if (!(LinkState & LINK_SCALES))
         return;
-    CurrentWeight = PollWeight();
-    UpdateFixButtons();
-    IndicatorPaintBox->update();
+    if (Link.Unanswered() == 0) {
+        PollWeight();
+    } else if (!ServerNotAnswering && Link.OldestUnansweredMs() >= Zuna::kSendTimeoutMs) {
+        // no new question while one is open; a late answer makes the weight shown a guess
+        ServerNotAnswering = true;
+        UpdateFixButtons();
+        IndicatorPaintBox->update();
+    }
 }
 
 QString TMeasurerForm::StatusText() const {
@@ -126,7 +164,7 @@ void TMeasurerForm::OnServerMessage(quint32 message, qint64 wParam, qint64) {
         ModeRequest = -1;
         break;
     default:
-        return;
+        break; // the state stays, the station still looks again
     }
     RefreshModes();
 }

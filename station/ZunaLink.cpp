@@ -1,18 +1,13 @@
 #include "ZunaLink.h"
 
-#include <QDeadlineTimer>
-
 TZunaLink::TZunaLink(QObject* parent) : QObject(parent) {
     connect(&Socket, &QLocalSocket::readyRead, this, [this] {
-        if (!Sending) // a waiting send reads for itself
+        if (WaitingId == 0) // a waiting send reads for itself
             ReadAvailable();
     });
     connect(&Socket, &QLocalSocket::disconnected, this, [this] {
-        if (Connected) {
-            Connected = false;
-            Buffer.clear();
-            emit ConnectionLost();
-        }
+        if (Connected)
+            Lose();
     });
 }
 
@@ -24,11 +19,22 @@ TZunaLink::~TZunaLink() {
 
 bool TZunaLink::Connect() {
     Disconnect();
-    Socket.connectToServer(Zuna::SocketPath());
-    Connected = Socket.waitForConnected(Zuna::kSendTimeoutMs);
-    if (!Connected)
+    Error.clear();
+    const QString path = Zuna::SocketPath(&Error);
+    if (path.isEmpty())
+        return false;
+    Socket.connectToServer(path);
+    if (!Socket.waitForConnected(Zuna::kSendTimeoutMs)) {
         Socket.abort();
-    return Connected;
+        return false;
+    }
+    if (!Zuna::PeerIsOwnUser(Socket.socketDescriptor())) {
+        Error = QStringLiteral("Сокет %1 открыт процессом другого пользователя.").arg(path);
+        Socket.abort();
+        return false;
+    }
+    Connected = true;
+    return true;
 }
 
 bool TZunaLink::IsConnected() const { return Connected && Socket.state() == QLocalSocket::ConnectedState; }
@@ -37,8 +43,22 @@ void TZunaLink::Disconnect() {
     Connected = false; // a deliberate close is no lost connection
     Socket.abort();
     Buffer.clear();
-    Posts.clear();
-    Results.clear();
+    Pending.clear();
+    Inbox.clear();
+}
+
+void TZunaLink::Lose() {
+    Disconnect();
+    // announced from the event loop, so no caller finds its link gone in the middle of a send; a link built up
+    // again in the meantime is not reported lost
+    const quint64 generation = ++Generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            if (generation == Generation && !Connected)
+                emit ConnectionLost();
+        },
+        Qt::QueuedConnection);
 }
 
 void TZunaLink::Post(quint32 message, qint64 wParam, qint64 lParam) {
@@ -48,66 +68,102 @@ void TZunaLink::Post(quint32 message, qint64 wParam, qint64 lParam) {
     Socket.flush();
 }
 
-qint64 TZunaLink::Send(quint32 message, qint64 wParam, qint64 lParam) {
+quint64 TZunaLink::Enqueue(quint32 message, qint64 wParam, qint64 lParam, ResultHandler handler) {
+    PendingSend send{NextId++, message, wParam, QDeadlineTimer(Zuna::kSendTimeoutMs), {}, std::move(handler)};
+    send.Sent.start();
+    Pending.append(std::move(send));
+    Socket.write(Zuna::Frame{Zuna::Send, message, wParam, lParam}.Encode());
+    Socket.flush();
+    return Pending.last().Id;
+}
+
+qint64 TZunaLink::Send(quint32 message, qint64 wParam, qint64 lParam, bool* answered) {
+    if (answered)
+        *answered = false;
     if (!IsConnected())
         return 0;
-    Sending = true;
-    qint64 result = 0;
-    Socket.write(Zuna::Frame{Zuna::Send, message, wParam, lParam}.Encode());
-    const QDeadlineTimer deadline(Zuna::kSendTimeoutMs);
-    Socket.flush();
-    while (!TakeResult(message, &result)) {
-        if (!IsConnected() || deadline.hasExpired() || !Socket.waitForReadyRead(int(deadline.remainingTime()))) {
-            if (Socket.bytesAvailable() > 0) {
-                TakeFrames();
-                continue;
-            }
-            result = 0;
-            break;
-        }
-        TakeFrames();
+    if (Pending.size() >= kMaxUnanswered) {
+        Lose();
+        return 0;
     }
-    Sending = false;
-    if (!Posts.isEmpty())
-        QMetaObject::invokeMethod(this, &TZunaLink::DeliverPosts, Qt::QueuedConnection);
+    WaitingId = Enqueue(message, wParam, lParam, {});
+    WaitingDone = false;
+    const QDeadlineTimer until = Pending.last().Deadline; // a copy: the entry is taken off when its result comes
+    while (!WaitingDone && IsConnected()) {
+        const bool ready = Socket.bytesAvailable() > 0 || Socket.waitForReadyRead(int(until.remainingTime()));
+        if (!ready || !TakeFrames() || until.hasExpired())
+            break;
+    }
+    const qint64 result = WaitingDone ? WaitingResult : 0;
+    if (answered)
+        *answered = WaitingDone;
+    WaitingId = 0;
+    // what came in while we waited is handed out from the event loop, in order
+    if (!Inbox.isEmpty() || Socket.bytesAvailable() > 0)
+        QMetaObject::invokeMethod(this, &TZunaLink::ReadAvailable, Qt::QueuedConnection);
     return result;
 }
 
-bool TZunaLink::TakeResult(quint32 message, qint64* result) {
-    while (!Results.isEmpty()) {
-        const Zuna::Frame frame = Results.takeFirst();
-        if (frame.Message == message) {
-            *result = frame.WParam;
-            return true;
-        }
-        // the late result of an earlier send that gave up: dropped
+void TZunaLink::SendAsync(quint32 message, qint64 wParam, ResultHandler handler) {
+    if (!IsConnected())
+        return;
+    if (Pending.size() >= kMaxUnanswered) {
+        Lose();
+        return;
     }
-    return false;
+    Enqueue(message, wParam, 0, std::move(handler));
 }
 
-void TZunaLink::TakeFrames() {
+qint64 TZunaLink::OldestUnansweredMs() const { return Pending.isEmpty() ? 0 : Pending.first().Sent.elapsed(); }
+
+bool TZunaLink::TakeResult(const Zuna::Frame& frame) {
+    if (Pending.isEmpty())
+        return false; // an answer to nothing
+    const PendingSend send = Pending.takeFirst();
+    if (send.Message != frame.Message || send.WParam != frame.LParam)
+        return false; // the answer to another question
+    if (send.Id == WaitingId) {
+        WaitingDone = true;
+        WaitingResult = frame.WParam;
+    } else if (send.Handler) {
+        Inbox.append({frame, send.Handler});
+    }
+    // else: the late result of a send that gave up waiting, dropped
+    return true;
+}
+
+bool TZunaLink::TakeFrames() {
     Buffer += Socket.readAll();
     qsizetype used = 0;
     for (; Buffer.size() - used >= Zuna::kFrameSize; used += Zuna::kFrameSize) {
         const Zuna::Frame frame = Zuna::Frame::Decode(Buffer.constData() + used);
-        if (frame.FrameKind == Zuna::Result)
-            Results.append(frame);
-        else if (frame.FrameKind == Zuna::Post)
-            Posts.append(frame);
-        // a send from the server, or an unknown kind: ignored
+        bool fits = Zuna::InApplicationRange(frame.Message);
+        if (fits && frame.FrameKind == Zuna::Result)
+            fits = TakeResult(frame);
+        else if (fits && frame.FrameKind == Zuna::Post)
+            Inbox.append({frame, {}});
+        // a send from the server, or a kind this station does not know: ignored
+        if (!fits) {
+            Lose();
+            return false;
+        }
     }
     Buffer.remove(0, used);
+    return true;
 }
 
 void TZunaLink::ReadAvailable() {
-    TakeFrames();
-    Results.clear(); // results nobody waits for any more
-    DeliverPosts();
+    if (WaitingId != 0 || (IsConnected() && !TakeFrames()))
+        return;
+    Deliver();
 }
 
-void TZunaLink::DeliverPosts() {
-    while (!Posts.isEmpty() && !Sending) {
-        const Zuna::Frame frame = Posts.takeFirst();
-        emit MessageReceived(frame.Message, frame.WParam, frame.LParam);
+void TZunaLink::Deliver() {
+    while (!Inbox.isEmpty() && WaitingId == 0) {
+        const Incoming item = Inbox.takeFirst();
+        if (item.Handler)
+            item.Handler(item.Frame.WParam);
+        else
+            emit MessageReceived(item.Frame.Message, item.Frame.WParam, item.Frame.LParam);
     }
 }

@@ -38,6 +38,11 @@ constexpr quint32 ZT_SEND_STATE = 0x80F1;    // wParam the state sent to every s
 constexpr quint32 ZT_STOP_ANSWERING = 0x80F2; // wParam ms without answering sends
 constexpr quint32 ZT_CLOSE_ALL = 0x80F3;      // close every connection
 constexpr quint32 ZT_QUIT = 0x80F4;           // the server ends
+constexpr quint32 ZT_STATION_COUNT = 0x80F5;  // send: how many stations are registered
+
+// Every message of the protocol, present or future, lies in the application range; a frame naming another number
+// is not a frame of this protocol, so the stream it came in is garbled.
+constexpr bool InApplicationRange(quint32 message) { return message >= 0x8000 && message <= 0xBFFF; }
 
 enum Kind : quint32 { Post = 1, Send = 2, Result = 3 };
 
@@ -56,8 +61,15 @@ struct Frame {
     bool KnownKind() const { return FrameKind >= Post && FrameKind <= Result; }
 };
 
-// The server's socket: $ZUNA_SOCKET, else $XDG_RUNTIME_DIR/PLQ_ZUNA_unique_name, else
-// /tmp/PLQ_ZUNA_unique_name-<uid>.
-QString SocketPath();
+// The server's socket: $ZUNA_SOCKET, else $XDG_RUNTIME_DIR/PLQ_ZUNA_unique_name, else PLQ_ZUNA_unique_name in
+// the private folder /tmp/tarvis-<uid>. Empty, with the reason in *error, when that folder cannot be trusted.
+QString SocketPath(QString* error = nullptr);
+
+// Makes sure that path is a folder of this user that no one else may enter: creates it with mode 0700 when it is
+// missing; refuses a symbolic link, a folder of another user and one open to others. False with the reason.
+bool EnsurePrivateFolder(const QString& path, QString* error);
+
+// True when the process at the other end of a connected local socket runs as this process's user.
+bool PeerIsOwnUser(qintptr descriptor);
 
 } // namespace Zuna

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenuBar>
+#include <QApplication>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -36,7 +38,16 @@ QList<double> Reals(const QString& text) {
 
 TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(parent), Server(server) {
     setWindowTitle(QStringLiteral("ZUNA — сервер весов (имитатор)"));
+    // closing the window hides it; the server goes on serving until it is told to end
+    QApplication::setQuitOnLastWindowClosed(false);
     auto* layout = new QVBoxLayout(this);
+    auto* menu = new QMenuBar(this);
+    QMenu* serverMenu = menu->addMenu(QStringLiteral("Сервер"));
+    QAction* quit = serverMenu->addAction(QStringLiteral("Завершить работу сервера"));
+    quit->setObjectName(QStringLiteral("QuitMI"));
+    quit->setShortcut(QKeySequence::Quit);
+    connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
+    layout->setMenuBar(menu);
 
     WeightLbl = new QLabel(this);
     QFont big = WeightLbl->font();
@@ -65,6 +76,8 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     auto* vehicleLayout = new QFormLayout(vehicle);
     AxlesEdit = new QLineEdit(QStringLiteral("6000 7000 7500 8000 8000"), vehicle);
     SpacingsEdit = new QLineEdit(QStringLiteral("3.6 1.3 5.9 1.3"), vehicle);
+    for (QLineEdit* edit : {AxlesEdit, SpacingsEdit}) // wide enough for the default and then some
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->text() + QStringLiteral(" 00000 00000")));
     LengthEdit = new QDoubleSpinBox(vehicle);
     LengthEdit->setRange(0.5, 40);
     LengthEdit->setValue(4.0);
@@ -98,6 +111,11 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     settingsLayout->addRow(PlatformBox);
     settingsLayout->addRow(QStringLiteral("Версия протокола"), VersionEdit);
     settingsLayout->addRow(QStringLiteral("Перегруз свыше"), AlertEdit);
+    auto* note = new QLabel(QStringLiteral("Станция узнаёт возможности весов при подключении: изменения "
+                                           "вступят в силу, когда станция подключится снова."),
+                            settings);
+    note->setWordWrap(true);
+    settingsLayout->addRow(note);
     auto* buttons = new QHBoxLayout;
     auto* connectBtn = new QPushButton(QStringLiteral("Подключить весы"), settings);
     auto* disconnectBtn = new QPushButton(QStringLiteral("Отключить весы"), settings);

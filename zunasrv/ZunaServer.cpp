@@ -4,6 +4,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -19,6 +25,8 @@ qint64 NowMs() {
 TZunaServer::TZunaServer(QObject* parent) : QObject(parent) {
     ConnectTimer.setSingleShot(true);
     connect(&ConnectTimer, &QTimer::timeout, this, [this] { SendState(1); });
+    ResumeTimer.setSingleShot(true);
+    connect(&ResumeTimer, &QTimer::timeout, this, &TZunaServer::Resume);
     connect(&Server, &QLocalServer::newConnection, this, &TZunaServer::Accept);
 }
 
@@ -30,16 +38,35 @@ TZunaServer::~TZunaServer() {
 }
 
 bool TZunaServer::Listen() {
-    const QString path = Zuna::SocketPath();
-    // a socket file left by a server that died is taken over; a live server keeps its socket
+    const QString path = Zuna::SocketPath(&Error);
+    if (path.isEmpty())
+        return false;
+    // Probing for a live server, taking over a stale socket and listening are one step under a lock: of two
+    // servers started at once, the second finds the first listening instead of removing its socket.
+    const QString lockPath = path + QStringLiteral(".lock");
+    const int lock = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) {
+        Error = QStringLiteral("%1: %2").arg(lockPath, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    const bool listening = ListenLocked(path);
+    ::close(lock); // releases the lock; a later server finds this one listening
+    return listening;
+}
+
+bool TZunaServer::ListenLocked(const QString& path) {
     QLocalSocket probe;
     probe.connectToServer(path);
     if (probe.waitForConnected(200)) {
         Error = QStringLiteral("Сервер ZUNA уже запущен (%1).").arg(path);
         return false;
     }
-    QLocalServer::removeServer(path);
-    Server.setSocketOptions(QLocalServer::UserAccessOption); // no other user can pose as the scales
+    if (Settings.TakeOverDelayMs > 0)
+        QThread::msleep(ulong(Settings.TakeOverDelayMs));
+    QLocalServer::removeServer(path); // a socket file left by a server that died
+    Server.setSocketOptions(QLocalServer::UserAccessOption);
     if (!Server.listen(path)) {
         Error = Server.errorString();
         return false;
@@ -66,14 +93,20 @@ void TZunaServer::DisconnectScales() {
 
 void TZunaServer::SendState(int state) {
     State = state;
-    for (auto it = Stations.begin(); it != Stations.end(); ++it)
+    const auto stations = Stations; // a connection dropped while writing leaves the table
+    for (auto it = stations.begin(); it != stations.end(); ++it)
         if (it.value())
-            it.value()->write(Zuna::Frame{Zuna::Post, Zuna::WM_ZUNA_STATE, state, it.key()}.Encode());
+            Write(it.value(), Zuna::Frame{Zuna::Post, Zuna::WM_ZUNA_STATE, state, it.key()});
     emit Changed();
 }
 
 void TZunaServer::Accept() {
     while (QLocalSocket* socket = Server.nextPendingConnection()) {
+        if (!Zuna::PeerIsOwnUser(socket->socketDescriptor())) {
+            socket->abort(); // only the stations of this server's own user
+            socket->deleteLater();
+            continue;
+        }
         Buffers.insert(socket, {});
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
@@ -90,26 +123,61 @@ void TZunaServer::Forget(QLocalSocket* socket) {
     emit Changed();
 }
 
+void TZunaServer::Drop(QLocalSocket* socket) {
+    Forget(socket);
+    socket->abort();
+}
+
+void TZunaServer::Write(QLocalSocket* socket, const Zuna::Frame& frame) {
+    socket->write(frame.Encode());
+    if (socket->bytesToWrite() > kMaxUnsentBytes)
+        Drop(socket);
+}
+
 void TZunaServer::Read(QLocalSocket* socket) {
+    if (!Buffers.contains(socket))
+        return;
     QByteArray& buffer = Buffers[socket];
     buffer += socket->readAll();
     qsizetype used = 0;
     for (; buffer.size() - used >= Zuna::kFrameSize; used += Zuna::kFrameSize) {
+        if (NowMs() < SilentUntil) {
+            ResumeTimer.start(int(SilentUntil - NowMs()) + 1); // playing a hung server: the rest waits
+            break;
+        }
         const Zuna::Frame frame = Zuna::Frame::Decode(buffer.constData() + used);
-        if (!frame.KnownKind())
-            continue; // a frame of an unknown kind is ignored
-        Handle(socket, frame);
+        if (!Zuna::InApplicationRange(frame.Message)) {
+            Drop(socket); // not this protocol: a garbled stream
+            return;
+        }
+        if (frame.KnownKind())
+            Handle(socket, frame); // a frame of an unknown kind is ignored
         if (!Buffers.contains(socket))
             return; // the connection was closed while handling
     }
     buffer.remove(0, used);
+    if (buffer.size() > kMaxUnreadBytes)
+        Drop(socket);
+}
+
+void TZunaServer::Resume() {
+    if (NowMs() < SilentUntil) {
+        ResumeTimer.start(int(SilentUntil - NowMs()) + 1);
+        return;
+    }
+    for (QLocalSocket* socket : Buffers.keys())
+        Read(socket);
+}
+
+bool TZunaServer::IsQuestion(quint32 message) const {
+    return message == Zuna::WM_ZUNA_GET_WEIGHT || message == Zuna::WM_ZUNA_QUERY || message == Zuna::ZT_STATION_COUNT;
 }
 
 qint64 TZunaServer::Answer(const Zuna::Frame& frame) const {
     if (frame.Message == Zuna::WM_ZUNA_GET_WEIGHT)
         return CurrentWeight;
-    if (frame.Message != Zuna::WM_ZUNA_QUERY)
-        return 0;
+    if (frame.Message == Zuna::ZT_STATION_COUNT)
+        return Stations.size();
     switch (frame.WParam) {
     case Zuna::ZQ_VERSION: return Settings.Version;
     case Zuna::ZQ_STATIC: return Settings.Static;
@@ -121,47 +189,40 @@ qint64 TZunaServer::Answer(const Zuna::Frame& frame) const {
 }
 
 void TZunaServer::Handle(QLocalSocket* socket, const Zuna::Frame& frame) {
-    if (frame.FrameKind == Zuna::Send) {
-        if (NowMs() < SilentUntil)
-            return; // playing a hung server
-        socket->write(Zuna::Frame{Zuna::Result, frame.Message, Answer(frame), 0}.Encode());
+    if (frame.FrameKind == Zuna::Post) {
+        Perform(socket, frame);
         return;
     }
-    if (frame.FrameKind != Zuna::Post)
+    if (frame.FrameKind != Zuna::Send)
         return;
+    // a command sent instead of posted is answered once it is done, so a test knows it is in effect
+    const qint64 result = IsQuestion(frame.Message) ? Answer(frame) : qint64(Perform(socket, frame));
+    if (Buffers.contains(socket))
+        Write(socket, Zuna::Frame{Zuna::Result, frame.Message, result, frame.WParam});
+}
+
+bool TZunaServer::Perform(QLocalSocket* socket, const Zuna::Frame& frame) {
     switch (frame.Message) {
-    case Zuna::WM_ZUNA_REGISTER:
-        Stations.insert(frame.WParam, socket);
-        emit Changed();
-        break;
-    case Zuna::WM_ZUNA_UNREGISTER:
-        Stations.remove(frame.WParam);
-        emit Changed();
-        break;
+    case Zuna::WM_ZUNA_REGISTER: Stations.insert(frame.WParam, socket); break;
+    case Zuna::WM_ZUNA_UNREGISTER: Stations.remove(frame.WParam); break;
     case Zuna::WM_ZUNA_HANDLE_CHANGED:
         Stations.remove(frame.WParam);
         Stations.insert(frame.LParam, socket);
-        emit Changed();
         break;
-    case Zuna::WM_ZUNA_OPTIONS: emit OptionsRequested(); break;
-    case Zuna::WM_ZUNA_CONNECT: ConnectScales(); break;
-    case Zuna::WM_ZUNA_DISCONNECT: DisconnectScales(); break;
-    case Zuna::WM_ZUNA_MODE:
-        WeighingMode = int(frame.LParam);
-        emit Changed();
-        break;
-    case Zuna::ZT_SET_WEIGHT: SetWeight(int(frame.WParam)); break;
-    case Zuna::ZT_SEND_STATE: SendState(int(frame.WParam)); break;
-    case Zuna::ZT_STOP_ANSWERING: SilentUntil = NowMs() + frame.WParam; break;
-    case Zuna::ZT_QUIT: QCoreApplication::quit(); break;
-    case Zuna::ZT_CLOSE_ALL: {
-        const auto sockets = Buffers.keys();
-        for (QLocalSocket* each : sockets) {
-            Forget(each);
-            each->abort();
-        }
-        break;
+    case Zuna::WM_ZUNA_OPTIONS: emit OptionsRequested(); return true;
+    case Zuna::WM_ZUNA_CONNECT: ConnectScales(); return true;
+    case Zuna::WM_ZUNA_DISCONNECT: DisconnectScales(); return true;
+    case Zuna::WM_ZUNA_MODE: WeighingMode = int(frame.LParam); break;
+    case Zuna::ZT_SET_WEIGHT: SetWeight(int(frame.WParam)); return true;
+    case Zuna::ZT_SEND_STATE: SendState(int(frame.WParam)); return true;
+    case Zuna::ZT_STOP_ANSWERING: SilentUntil = NowMs() + frame.WParam; return true;
+    case Zuna::ZT_QUIT: QCoreApplication::quit(); return true;
+    case Zuna::ZT_CLOSE_ALL:
+        for (QLocalSocket* each : Buffers.keys())
+            Drop(each);
+        return true;
+    default: return false; // unknown messages are ignored
     }
-    default: break; // unknown messages are ignored
-    }
+    emit Changed();
+    return true;
 }

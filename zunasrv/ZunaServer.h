@@ -18,6 +18,7 @@ struct TServerSettings {
     qint64 Version = Zuna::kProtocolVersion;
     int ConnectDelayMs = 500; // from "connecting" to "connected"
     int AlertWeight = 40000;  // kg above which the weight is an alert
+    int TakeOverDelayMs = 0;  // between finding no live server and listening: widens the window two starts race in
 };
 
 // The scales server's side of the ZUNA protocol over the local socket: answers queries and weight requests,
@@ -43,23 +44,38 @@ public:
     void DisconnectScales();
     void SendState(int state);
 
+    // A connection whose answers pile up unread beyond this is closed: a client that never reads cannot make the
+    // server hold its answers without end.
+    static constexpr qint64 kMaxUnsentBytes = 64 * 1024;
+    // Nor can one that sends without end while the server plays a hung one.
+    static constexpr qint64 kMaxUnreadBytes = 1024 * 1024;
+
 signals:
     void OptionsRequested();
     void Changed(); // weight, state, mode or stations changed
 
 private:
+    bool ListenLocked(const QString& path);
     void Accept();
     void Read(QLocalSocket* socket);
+    void Resume();
     void Handle(QLocalSocket* socket, const Zuna::Frame& frame);
+    // The result of a send that asks something (a query, the weight, the station count).
+    bool IsQuestion(quint32 message) const;
     qint64 Answer(const Zuna::Frame& frame) const;
+    // Does what a message asks; false for a message the server does not know.
+    bool Perform(QLocalSocket* socket, const Zuna::Frame& frame);
+    void Write(QLocalSocket* socket, const Zuna::Frame& frame);
     void Forget(QLocalSocket* socket);
+    void Drop(QLocalSocket* socket);
 
     QLocalServer Server;
     QString Error;
     QHash<QLocalSocket*, QByteArray> Buffers;
     QHash<qint64, QPointer<QLocalSocket>> Stations; // station handle → the connection it came through
     QTimer ConnectTimer;
-    qint64 SilentUntil = 0; // monotonic ms until which sends are not answered
+    QTimer ResumeTimer;
+    qint64 SilentUntil = 0; // monotonic ms until which nothing is read, as by a server that hangs
     int CurrentWeight = 0;
     int State = 0;
     int WeighingMode = 0;

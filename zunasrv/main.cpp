@@ -4,12 +4,56 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMessageBox>
+#include <QSocketNotifier>
+#include <csignal>
 #include <cstdio>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int SignalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
+}
+
+// SIGTERM and SIGINT end the event loop, so the server closes its socket as on any other way out.
+void QuitOnTerminate(QObject* context) {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, context);
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [] { QCoreApplication::quit(); });
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// Asking for help or running without a window needs no display.
+bool NeedsDisplay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--no-window" || argument == "-no-window" || argument == "--help" || argument == "-help" ||
+            argument == "-h" || argument == "-?")
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
-    application.setApplicationName(QStringLiteral("zunasrv"));
+    std::unique_ptr<QCoreApplication> application;
+    if (NeedsDisplay(argc, argv))
+        application = std::make_unique<QApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    application->setApplicationName(QStringLiteral("zunasrv"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in scales server for the Тарвис weighing station."));
@@ -24,10 +68,13 @@ int main(int argc, char** argv) {
                                    QStringLiteral("ms"), QStringLiteral("500"));
     const QCommandLineOption alert(QStringLiteral("alert-weight"), QStringLiteral("Weight (kg) above which it is an alert."),
                                    QStringLiteral("kg"), QStringLiteral("40000"));
-    const QCommandLineOption hidden(QStringLiteral("no-window"), QStringLiteral("Show no window (tests)."));
+    const QCommandLineOption takeOver(QStringLiteral("take-over-delay"),
+                                      QStringLiteral("Milliseconds between finding no server and listening (tests)."),
+                                      QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption hidden(QStringLiteral("no-window"), QStringLiteral("Show no window (tests; needs no display)."));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions); // the station passes "-start"
-    parser.addOptions({start, noStatic, autoMode, singleAxle, version, delay, alert, hidden});
-    parser.process(application);
+    parser.addOptions({start, noStatic, autoMode, singleAxle, version, delay, alert, takeOver, hidden});
+    parser.process(*application);
 
     TZunaServer server;
     server.Settings.Static = !parser.isSet(noStatic);
@@ -36,17 +83,20 @@ int main(int argc, char** argv) {
     server.Settings.Version = parser.value(version).toLongLong(nullptr, 0);
     server.Settings.ConnectDelayMs = parser.value(delay).toInt();
     server.Settings.AlertWeight = parser.value(alert).toInt();
+    server.Settings.TakeOverDelayMs = parser.value(takeOver).toInt();
     if (!server.Listen()) {
         std::fprintf(stderr, "zunasrv: %s\n", server.ErrorText().toUtf8().constData());
         return 1;
     }
+    QuitOnTerminate(&server);
 
-    TServerWindow window(server);
-    if (parser.isSet(hidden))
-        ; // tests drive it through its control messages
-    else if (parser.isSet(start))
-        window.showMinimized();
-    else
-        window.show();
-    return application.exec();
+    std::unique_ptr<TServerWindow> window;
+    if (!parser.isSet(hidden)) {
+        window = std::make_unique<TServerWindow>(server);
+        if (parser.isSet(start))
+            window->showMinimized();
+        else
+            window->show();
+    }
+    return application->exec();
 }

@@ -157,4 +157,33 @@ TEST_P(Drawing, HoverTellsHowManyAxlesAreOnTheScales) {
     QEvent leave(QEvent::Leave);
     QCoreApplication::sendEvent(Station->FixPageControl, &leave);
     EXPECT_EQ(Station->FixDescLbl->text(), QStringLiteral("фиксация веса тележки"));
+
+    // leaving a button for the page around it ends the hover too, not only leaving the whole page control
+    Station->BogieAxBtnMouseMove(1);
+    QCoreApplication::sendEvent(Station->BogieButtons[1], &leave);
+    EXPECT_EQ(Station->FixDescLbl->text(), QStringLiteral("фиксация веса тележки"));
+    EXPECT_FALSE(Station->BogieShape->isVisibleTo(Station->FixBogieTabSheet));
+}
+
+TEST_P(Drawing, ServerThatStoppedAnsweringShowsNoWeight) {
+    Station->ServerNotAnswering = true;
+    const QImage image = Indicator(25000, LINK_SERVER | LINK_SCALES);
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(192, 192, 192)); // grey on silver, as without scales
+    EXPECT_TRUE(Contains(image, QColor(128, 128, 128)));
+    EXPECT_FALSE(Contains(image, QColor(0, 0, 0))); // no black figures of a weight
+}
+
+TEST_P(Drawing, ExtremeGradientSettingsAreClamped) {
+    Station.reset();
+    Config->WriteString(QStringLiteral("config"), QStringLiteral("AxisGradientClrBegin"), QStringLiteral("-2147483648"));
+    Config->WriteString(QStringLiteral("config"), QStringLiteral("AxisGradientClrEnd"), QStringLiteral("2147483647"));
+    CreateStation();
+    EXPECT_EQ(Station->GradientBegin, -1000000);
+    EXPECT_EQ(Station->GradientEnd, 1000000);
+    EXPECT_EQ(Station->AxleColor(0), QColor(128, 0, 0));
+    EXPECT_EQ(Station->AxleColor(2147483647), QColor(255, 0, 0));
+    EXPECT_EQ(Station->AxleColor(-2147483647 - 1), QColor(0, 0, 0));
+    Station->GradientBegin = -2147483647 - 1; // even set by hand, the arithmetic does not overflow
+    Station->GradientEnd = 2147483647;
+    EXPECT_EQ(Station->AxleColor(2147483646), QColor(255, 0, 0));
 }

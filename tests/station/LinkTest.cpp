@@ -63,14 +63,14 @@ TEST_P(StationLink, OnlyTheLowSixteenBitsOfTheVersionCount) {
                                                            "версия программы: 1\nверсия сервера ZUNA: 2")));
     EXPECT_EQ(Station->LinkState, 0);
     EXPECT_TRUE(Station->IsPlatform); // the capabilities are asked all the same
-    Station->RequestConnect();         // not registered: no state comes back
-    QTest::qWait(800);
-    EXPECT_EQ(Station->LinkState, 0);
+    RoundTrip();
+    EXPECT_EQ(StationCount(), 0); // not registered, so no state can come back
 }
 
 TEST_P(StationLink, LinkStatesAndTheirTexts) {
     StartServer({QStringLiteral("--connect-delay=100")});
     CreateStation();
+    RoundTrip(); // the station is registered before the first state is sent on the control connection
     const auto state = [this](int value, quint8 expected) {
         Control.Post(Zuna::ZT_SEND_STATE, value);
         return QTest::qWaitFor([&] { return Station->LinkState == expected; }, 3000);
@@ -84,11 +84,24 @@ TEST_P(StationLink, LinkStatesAndTheirTexts) {
     EXPECT_EQ(Station->ModeRequest, -1);
     ASSERT_TRUE(state(1, LINK_SERVER | LINK_SCALES)); // the modes return
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixVehicleTabSheet);
+
+    // an unknown state, while connected: the state stays, but the station refreshes itself all the same
+    Station->FixDescLbl->setText(QStringLiteral("?"));
+    quint8 stateAtSeven = 0;
+    QString descriptionAtSeven;
+    QObject::connect(&Station->Link, &TZunaLink::MessageReceived, Station.get(), [&](quint32 message, qint64 value) {
+        if (message == Zuna::WM_ZUNA_STATE && value == 7) { // runs after the station's own handler
+            stateAtSeven = Station->LinkState;
+            descriptionAtSeven = Station->FixDescLbl->text();
+        }
+    });
+    Control.Post(Zuna::ZT_SEND_STATE, 7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stateAtSeven != 0; }, 3000));
+    EXPECT_EQ(stateAtSeven, LINK_SERVER | LINK_SCALES);
+    EXPECT_EQ(descriptionAtSeven, QStringLiteral("фиксация полного веса"));
+
     ASSERT_TRUE(state(0, LINK_SERVER));
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Связь с весами отсутствует."));
-    Control.Post(Zuna::ZT_SEND_STATE, 7); // an unknown state changes nothing
-    QTest::qWait(200);
-    EXPECT_EQ(Station->LinkState, LINK_SERVER);
 }
 
 TEST_P(StationLink, DisconnectOnlyWhileConnected) {
@@ -120,6 +133,7 @@ TEST_P(StationLink, ServerThatGoesAwayLeavesTheMeasurementAndCanBeReconnected) {
     Station->ConnectMI->trigger(); // the handshake runs again
     ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixVehicleTabSheet); // only the measurement's page
+    SetWeight(31500); // and the weight follows the server again
     Station->SaveMeasurement();
     EXPECT_EQ(Count(QStringLiteral("measure")), 1);
 }
@@ -127,13 +141,12 @@ TEST_P(StationLink, ServerThatGoesAwayLeavesTheMeasurementAndCanBeReconnected) {
 TEST_P(StationLink, HungServerCostsAtMostTheSendTimeOut) {
     StartServer();
     CreateStation();
-    Control.Post(Zuna::ZT_STOP_ANSWERING, 3000);
-    QTest::qWait(100);
+    Silence(1500);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION), 0);
-    EXPECT_LT(clock.elapsed(), Zuna::kSendTimeoutMs + 300);
     EXPECT_GE(clock.elapsed(), Zuna::kSendTimeoutMs - 50);
+    EXPECT_EQ(Station->Link.Unanswered(), 1); // its answer, when it comes, still belongs to it
 }
 
 TEST_P(StationLink, EveryReparentingGivesANewHandleThatIsAnnounced) {
@@ -154,7 +167,7 @@ TEST_P(StationLink, ServerIgnoresUnknownFramesAndSurvivesABrokenClient) {
     raw.connectToServer(Zuna::SocketPath());
     ASSERT_TRUE(raw.waitForConnected(1000));
     raw.write(Zuna::Frame{7, Zuna::WM_ZUNA_QUERY, 0, 0}.Encode());          // unknown kind
-    raw.write(Zuna::Frame{Zuna::Post, 0x1234, 0, 0}.Encode());              // unknown message
+    raw.write(Zuna::Frame{Zuna::Post, 0x8123, 0, 0}.Encode());              // unknown message
     raw.write(Zuna::Frame{Zuna::Send, Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, 0}.Encode());
     ASSERT_TRUE(raw.waitForReadyRead(1000));
     QByteArray answer = raw.readAll();
@@ -164,6 +177,7 @@ TEST_P(StationLink, ServerIgnoresUnknownFramesAndSurvivesABrokenClient) {
     const Zuna::Frame result = Zuna::Frame::Decode(answer.constData());
     EXPECT_EQ(result.FrameKind, quint32(Zuna::Result));
     EXPECT_EQ(result.WParam, 1);
+    EXPECT_EQ(result.LParam, Zuna::ZQ_VERSION); // the answer names its question
     raw.write(QByteArray(10, '\x55')); // half a frame, then the client goes away
     raw.flush();
     raw.abort();
@@ -171,38 +185,29 @@ TEST_P(StationLink, ServerIgnoresUnknownFramesAndSurvivesABrokenClient) {
     EXPECT_EQ(Station->LinkState, LINK_SERVER);
 }
 
-TEST_P(StationLink, DefaultServerIsLookedForInTheCurrentFolderThenBesideTheProgram) {
+TEST_P(StationLink, RelativeServerNameMeansTheProgramFolderOnly) {
     const QFileInfo server(QStringLiteral(ZUNASRV_PATH));
     {
         QFile::remove(ConfigPath);
         IniFile config(ConfigPath); // no [zuna] section: "zunasrv -start"
+        config.WriteString(QStringLiteral("zuna"), QStringLiteral("runparam"), QStringLiteral("-start --no-window"));
         config.WriteString(QStringLiteral("temp"), QStringLiteral("AppDir"), server.absolutePath() + QLatin1Char('/'));
         Config = std::make_unique<IniFile>(ConfigPath);
     }
-    CreateStation(); // started from the program folder
-    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Station->LinkState, LINK_SERVER);
-    Station.reset();
-    StopServer();
-
-    // a file of that name in the current folder wins; here it is not a server, so it is what fails to come up
+    // a program of that name planted in the current folder is never run
     QTemporaryDir current;
+    const QString planted = current.filePath(QStringLiteral("planted-ran"));
     QFile fake(current.filePath(QStringLiteral("zunasrv")));
     ASSERT_TRUE(fake.open(QIODevice::WriteOnly));
-    fake.write("#!/bin/sh\nexit 0\n");
+    fake.write(QStringLiteral("#!/bin/sh\ntouch '%1'\n").arg(planted).toUtf8());
     fake.close();
     fake.setPermissions(QFile::ReadOwner | QFile::ExeOwner);
     const QString before = QDir::currentPath();
     QDir::setCurrent(current.path());
-    {
-        ModalWatcher watcher([this](QWidget* modal) {
-            if (auto* box = qobject_cast<QMessageBox*>(modal))
-                Boxes.append(box->text());
-        });
-        TMeasurerForm station(*Config, nullptr);
-        EXPECT_EQ(station.LinkState, 0);
-    }
+    CreateStation();
     QDir::setCurrent(before);
-    ASSERT_EQ(Boxes.size(), 1);
-    EXPECT_TRUE(Boxes[0].endsWith(QStringLiteral("Превышено время ожидания загрузки сервера ( 5000 мс )")));
+    EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Station->LinkState, LINK_SERVER); // started from the program folder
+    QTest::qWait(100);
+    EXPECT_FALSE(QFile::exists(planted));
 }

@@ -78,8 +78,22 @@ protected:
 
     void SetWeight(int kilograms) {
         Control.Post(Zuna::ZT_SET_WEIGHT, kilograms);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Station->CurrentWeight == kilograms; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Station->CurrentWeight == kilograms; }, 3000))
+            << "the station shows " << Station->CurrentWeight << " kg, not the server's " << kilograms;
     }
+
+    // A round trip on the station's own connection: the server has handled everything the station sent before,
+    // so a control message sent now is read after it.
+    void RoundTrip() {
+        bool answered = false;
+        Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, 0, &answered);
+        ASSERT_TRUE(answered);
+    }
+
+    // The server stops reading every connection for ms, as a stopped process does; in effect when this returns.
+    void Silence(int ms) { ASSERT_EQ(Control.Send(Zuna::ZT_STOP_ANSWERING, ms), 1); }
+
+    qint64 StationCount() { return Control.Send(Zuna::ZT_STATION_COUNT); }
 
     std::unique_ptr<QTemporaryDir> SocketDir;
     QString ConfigPath;
