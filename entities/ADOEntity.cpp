@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <limits>
 
 namespace {
 
@@ -123,7 +124,26 @@ QVariant TADOEntity::Column(const QString& column) const {
 
 int TADOEntity::GetInt(const QString& column) const {
     const QVariant value = Column(column);
-    return value.isNull() ? 0 : value.toInt();
+    if (value.isNull())
+        return 0;
+    // a whole number in 32 bits, or a failure: a text or an overflow must not turn into some other number
+    bool ok = false;
+    qint64 number = 0;
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double real = value.toDouble();
+        ok = real == double(qint64(real));
+        number = qint64(real);
+    } else {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return 0;
+        number = text.toLongLong(&ok, 10);
+    }
+    if (!ok || number < std::numeric_limits<qint32>::min() || number > std::numeric_limits<qint32>::max())
+        throw Exception(QStringLiteral("Значение '%1' поля '%2' не является 32-битным целым числом:\n%3")
+                            .arg(value.toString(), column, Text)
+                            .toStdString());
+    return int(number);
 }
 
 QString TADOEntity::GetText(const QString& column) const { return Column(column).toString(); }
@@ -133,9 +153,22 @@ QDateTime TADOEntity::GetTimeStamp(const QString& column) const { return ParseTi
 int TADOEntity::AllocateId(const QString& table) {
     SetSQL(QStringLiteral("SELECT max(id) as maxid FROM %1").arg(table));
     Open();
-    const int id = GetInt(QStringLiteral("maxid")) + 1;
+    // one damaged id would give every later row the same id, and a save would take over the rows of others
+    const QVariant highest = Column(QStringLiteral("maxid"));
+    bool whole = highest.isNull();
+    qint64 id = 0;
+    if (!whole) {
+        id = highest.toString().trimmed().toLongLong(&whole, 10);
+        whole = whole && highest.typeId() != QMetaType::Double;
+    }
     CloseQuery();
-    return id;
+    if (!whole || id < 0 || id >= std::numeric_limits<qint32>::max())
+        throw Exception(QStringLiteral("Таблица %1 повреждена: наибольший номер записи '%2' не целое число от 0 до %3; "
+                                       "новая запись не сохранена.")
+                            .arg(table, highest.toString())
+                            .arg(std::numeric_limits<qint32>::max() - 1)
+                            .toStdString());
+    return int(id) + 1;
 }
 
 void TADOEntity::LogADOInfo() {

@@ -6,6 +6,7 @@
 #include "VYKInterfaceForm.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -21,6 +22,7 @@ void TVYKMeasurement::Clear() {
         axle.reset();
     Type = 0;
     TimeStamp = QDateTime();
+    StoredTimeStamp.clear();
     AxleCount = 0;
     BogieCount = 0;
     Id = 0;
@@ -29,6 +31,8 @@ void TVYKMeasurement::Clear() {
 bool TVYKMeasurement::AddWeighing(std::unique_ptr<TVYKWeighing>& weighing) {
     if (!weighing)
         return false;
+    if (weighing->Type != WEIGHING_VEHICLE && !TotalFits(qint64(weighing->Weight)))
+        return false; // a total that a 32-bit weight cannot hold would come out as some other number
     switch (weighing->Type) {
     case WEIGHING_VEHICLE:
         if (VehicleWeighing)
@@ -66,15 +70,33 @@ TVYKWeighing& TVYKMeasurement::DerivedTotal() {
     return *VehicleWeighing;
 }
 
+qint64 TVYKMeasurement::PartsTotal() const {
+    qint64 total = 0;
+    if (Type == WEIGHING_BOGIE) {
+        for (int i = 0; i < std::min(BogieCount, kMaxBogies); ++i)
+            if (BogieWeighings[size_t(i)])
+                total += BogieWeighings[size_t(i)]->Weight;
+    } else if (Type == WEIGHING_AXLE) {
+        for (int i = 0; i < std::min(AxleCount, kMaxAxles); ++i)
+            if (AxleWeighings[size_t(i)])
+                total += AxleWeighings[size_t(i)]->Weight;
+    }
+    return total;
+}
+
+bool TVYKMeasurement::TotalFits(qint64 added) const {
+    const qint64 total = PartsTotal() + added;
+    return total >= std::numeric_limits<qint32>::min() && total <= std::numeric_limits<qint32>::max();
+}
+
 void TVYKMeasurement::UpdateTotals() {
     if (Type == WEIGHING_BOGIE) {
-        TVYKWeighing& total = DerivedTotal();
+        DerivedTotal();
         AxleCount = 0;
         for (int i = 0; i < std::min(BogieCount, kMaxBogies); ++i) {
             if (!BogieWeighings[size_t(i)])
                 continue; // a place a damaged stored measurement left empty
             const TVYKWeighing& bogie = *BogieWeighings[size_t(i)];
-            total.Weight += bogie.Weight;
             for (int split = 0; split < bogie.AxleCount && AxleCount < kMaxAxles; ++split) {
                 auto& place = AxleWeighings[size_t(AxleCount)];
                 if (!place)
@@ -90,11 +112,11 @@ void TVYKMeasurement::UpdateTotals() {
             }
         }
     } else if (Type == WEIGHING_AXLE) {
-        TVYKWeighing& total = DerivedTotal();
-        for (int i = 0; i < std::min(AxleCount, kMaxAxles); ++i)
-            if (AxleWeighings[size_t(i)])
-                total.Weight += AxleWeighings[size_t(i)]->Weight;
+        DerivedTotal();
     }
+    if (Type == WEIGHING_BOGIE || Type == WEIGHING_AXLE)
+        VehicleWeighing->Weight = int(std::clamp<qint64>(PartsTotal(), std::numeric_limits<qint32>::min(),
+                                                         std::numeric_limits<qint32>::max()));
 }
 
 std::vector<TVYKWeighing*> TVYKMeasurement::Weighings() const {
@@ -132,14 +154,26 @@ bool TVYKMeasurementImpl::Load(int id) {
         CloseQuery();
         return false;
     }
-    TimeStamp = GetTimeStamp(QStringLiteral("time_stamp"));
+    StoredTimeStamp = GetText(QStringLiteral("time_stamp"));
+    TimeStamp = ParseTimeStamp(StoredTimeStamp);
     Type = GetInt(QStringLiteral("type"));
     AxleCount = GetInt(QStringLiteral("axes_cnt"));
     BogieCount = GetInt(QStringLiteral("bogies_cnt"));
     CloseQuery();
+    if (AxleCount < 0 || AxleCount > kMaxAxles || BogieCount < 0 || BogieCount > kMaxBogies) {
+        ReportError(QStringLiteral("измерение повреждено: осей %1, тележек %2 [ id = %3 ]")
+                            .arg(AxleCount)
+                            .arg(BogieCount)
+                            .arg(id) +
+                        QStringLiteral("\n@ TVYKMeasurementImpl::Load"),
+                    kLoadFailed);
+        Clear();
+        return false;
+    }
     Id = id;
 
-    SetSQL(QStringLiteral("select id from weighs where msr_id = :id"));
+    // in id order: of two weights for one place, the first stored wins on every driver
+    SetSQL(QStringLiteral("select id from weighs where msr_id = :id order by id"));
     SetParam(QStringLiteral("id"), id);
     Open();
     std::vector<int> ids;
@@ -207,7 +241,10 @@ void TVYKMeasurementImpl::Save() {
                 QStringLiteral("UPDATE measure SET time_stamp = :time_stamp, type = :type, axes_cnt = :axes_cnt, "
                                "bogies_cnt = :bogies_cnt WHERE id = :id"),
                 [this] {
-                    SetParam(QStringLiteral("time_stamp"), FormatTimeStamp(TimeStamp));
+                    // a stored time stamp that did not parse is kept as it was, not replaced by an empty one
+                    SetParam(QStringLiteral("time_stamp"), TimeStamp.isNull() && Id > 0 && !StoredTimeStamp.isEmpty()
+                                                               ? StoredTimeStamp
+                                                               : FormatTimeStamp(TimeStamp));
                     SetParam(QStringLiteral("type"), Type);
                     SetParam(QStringLiteral("axes_cnt"), AxleCount);
                     SetParam(QStringLiteral("bogies_cnt"), BogieCount);

@@ -20,12 +20,17 @@ public:
     virtual bool AddWeighing(std::unique_ptr<TVYKWeighing>& weighing);
     // Derives the vehicle total (bogie and axle modes) and the axles split from the bogies.
     virtual void UpdateTotals();
+    // The sum of the axles or bogies, in 64 bits.
+    qint64 PartsTotal() const;
+    // Whether a part of this weight can be added with the total still a 32-bit weight.
+    bool TotalFits(qint64 added) const;
 
     // The weighings in saving order: the total, the bogies 1–6, the axles 1–9, without empty places.
     std::vector<TVYKWeighing*> Weighings() const;
 
     int Type = 0; // the mode: the type of the last weighing added
     QDateTime TimeStamp;
+    QString StoredTimeStamp; // the text read by Load; saved back unchanged when it did not parse
     std::unique_ptr<TVYKWeighing> VehicleWeighing;
     std::array<std::unique_ptr<TVYKWeighing>, kMaxBogies> BogieWeighings; // positions 1–6 at 0–5
     std::array<std::unique_ptr<TVYKWeighing>, kMaxAxles> AxleWeighings;   // positions 1–9 at 0–8

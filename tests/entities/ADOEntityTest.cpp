@@ -109,6 +109,18 @@ TEST_P(ADOEntityTest, ReadingColumns) {
     EXPECT_EQ(query.GetInt(QStringLiteral("empty_value")), 0);
     EXPECT_EQ(query.GetInt(QStringLiteral("ID")), 1); // names are not case-sensitive
     EXPECT_THROW(query.GetInt(QStringLiteral("missing")), Exception);
+    // a value that is not a 32-bit whole number is an error, never 0 or a wrapped number
+    EXPECT_THROW(query.GetInt(QStringLiteral("letters")), Exception);
+    EXPECT_EQ(query.GetInt(QStringLiteral("blank")), 0);
+    query.SetSQL(QStringLiteral("select 2147483647 as top, -2147483648 as bottom, 2147483648 as over, "
+                                "-2147483649 as under, 1.5 as half, 3.0 as whole, '12' as digits"));
+    query.Open();
+    EXPECT_EQ(query.GetInt(QStringLiteral("top")), 2147483647);
+    EXPECT_EQ(query.GetInt(QStringLiteral("bottom")), -2147483647 - 1);
+    EXPECT_EQ(query.GetInt(QStringLiteral("whole")), 3);
+    EXPECT_EQ(query.GetInt(QStringLiteral("digits")), 12);
+    for (const char* column : {"over", "under", "half"})
+        EXPECT_THROW(query.GetInt(QLatin1String(column)), Exception) << column;
     query.SetSQL(QStringLiteral("select * from no_such_table"));
     EXPECT_THROW(query.Open(), Exception); // the direct call raises
     EXPECT_TRUE(Form.Reports.isEmpty());

@@ -256,3 +256,96 @@ TEST_P(MeasurementStorage, FailedSaveLeavesNothingHalfWrittenAndCanBeRepeated) {
     EXPECT_EQ(m.Id, 1);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id = 1")), 6); // 2 bogies, 3 axles, the total
 }
+
+TEST(Measurement, TotalsThatAWeightCannotHoldAreRefused) {
+    TVYKMeasurementImpl axles;
+    ASSERT_TRUE(Add(axles, WEIGHING_AXLE, 2000000000));
+    EXPECT_FALSE(Add(axles, WEIGHING_AXLE, 2000000000)); // the total would wrap to a negative weight
+    EXPECT_EQ(axles.AxleCount, 1);
+    EXPECT_EQ(axles.VehicleWeighing->Weight, 2000000000);
+    ASSERT_TRUE(Add(axles, WEIGHING_AXLE, 147483647)); // exactly the largest weight
+    EXPECT_EQ(axles.VehicleWeighing->Weight, 2147483647);
+
+    TVYKMeasurementImpl bogies;
+    ASSERT_TRUE(Add(bogies, WEIGHING_BOGIE, -2000000000, 2));
+    EXPECT_FALSE(Add(bogies, WEIGHING_BOGIE, -2000000000, 2));
+    EXPECT_EQ(bogies.VehicleWeighing->Weight, -2000000000);
+}
+
+TEST_P(MeasurementStorage, DamagedHighestIdIsAnErrorNotAnotherMeasurementsId) {
+    TVYKMeasurementImpl first;
+    auto axle = Fixed(WEIGHING_AXLE, 6000, 0, 1);
+    ASSERT_TRUE(first.AddWeighing(axle));
+    first.Save();
+    QStringList damaged{QStringLiteral("2147483647"), QStringLiteral("-5")};
+    if (!IsPostgres()) // SQLite keeps whatever it is given, even in an integer column
+        damaged << QStringLiteral("'abc'") << QStringLiteral("5000000000") << QStringLiteral("1.5");
+    for (const QString& value : damaged) {
+        SCOPED_TRACE(value.toStdString());
+        Run(QStringLiteral("delete from measure where id <> %1").arg(first.Id));
+        if (value.startsWith(QLatin1Char('-')))
+            Run(QStringLiteral("update measure set id = %1").arg(value)); // every id below zero
+        else
+            Run(QStringLiteral("insert into measure (id) values (%1)").arg(value));
+        const int rows = Count(QStringLiteral("measure"));
+        TVYKMeasurementImpl second;
+        auto total = Fixed(WEIGHING_VEHICLE, 30000);
+        ASSERT_TRUE(second.AddWeighing(total));
+        try {
+            second.Save();
+            ADD_FAILURE() << "saved with id " << second.Id;
+        } catch (const Exception& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("Таблица measure повреждена")))
+                << error.what();
+        }
+        EXPECT_EQ(second.Id, 0);
+        EXPECT_EQ(Count(QStringLiteral("measure")), rows); // nothing saved
+        EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id is not null and msr_id <> %1").arg(first.Id)), 0);
+        if (value.startsWith(QLatin1Char('-')))
+            Run(QStringLiteral("update measure set id = %1").arg(first.Id));
+    }
+}
+
+TEST_P(MeasurementStorage, StoredCountsOutOfRangeMakeADamagedMeasurement) {
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values "
+                       "(7, '2015.03.07 09:05:00', 3, -3, 0), (8, '2015.03.07 09:05:00', 2, 2, 7)"));
+    TVYKMeasurementImpl m;
+    EXPECT_FALSE(m.Load(7));
+    EXPECT_EQ(m.AxleCount, 0);
+    EXPECT_FALSE(m.Load(8));
+    ASSERT_EQ(Form.Reports.size(), 2);
+    EXPECT_EQ(Form.Reports[0].Info,
+              QStringLiteral("измерение повреждено: осей -3, тележек 0 [ id = 7 ]\n@ TVYKMeasurementImpl::Load"));
+    EXPECT_EQ(Form.Reports[1].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
+    auto axle = Weight(WEIGHING_AXLE, 1000);
+    EXPECT_TRUE(m.AddWeighing(axle)); // a cleared measurement, usable again
+}
+
+TEST_P(MeasurementStorage, TimeStampThatDidNotParseIsSavedBackAsItWas) {
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values "
+                       "(4, '07.03.2015 9:05', 1, 0, 0)"));
+    Run(QStringLiteral("insert into weighs (id, type, num, weight, msr_id) values (1, 1, 0, 30000, 4)"));
+    TVYKMeasurementImpl m;
+    ASSERT_TRUE(m.Load(4));
+    EXPECT_TRUE(m.TimeStamp.isNull());
+    m.Save();
+    EXPECT_EQ(Value(QStringLiteral("select time_stamp from measure where id = 4")).toString(),
+              QStringLiteral("07.03.2015 9:05"));
+    m.TimeStamp = QDateTime(QDate(2026, 12, 11), QTime(8, 0)); // a time set on purpose is written
+    m.Save();
+    EXPECT_EQ(Value(QStringLiteral("select time_stamp from measure where id = 4")).toString(),
+              QStringLiteral("2026.12.11 08:00:00"));
+}
+
+TEST_P(MeasurementStorage, OfTwoWeightsForOnePlaceTheFirstStoredWins) {
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values "
+                       "(3, '2015.03.07 09:05:00', 3, 1, 0)"));
+    // the later row first on disk: without an order the drivers return it first
+    Run(QStringLiteral("insert into weighs (id, type, num, weight, msr_id) values (2, 3, 1, 7000, 3)"));
+    Run(QStringLiteral("insert into weighs (id, type, num, weight, msr_id) values (1, 3, 1, 6000, 3)"));
+    TVYKMeasurementImpl m;
+    ASSERT_TRUE(m.Load(3));
+    EXPECT_EQ(AxleWeights(m), QList<int>{6000});
+    ASSERT_EQ(Form.Reports.size(), 1);
+    EXPECT_TRUE(Form.Reports[0].Info.startsWith(QStringLiteral("дублирование веса оси [ id = 2, n = 1 ]")));
+}
