@@ -1,5 +1,6 @@
 // Costs of the storage operations a station runs all day, on a database of 10,000 and of 1,000,000 measurements.
-// The goal: at a million each costs at most 1.5 times what it costs at ten thousand.
+// The goal: at a million each costs at most 1.5 times what it costs at ten thousand; a refused delete of a
+// referenced vehicle, which needs to find one reference only, at most 1.2 times.
 //
 //   build/bench/bench_storage            (data sets are generated once into build/bench/data/)
 #include "Database.h"

@@ -129,6 +129,8 @@ int TADOEntity::GetInt(const QString& column) const {
     // a whole number in 32 bits, or a failure: a text or an overflow must not turn into some other number
     bool ok = false;
     qint64 number = 0;
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? 1 : 0;
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
         const double real = value.toDouble();
         ok = real == double(qint64(real));

@@ -42,7 +42,7 @@ bool TVYKDriverImpl::Delete(int id) {
         id = Id;
     if (id <= 0)
         return false;
-    return DeleteUnreferenced(id, QStringLiteral("select count(*) as cnt from records where driver_id = :id"),
+    return DeleteUnreferenced(id, QStringLiteral("select count(*) as cnt from (select 1 from records where driver_id = :id limit 1) found"),
                               QStringLiteral("delete from drivers where id = :id")) &&
            Rows != 0;
 }

@@ -46,7 +46,7 @@ void TVYKModelImpl::Save() {
 }
 
 bool TVYKModelImpl::Delete(int id) {
-    return DeleteUnreferenced(id, QStringLiteral("select count(*) as cnt from vehicles where model_id = :id"),
+    return DeleteUnreferenced(id, QStringLiteral("select count(*) as cnt from (select 1 from vehicles where model_id = :id limit 1) found"),
                               QStringLiteral("delete from models where id = :id"));
 }
 

@@ -12,6 +12,8 @@ bool TReferenceEntityImpl::LoadRow(const QString& table, int id, const std::func
     return found;
 }
 
+// countSql counts at most one reference: whether one exists is all a refusal needs, and finding it costs the same
+// however long the journal grows.
 bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& countSql, const QString& deleteSql) {
     SetSQL(countSql);
     SetParam(QStringLiteral("id"), id);

@@ -39,7 +39,8 @@ void TVYKVehicleImpl::Save() {
 
 bool TVYKVehicleImpl::Delete(int id) {
     return DeleteUnreferenced(
-        id, QStringLiteral("select count(*) as cnt from records where tractor_id = :id or trailer_id = :id"),
+        id, QStringLiteral("select count(*) as cnt from (select 1 from records where tractor_id = :id or trailer_id = :id "
+                       "limit 1) found"),
         QStringLiteral("delete from vehicles where id = :id"));
 }
 

@@ -16,12 +16,35 @@ TEST(MacroThrowException, MessageTellsWhereItWasRaised) {
     }
 }
 
-TEST(MacroThrowException, MacroUsesThePlaceItIsWrittenAt) {
-    const int line = __LINE__ + 2;
-    try {
+namespace {
+struct TRaiser {
+    static constexpr int RaiseLine = __LINE__ + 2;
+    template <typename T> static int Raise(const T&, int) {
         LOCATED_EXCEPTION().Throw("%d%%", 5);
-    } catch (const std::exception& error) {
-        const std::string expected = std::string(__FILE__) + " (" + std::to_string(line) + ")\r\n" + __func__ + "\r\n5%";
-        EXPECT_EQ(error.what(), expected);
     }
+};
+} // namespace
+
+TEST(MacroThrowException, MacroNamesTheSourceFileAndClassAndMethod) {
+    try {
+        TRaiser::Raise(std::string(), 1);
+        FAIL() << "did not throw";
+    } catch (const std::exception& error) {
+        EXPECT_EQ(error.what(), std::string("tests/tools/MacroThrowExceptionTest.cpp (") + std::to_string(TRaiser::RaiseLine) +
+                                    ")\r\n{anonymous}::TRaiser::Raise\r\n5%");
+    }
+}
+
+TEST(MacroThrowException, FunctionNameIsClassAndMethodWithoutTypes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"void TFreeReportForm::LoadTemplate(const QString&)", "TFreeReportForm::LoadTemplate"},
+        {"bool TADOEntity::OpenQuery()", "TADOEntity::OpenQuery"},
+        {"std::map<int, std::basic_string<char> > Ns::T<int>::F(int) const", "Ns::T<int>::F"},
+        {"TMainForm::TMainForm(QWidget*)", "TMainForm::TMainForm"},
+        {"int main(int, char**)", "main"},
+        {"TMainForm::FormCreate()::<lambda()>", "TMainForm::FormCreate"},
+        {"", ""},
+    };
+    for (const auto& [signature, name] : cases)
+        EXPECT_EQ(MacroThrowException::FunctionName(signature), name) << signature;
 }
