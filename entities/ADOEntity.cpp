@@ -1,5 +1,6 @@
 #include "ADOEntity.h"
 
+#include "DatabaseError.h"
 #include "Exception.h"
 #include "SqlDialect.h"
 #include "Strtools.h"
@@ -17,7 +18,9 @@ const QString kQueryFailed = QStringLiteral("Сбой при выполнени�
 
 } // namespace
 
-TADOEntity::TADOEntity() : Query(QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false)) {}
+TADOEntity::TADOEntity() : Query(Database()) {}
+
+QSqlDatabase TADOEntity::Database() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
 
 TADOEntity::~TADOEntity() { Query.finish(); }
 
@@ -46,13 +49,13 @@ void TADOEntity::Run(bool asQuery) {
     if (!Prepared) {
         Query.setForwardOnly(true);
         if (!Query.prepare(Statement.Positional))
-            throw Exception(QStringLiteral("SQL : %1\n%2").arg(Text, Query.lastError().text()).toStdString());
+            throw Exception(StatementFailure(Database(), Text, Query.lastError()).toStdString());
         Prepared = true;
     }
     for (qsizetype i = 0; i < Statement.Names.size(); ++i)
         Query.bindValue(int(i), Values.value(Statement.Names[i]));
     if (!Query.exec())
-        throw Exception(QStringLiteral("SQL : %1\n%2").arg(Text, Query.lastError().text()).toStdString());
+        throw Exception(StatementFailure(Database(), Text, Query.lastError()).toStdString());
     if (asQuery)
         ReadResult();
     else
@@ -72,7 +75,7 @@ void TADOEntity::ReadResult() {
         Result.append(std::move(row));
     }
     if (Query.lastError().isValid())
-        throw Exception(QStringLiteral("SQL : %1\n%2").arg(Text, Query.lastError().text()).toStdString());
+        throw Exception(StatementFailure(Database(), Text, Query.lastError()).toStdString());
     Rows = int(Result.size());
 }
 

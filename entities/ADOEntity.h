@@ -65,6 +65,7 @@ public:
     int Rows = 0;
 
 private:
+    static QSqlDatabase Database(); // the program's one connection
     void Run(bool asQuery);
     bool RunReported(bool asQuery, const char* operation);
     QVariant Column(const QString& column) const;

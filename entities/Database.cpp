@@ -2,26 +2,45 @@
 
 #include "Exception.h"
 #include "IniFile.h"
+#include "DatabaseError.h"
+#include "Schema.h"
+#include "SqlDialect.h"
 
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+#include <algorithm>
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;
-
-[[noreturn]] void Fail(const TDatabaseSettings& settings, const QString& reason) {
-    throw Exception((settings.Driver + QStringLiteral(" ") + settings.Location() + QStringLiteral(": ") + reason)
-                        .toStdString());
+// The text with its control characters shown as \xNN: a NUL byte would end the message there.
+QString Printable(const QString& text) {
+    QString printable;
+    for (const QChar c : text)
+        printable += c.unicode() < 0x20 || c.unicode() == 0x7F
+                         ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                         : QString(c);
+    return printable;
 }
 
-QString ErrorText(const QSqlError& error) {
-    QString text = error.driverText();
-    if (!error.databaseText().isEmpty() && error.databaseText() != text)
-        text = text.isEmpty() ? error.databaseText() : text + QStringLiteral(": ") + error.databaseText();
-    return text.trimmed();
+[[noreturn]] void Fail(const TDatabaseSettings& settings, const QString& reason, const QString& detail = {}) {
+    QString text = Printable(settings.Driver + QStringLiteral(" ") + settings.Location()) + QStringLiteral(": ") + reason;
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n") + detail;
+    throw Exception(text.toStdString());
+}
+
+bool HasControlCharacters(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+}
+
+// The reason a failed open gives, in Russian where it is known, else the driver's own words.
+QString OpenFailureReason(const TDatabaseSettings& settings, const QSqlDatabase& db, const QSqlError& error) {
+    if (settings.IsSqlite() && !QFileInfo::exists(settings.SqliteFile()))
+        return QStringLiteral("файл базы данных не найден; базу данных новой установки создаёт команда vykdb init");
+    const QString reason = TSqlDialect::Of(db).FailureReason(error);
+    return reason.isEmpty() ? QStringLiteral("база данных не открывается") : reason;
 }
 
 } // namespace
@@ -58,14 +77,17 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
     if (!QSqlDatabase::isDriverAvailable(settings.Driver))
         Fail(settings, QStringLiteral("драйвер не установлен (есть: %1)")
                            .arg(QSqlDatabase::drivers().join(QStringLiteral(", "))));
+    // a path with a control character (a NUL byte cuts it short) would open some other database, or a temporary one
+    if (HasControlCharacters(settings.Folder + settings.Name + settings.Host + settings.User))
+        Fail(settings, QStringLiteral("путь или имя базы данных содержит управляющие символы; проверьте vyk.ini и "
+                                      "config.ini"));
     QSqlDatabase db = QSqlDatabase::addDatabase(settings.Driver, connectionName);
-    QString reason;
+    const TSqlDialect& dialect = TSqlDialect::Of(db);
     if (settings.IsSqlite()) {
         // mode=rw: SQLite opens an existing file only and never creates an empty one
         QUrl uri = QUrl::fromLocalFile(settings.SqliteFile());
         uri.setQuery(createSqliteFile ? QStringLiteral("mode=rwc") : QStringLiteral("mode=rw"));
         db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
     } else {
         db.setDatabaseName(settings.Name);
         db.setHostName(settings.Host);
@@ -73,18 +95,23 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
             db.setPort(settings.Port);
         db.setUserName(settings.User);
     }
+    db.setConnectOptions(dialect.ConnectOptions());
+    QString reason, detail;
     if (!db.open()) {
-        reason = ErrorText(db.lastError());
-    } else if (settings.IsSqlite()) {
-        // The first statements also prove that the file is a database at all. A 64 MiB page cache and a memory map
-        // of up to 1 GiB (a million measurements) keep lookups in a large journal as fast as in a small one.
-        QSqlQuery pragma(db);
-        for (const char* statement : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536",
-                                      "PRAGMA mmap_size=1073741824"}) {
-            if (!pragma.exec(QLatin1String(statement))) {
-                reason = ErrorText(pragma.lastError());
-                break;
-            }
+        reason = OpenFailureReason(settings, db, db.lastError());
+        detail = DriverText(db.lastError());
+    } else {
+        reason = dialect.PrepareSession(db);
+        // the program itself needs its tables and the right to write; the tool that creates them does not
+        if (reason.isEmpty() && !createSqliteFile) {
+            const QStringList existing = ExistingTables(db);
+            if (existing.isEmpty())
+                reason = QStringLiteral("в базе данных нет таблиц программы; их создаёт команда vykdb init");
+            else if (existing.size() < SchemaTables().size())
+                reason = QStringLiteral("в базе данных не хватает таблиц программы (есть только %1)")
+                             .arg(existing.join(QStringLiteral(", ")));
+            else
+                reason = dialect.WriteProblem(db);
         }
     }
     if (reason.isEmpty())
@@ -92,7 +119,7 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
     // The closed connection stays registered: the connection dump can still tell what was tried, and every
     // query on it reports that the database is not open.
     db.close();
-    Fail(settings, reason);
+    Fail(settings, reason, detail);
 }
 
 void CloseDatabase(const QString& connectionName) {

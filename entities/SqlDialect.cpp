@@ -1,5 +1,7 @@
 #include "SqlDialect.h"
 
+#include "DatabaseError.h"
+
 #include <QRegularExpression>
 #include <QSqlQuery>
 
@@ -25,8 +27,70 @@ QString FirstValue(const QSqlDatabase& db, const QString& statement) {
     return query.exec(statement) && query.next() ? query.value(0).toString() : QString();
 }
 
+// A failure's reason for the operator, with the driver's words as the detail.
+QString Explained(const TSqlDialect& dialect, const QSqlError& error) {
+    QString reason = dialect.FailureReason(error);
+    if (reason.isEmpty())
+        reason = QStringLiteral("база данных не может быть использована");
+    return reason + QLatin1Char('\n') + DriverText(error);
+}
+
+const QString kBusy = QStringLiteral("база данных занята другой станцией или программой дольше %1 с")
+                          .arg(TSqlDialect::kWaitSeconds);
+
 class SqliteDialect : public TSqlDialect {
 public:
+    QString ConnectOptions() const override {
+        return QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kWaitSeconds * 1000);
+    }
+    QString PrepareSession(const QSqlDatabase& db) const override {
+        // The first statements also prove that the file is a database at all. A 64 MiB page cache and a memory
+        // map of up to 1 GiB (a million measurements) keep lookups in a large journal as fast as in a small one.
+        QSqlQuery pragma(db);
+        if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return Explained(*this, pragma.lastError());
+        // a saved weighing must survive a power cut: a database that cannot keep a write-ahead journal (a
+        // temporary or in-memory one, which a damaged path can lead to) is not the station's database
+        if (!pragma.next() || pragma.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return QStringLiteral("база данных не ведёт журнал записи (режим %1): это не файл базы данных станции")
+                .arg(pragma.isValid() ? pragma.value(0).toString() : QString());
+        for (const char* statement : {"PRAGMA synchronous=FULL", "PRAGMA cache_size=-65536", "PRAGMA mmap_size=1073741824"})
+            if (!pragma.exec(QLatin1String(statement)))
+                return Explained(*this, pragma.lastError());
+        return {};
+    }
+    QString WriteProblem(const QSqlDatabase& db) const override {
+        // writing the header's user version back unchanged, then rolling back: it fails exactly where a save would
+        QSqlQuery probe(db);
+        const QString version = FirstValue(db, QStringLiteral("PRAGMA user_version"));
+        QString problem;
+        if (probe.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+            if (!probe.exec(QStringLiteral("PRAGMA user_version=%1").arg(version.toInt())))
+                problem = Explained(*this, probe.lastError());
+            probe.exec(QStringLiteral("ROLLBACK"));
+        } else if (!IsBusy(probe.lastError())) { // another station writing now is no fault of this database
+            problem = Explained(*this, probe.lastError());
+        }
+        return problem;
+    }
+    QString FailureReason(const QSqlError& error) const override {
+        switch (error.nativeErrorCode().toInt() & 0xFF) {
+        case 5: // SQLITE_BUSY
+        case 6: return kBusy; // SQLITE_LOCKED
+        case 8: return QStringLiteral("файл базы данных доступен только для чтения"); // SQLITE_READONLY
+        case 10: return QStringLiteral("ошибка чтения или записи диска"); // SQLITE_IOERR
+        case 11: // SQLITE_CORRUPT
+        case 26: return QStringLiteral("файл повреждён или не является базой данных"); // SQLITE_NOTADB
+        case 13: return QStringLiteral("диск заполнен"); // SQLITE_FULL
+        case 14: return QStringLiteral("файл базы данных не открывается"); // SQLITE_CANTOPEN
+        default: break;
+        }
+        return {};
+    }
+    static bool IsBusy(const QSqlError& error) {
+        const int code = error.nativeErrorCode().toInt() & 0xFF;
+        return code == 5 || code == 6;
+    }
     QStringList SchemaStatements(const QString& schema) const override {
         return SplitStatements(QString(schema).remove(kTimeStampCollation));
     }
@@ -47,6 +111,41 @@ public:
 
 class PostgresDialect : public TSqlDialect {
 public:
+    // A server that takes the connection and then never answers is given up after the same time.
+    QString ConnectOptions() const override { return QStringLiteral("connect_timeout=%1").arg(kWaitSeconds); }
+    // A station stopped in the middle of a save holds the id-allocation lock: the others wait this long, then fail.
+    QString PrepareSession(const QSqlDatabase& db) const override {
+        QSqlQuery setting(db);
+        if (!setting.exec(QStringLiteral("SET lock_timeout = '%1s'").arg(kWaitSeconds)))
+            return Explained(*this, setting.lastError());
+        return {};
+    }
+    QString WriteProblem(const QSqlDatabase& db) const override {
+        const QString writable = FirstValue(
+            db, QStringLiteral("select current_setting('transaction_read_only') = 'off' "
+                               "and has_table_privilege('measure', 'INSERT, UPDATE') "
+                               "and has_table_privilege('weighs', 'INSERT, UPDATE') "
+                               "and has_table_privilege('records', 'INSERT, UPDATE, DELETE')"));
+        return writable == QLatin1String("true") ? QString()
+                                                  : QStringLiteral("нет права записи в базу данных, или сервер "
+                                                                   "принимает только чтение");
+    }
+    QString FailureReason(const QSqlError& error) const override {
+        const QString state = error.nativeErrorCode();
+        if (state == QLatin1String("55P03"))
+            return kBusy;
+        if (state == QLatin1String("53100"))
+            return QStringLiteral("диск сервера базы данных заполнен");
+        if (state == QLatin1String("25006") || state == QLatin1String("42501"))
+            return QStringLiteral("нет права записи в базу данных, или сервер принимает только чтение");
+        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
+            error.type() == QSqlError::ConnectionError) {
+            if (DriverText(error).contains(QLatin1String("timeout"), Qt::CaseInsensitive))
+                return QStringLiteral("сервер базы данных не отвечает дольше %1 с").arg(kWaitSeconds);
+            return QStringLiteral("нет связи с сервером базы данных");
+        }
+        return {};
+    }
     QStringList SchemaStatements(const QString& schema) const override {
         return SplitStatements(QString(schema).replace(kTimeStampCollation, QStringLiteral("COLLATE \"C\"")));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -25,4 +26,16 @@ public:
     virtual QString VersionText(const QSqlDatabase& db) const = 0;
     // Whether a table exists.
     virtual bool TableExists(const QSqlDatabase& db, const QString& table) const = 0;
+
+    // How long a station waits for a lock another station holds, or for a server to answer the connection, before
+    // it says so instead of hanging.
+    static constexpr int kWaitSeconds = 5;
+    // The connection options set before opening.
+    virtual QString ConnectOptions() const = 0;
+    // Settings of the opened session; the Russian reason when the session is not what the program needs.
+    virtual QString PrepareSession(const QSqlDatabase& db) const = 0;
+    // Whether the program may write here; the Russian reason when it may not (read-only file, no privilege).
+    virtual QString WriteProblem(const QSqlDatabase& db) const = 0;
+    // The Russian reason of a failure of this driver that makes the database unusable; empty for other failures.
+    virtual QString FailureReason(const QSqlError& error) const = 0;
 };

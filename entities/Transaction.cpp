@@ -1,5 +1,6 @@
 #include "Transaction.h"
 
+#include "DatabaseError.h"
 #include "Exception.h"
 #include "SqlDialect.h"
 
@@ -42,6 +43,12 @@ void TTransaction::Commit() {
 
 void TTransaction::Run(const QString& statement) {
     QSqlQuery query(Db);
-    if (!query.exec(statement))
-        throw Exception(QStringLiteral("SQL : %1\n%2").arg(statement, query.lastError().text()).toStdString());
+    if (query.exec(statement))
+        return;
+    QString reason = DatabaseFailureReason(Db, query.lastError());
+    if (reason.isEmpty())
+        reason = QStringLiteral("запись не начинается или не завершается");
+    throw Exception((QStringLiteral("База данных не может быть использована для записи: %1.\nSQL : %2\n%3")
+                         .arg(reason, statement, DriverText(query.lastError())))
+                        .toStdString());
 }

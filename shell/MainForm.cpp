@@ -157,8 +157,9 @@ void TMainForm::OpenDatabaseConnection() {
     QDir::setCurrent(startFolder);
     if (DatabaseOpen)
         return;
-    ReportError(failure + QStringLiteral("\n@ TMainForm::FormCreate"), QStringLiteral("Не удалось подключится к базе данных."));
+    // the connection dump is in the log before the window waits for the operator, who may end the program there
     TADOEntity().LogADOInfo();
+    ReportError(failure + QStringLiteral("\n@ TMainForm::FormCreate"), QStringLiteral("Не удалось подключится к базе данных."));
 }
 
 void TMainForm::InstallSymbolFont() {

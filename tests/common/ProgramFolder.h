@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Schema.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -36,7 +38,7 @@ public:
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
             db.setDatabaseName(Path(file));
             db.open();
-            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE probe (id INTEGER)"));
+            CreateSchema(db, BuiltInSchema()); // the tables of a new installation, as vykdb init makes them
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fixture"));

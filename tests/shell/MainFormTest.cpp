@@ -29,6 +29,7 @@ QString LogText() {
 
 struct Shown {
     QString Title, Text, Info;
+    QString Log; // the log as it was when the window opened
 };
 
 // Starts a main window over folder, answering every modal window and keeping what they said.
@@ -37,7 +38,7 @@ std::unique_ptr<TMainForm> Start(const ProgramFolder& folder, QList<Shown>* show
         if (!shown)
             return;
         if (auto* warning = qobject_cast<TWarningForm*>(modal))
-            shown->append({warning->windowTitle(), warning->MessageLbl->text(), warning->InfoLbl->text()});
+            shown->append({warning->windowTitle(), warning->MessageLbl->text(), warning->InfoLbl->text(), LogText()});
     });
     return std::make_unique<TMainForm>(folder.Path());
 }
@@ -125,6 +126,7 @@ TEST(MainForm, MissingDatabaseIsReportedAndNeverCreated) {
     const QString file = folder.Path(QStringLiteral("config/database/vyk.sqlite"));
     EXPECT_TRUE(shown[0].Info.startsWith(QStringLiteral("QSQLITE ") + file + QStringLiteral(": ")));
     EXPECT_TRUE(shown[0].Info.contains(QStringLiteral("unable to open database file"))) << shown[0].Info.toStdString();
+    EXPECT_TRUE(shown[0].Info.contains(QStringLiteral("vykdb init"))) << shown[0].Info.toStdString();
     EXPECT_TRUE(shown[0].Info.endsWith(QStringLiteral("\n@ TMainForm::FormCreate")));
 
     EXPECT_FALSE(form->DatabaseOpen);
@@ -135,8 +137,11 @@ TEST(MainForm, MissingDatabaseIsReportedAndNeverCreated) {
     const QRegularExpression record(
         QStringLiteral(R"(\d\d:\d\d:\d\d\.\d\d\d [0-9a-f]{3,}\\[0-9a-f]{3,}  Не удалось подключится к базе данных\.\nQSQLITE )"));
     EXPECT_TRUE(record.match(log).hasMatch()) << log.toStdString();
-    EXPECT_GT(log.indexOf(QStringLiteral("ADO info:\nDriver = QSQLITE\nValid = yes\nOpen = no\n"),
-                          record.match(log).capturedStart()), 0); // the connection dump follows the report
+    // the connection dump is in the log before the warning window opens, in case the operator ends the program there
+    const QString dump = QStringLiteral("ADO info:\nDriver = QSQLITE\nValid = yes\nOpen = no\n");
+    const qsizetype dumped = shown[0].Log.lastIndexOf(dump);
+    EXPECT_GE(dumped, 0);
+    EXPECT_GT(shown[0].Log.indexOf(QStringLiteral("Не удалось подключится"), dumped), dumped);
 }
 
 TEST(MainForm, BrokenDatabaseFileAndUnknownDriverAreReported) {
