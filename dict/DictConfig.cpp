@@ -5,6 +5,9 @@
 
 TDictConfig::TDictConfig(const QString& name, const QString& configDir)
     : IniFile(std::make_unique<::IniFile>(configDir + QStringLiteral("dicts/") + name + QStringLiteral(".dict"))) {
+    // a line in another encoding reads as Windows-1251; it is named in the log, never shown silently garbled
+    for (const QString& problem : IniFile->Problems())
+        ReportError(problem + QStringLiteral("\n@ TDictConfig::TDictConfig"), QString());
     SQL = IniFile->ReadString(QStringLiteral("main"), QStringLiteral("SQL"), QString());
 }
 

@@ -4,6 +4,7 @@
 #include "StorageFixture.h"
 
 #include <QFile>
+#include <QStringEncoder>
 
 TEST(DictConfig, ReadsTheBaseQueryOfItsFile) {
     QTemporaryDir folder;
@@ -138,4 +139,31 @@ TEST_P(InstalledDicts, EveryViewGivesItsIdAndFilterColumns) {
             EXPECT_GE(query.record().indexOf(field), 0) << name.toStdString() << " " << field.toStdString();
         }
     }
+}
+
+TEST(DictConfig, FileInAnotherEncodingReadsRightOrIsNamedInTheLog) {
+    RecordingInterfaceForm form;
+    QTemporaryDir folder;
+    QDir().mkpath(folder.filePath(QStringLiteral("dicts")));
+    const auto write = [&](const QString& name, const QByteArray& bytes) {
+        QFile file(folder.filePath(QStringLiteral("dicts/%1.dict").arg(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const QString text = QStringLiteral("[MAIN]\r\nsql=select * from drivers\r\ncaption=Водители\r\n");
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    write(QStringLiteral("Wide"), utf16.encode(text));
+    TDictConfig wide(QStringLiteral("Wide"), folder.path() + QStringLiteral("/"));
+    EXPECT_EQ(wide.SQL, QStringLiteral("select * from drivers"));
+    EXPECT_EQ(wide.IniFile->ReadString(QStringLiteral("main"), QStringLiteral("caption"), {}), QStringLiteral("Водители"));
+    EXPECT_TRUE(form.Reports.isEmpty());
+
+    write(QStringLiteral("Stray"), QStringLiteral("[MAIN]\nsql=select * from drivers\ncaption=Водители\ntitle=").toUtf8() +
+                                       "\xC2\xE5\xF1\xFB\n"); // "Весы" saved as Windows-1251
+    TDictConfig stray(QStringLiteral("Stray"), folder.path() + QStringLiteral("/"));
+    EXPECT_EQ(stray.IniFile->ReadString(QStringLiteral("main"), QStringLiteral("caption"), {}), QStringLiteral("Водители"));
+    EXPECT_EQ(stray.IniFile->ReadString(QStringLiteral("main"), QStringLiteral("title"), {}), QStringLiteral("Весы"));
+    ASSERT_EQ(form.Reports.size(), 1);
+    EXPECT_TRUE(form.Reports[0].Text.isEmpty()); // the log only
+    EXPECT_TRUE(form.Reports[0].Info.contains(QStringLiteral("Stray.dict, строка 4: не UTF-8"))) << form.Reports[0].Info.toStdString();
 }

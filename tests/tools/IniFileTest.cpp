@@ -2,6 +2,7 @@
 #include "TextCodec.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include "QtPrinters.h"
 
@@ -99,4 +100,92 @@ TEST_F(IniFileTest, RefusedWritesChangeNothing) {
     IniFile nowhere(folder.filePath(QStringLiteral("missing/folder/config.ini")));
     EXPECT_FALSE(nowhere.WriteString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("x")));
     EXPECT_EQ(nowhere.ReadString(QStringLiteral("a"), QStringLiteral("k"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+namespace {
+QByteArray Bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST_F(IniFileTest, StrayByteInAUtf8FileDamagesNothingOnWrite) {
+    // a UTF-8 file in which one line was saved by an old editor in Windows-1251
+    const QByteArray utf8Line = QStringLiteral("caption=Водители\r").toUtf8();
+    const QByteArray strayLine = "name=" + ToCp1251(QStringLiteral("Весы №1")) + "\r";
+    Write("[main]\r\n" + utf8Line + "\n" + strayLine + "\n[temp]\r\nAppDir=old\r\n");
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("main"), QStringLiteral("caption"), {}), QStringLiteral("Водители"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("main"), QStringLiteral("name"), {}), QStringLiteral("Весы №1"));
+    ASSERT_EQ(ini.Problems().size(), 1); // said, for the log
+    EXPECT_TRUE(ini.Problems()[0].endsWith(QStringLiteral("строка 3: не UTF-8, прочитана как Windows-1251")));
+
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("temp"), QStringLiteral("AppDir"), QStringLiteral("/opt/весы/")));
+    const QByteArray written = Bytes(Path());
+    EXPECT_TRUE(written.startsWith("[main]\r\n" + utf8Line + "\n" + strayLine + "\n[temp]\r\n")) << written.toStdString();
+    // the file counts as Windows-1251 now, and the value fits it
+    EXPECT_TRUE(written.endsWith("AppDir=" + ToCp1251(QStringLiteral("/opt/весы/")) + "\r\n"));
+    IniFile again(Path());
+    EXPECT_EQ(again.ReadString(QStringLiteral("temp"), QStringLiteral("AppDir"), {}), QStringLiteral("/opt/весы/"));
+    EXPECT_EQ(again.ReadString(QStringLiteral("main"), QStringLiteral("caption"), {}), QStringLiteral("Водители"));
+}
+
+TEST_F(IniFileTest, ValuesAreWrittenInTheEncodingTheFileWasReadIn) {
+    struct Case {
+        const char* Name;
+        QByteArray Before;
+        QByteArray ValueBytes; // how "Весы ✓" must be stored
+    };
+    const QString value = QStringLiteral("Весы");
+    const Case cases[] = {
+        {"UTF-8", QStringLiteral("[a]\nk=ключ\n").toUtf8(), value.toUtf8()},
+        {"Windows-1251", ToCp1251(QStringLiteral("[a]\nk=ключ\n")), ToCp1251(value)},
+    };
+    for (const Case& c : cases) {
+        Write(c.Before);
+        IniFile ini(Path());
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("a"), QStringLiteral("v"), value));
+        EXPECT_EQ(Bytes(Path()), c.Before + "v=" + c.ValueBytes + "\n") << c.Name;
+    }
+    // a value that Windows-1251 cannot hold is written in UTF-8 rather than lost to "?"
+    Write(ToCp1251(QStringLiteral("[a]\nk=ключ\n")));
+    IniFile old(Path());
+    ASSERT_TRUE(old.WriteString(QStringLiteral("a"), QStringLiteral("v"), QStringLiteral("✓ 重量")));
+    EXPECT_EQ(IniFile(Path()).ReadString(QStringLiteral("a"), QStringLiteral("v"), {}), QStringLiteral("✓ 重量"));
+    EXPECT_EQ(IniFile(Path()).ReadString(QStringLiteral("a"), QStringLiteral("k"), {}), QStringLiteral("ключ"));
+}
+
+TEST_F(IniFileTest, Utf16FilesReadAndWriteAsUtf16) {
+    const QString text = QStringLiteral("[main]\r\nSQL=select * from records\r\ncaption=Журнал\r\n");
+    for (const bool bom : {true, false}) {
+        QStringEncoder encoder(QStringEncoder::Utf16LE, bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        Write(encoder.encode(text));
+        IniFile ini(Path());
+        EXPECT_EQ(ini.FileEncoding(), IniFile::Encoding::Utf16LE);
+        EXPECT_EQ(ini.ReadString(QStringLiteral("main"), QStringLiteral("caption"), {}), QStringLiteral("Журнал"));
+        EXPECT_EQ(ini.ReadSection(QStringLiteral("main")), (QStringList{QStringLiteral("SQL"), QStringLiteral("caption")}));
+        ASSERT_TRUE(ini.WriteString(QStringLiteral("main"), QStringLiteral("width"), QStringLiteral("80")));
+        QStringEncoder again(QStringEncoder::Utf16LE, bom ? QStringEncoder::Flag::WriteBom : QStringEncoder::Flag::Default);
+        EXPECT_EQ(Bytes(Path()), QByteArray(again.encode(text + QStringLiteral("width=80\r\n"))));
+    }
+}
+
+TEST_F(IniFileTest, ManyKeysAndSectionsAreFoundAsBefore) {
+    QByteArray text = "[main]\nSQL=1\nsql=2\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "[column" + QByteArray::number(i) + "]\nfield=f" + QByteArray::number(i) + "\nwidth=" +
+                QByteArray::number(i) + "\n";
+    text += "[MAIN]\nSQL=3\nextra=4\n"; // a second section of the same name is not read
+    Write(text);
+    IniFile ini(Path());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Main"), QStringLiteral("sql"), {}), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("main"), QStringLiteral("extra"), QStringLiteral("-")), QStringLiteral("-"));
+    EXPECT_EQ(ini.ReadSection(QStringLiteral("main")), QStringList{QStringLiteral("SQL")});
+    EXPECT_EQ(ini.ReadInteger(QStringLiteral("column1999"), QStringLiteral("WIDTH"), 0), 1999);
+    EXPECT_TRUE(ini.SectionExists(QStringLiteral("COLUMN0")));
+    EXPECT_FALSE(ini.SectionExists(QStringLiteral("column2000")));
+    ASSERT_TRUE(ini.WriteString(QStringLiteral("column5"), QStringLiteral("title"), QStringLiteral("Т")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("column5"), QStringLiteral("title"), {}), QStringLiteral("Т"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("column6"), QStringLiteral("field"), {}), QStringLiteral("f6")); // lines after moved
+    EXPECT_EQ(ini.ReadSections().size(), 2001);
 }
