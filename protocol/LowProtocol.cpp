@@ -2,6 +2,7 @@
 // with their counters and the receive ring, and the port list.
 #include "protocol.h"
 
+#include "CustomBaud.h"
 #include "PortNames.h"
 
 #include <cerrno>
@@ -16,7 +17,13 @@
 
 namespace {
 
+// The speed constant of a baud rate; a rate of the Windows serial API without one gets a stand-in constant here and
+// its real speed through SetCustomBaud once the other settings are made.
 bool BaudConstant(uint32_t baud, speed_t* speed) {
+    if (IsRateWithoutConstant(baud)) {
+        *speed = B38400;
+        return true;
+    }
     static const struct {
         uint32_t Baud;
         speed_t Speed;
@@ -98,6 +105,8 @@ bool TLowProtocol::InitPort(uint32_t baudRate, uint8_t parity, uint8_t stopBits)
     settings.c_cc[VTIME] = 0;
     if (tcsetattr(PortHandle, TCSANOW, &settings) != 0)
         return false;
+    if (IsRateWithoutConstant(baudRate) && !SetCustomBaud(PortHandle, baudRate))
+        return false;
     int rts = TIOCM_RTS;
     ioctl(PortHandle, TIOCMBIC, &rts); // a device without modem lines is fine
     PurgePort();
@@ -112,7 +121,9 @@ bool TLowProtocol::SetBaudRate(uint32_t baudRate) {
     if (tcgetattr(PortHandle, &settings) == 0 && BaudConstant(baudRate, &speed)) {
         cfsetispeed(&settings, speed);
         cfsetospeed(&settings, speed);
-        tcsetattr(PortHandle, TCSANOW, &settings); // a refusal is not reported
+        // a refusal is not reported
+        if (tcsetattr(PortHandle, TCSANOW, &settings) == 0 && IsRateWithoutConstant(baudRate))
+            SetCustomBaud(PortHandle, baudRate);
     }
     return true;
 }

@@ -21,6 +21,8 @@ bool IsOpen(int fd) { return fcntl(fd, F_GETFD) != -1; }
 
 } // namespace
 
+uint32_t OutputSpeedOf(int fd);
+
 TEST(Statistics, AreTenZeroCountersAtFirst) {
     static_assert(sizeof(TLinkStatistics) == 40);
     TLowProtocol link;
@@ -80,6 +82,15 @@ TEST(InitPort, ConfiguresRawEightBitsWithParityAndStopBits) {
         EXPECT_EQ(t.c_lflag & ICANON, 0u);
     }
     EXPECT_FALSE(link.InitPort(12345, 0, 0)); // no such baud rate
+    // the standard rates of the Windows serial API that Linux has no constant for
+    for (const uint32_t rate : {14400u, 56000u, 128000u, 256000u}) {
+        EXPECT_TRUE(link.InitPort(rate, 0, 0)) << rate;
+        EXPECT_EQ(OutputSpeedOf(peer.Slave), rate);
+        EXPECT_TRUE(link.SetBaudRate(9600));
+        EXPECT_EQ(OutputSpeedOf(peer.Slave), 9600u);
+        EXPECT_TRUE(link.SetBaudRate(rate));
+        EXPECT_EQ(OutputSpeedOf(peer.Slave), rate);
+    }
     EXPECT_FALSE(link.InitPort(9600, 5, 0));
     EXPECT_TRUE(link.SetBaudRate(115200));
     termios t{};
