@@ -111,11 +111,7 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     settingsLayout->addRow(PlatformBox);
     settingsLayout->addRow(QStringLiteral("Версия протокола"), VersionEdit);
     settingsLayout->addRow(QStringLiteral("Перегруз свыше"), AlertEdit);
-    auto* note = new QLabel(QStringLiteral("Станция узнаёт возможности весов при подключении: изменения "
-                                           "вступят в силу, когда станция подключится снова."),
-                            settings);
-    note->setWordWrap(true);
-    settingsLayout->addRow(note);
+
     auto* buttons = new QHBoxLayout;
     auto* connectBtn = new QPushButton(QStringLiteral("Подключить весы"), settings);
     auto* disconnectBtn = new QPushButton(QStringLiteral("Отключить весы"), settings);
@@ -125,6 +121,11 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     connect(connectBtn, &QPushButton::clicked, &Server, &TZunaServer::ConnectScales);
     connect(disconnectBtn, &QPushButton::clicked, &Server, &TZunaServer::DisconnectScales);
     layout->addWidget(settings);
+    auto* note = new QLabel(QStringLiteral("Станция узнаёт возможности весов при подключении: изменения "
+                                           "вступят в силу, когда станция подключится снова."),
+                            this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
 
     StaticBox->setChecked(Server.Settings.Static);
     AutoBox->setChecked(Server.Settings.Auto);
