@@ -1,5 +1,6 @@
 #include "AboutForm.h"
 #include "IniFile.h"
+#include "TextCodec.h"
 #include "Logger.h"
 #include "MainForm.h"
 #include "ModalWatcher.h"
@@ -96,6 +97,22 @@ TEST(MainForm, DefaultConfigFolderAndTempKeysWrittenAtEveryStart) {
     EXPECT_TRUE(ini.contains(QStringLiteral("CfgDir=") + folder.Path(QStringLiteral("config/")) + QLatin1Char('\n')));
     EXPECT_TRUE(ini.contains(QStringLiteral("server=zunasrv")));
     EXPECT_TRUE(form->DatabaseOpen);
+}
+
+TEST(MainForm, StartLeavesTheBytesOfConfigIniLinesItDoesNotWrite) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    // UTF-8 throughout, but one value saved by an old editor in Windows-1251
+    const QByteArray kept = QStringLiteral("; настройки станции «Север»\n[config]\nStationName=Весовая №1\n").toUtf8() +
+                            "StationAddress=" + ToCp1251(QStringLiteral("ул. Лесная, 5")) + "\n";
+    folder.WriteFile(QStringLiteral("config/config.ini"), kept + "[temp]\nAppDir=old\n");
+    for (int start = 0; start < 2; ++start) // every start rewrites [temp]
+        Start(folder);
+    const QByteArray after = folder.ReadFile(QStringLiteral("config/config.ini"));
+    EXPECT_TRUE(after.startsWith(kept)) << after.toStdString();
+    const IniFile ini(folder.Path(QStringLiteral("config/config.ini")));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("config"), QStringLiteral("StationName"), {}), QStringLiteral("Весовая №1"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("temp"), QStringLiteral("AppDir"), {}), folder.Path());
 }
 
 TEST(MainForm, ConfiguredFolderMovesConfigurationAndDatabase) {
