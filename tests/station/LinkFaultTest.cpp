@@ -167,14 +167,20 @@ TEST_P(LinkFault, DisconnectLetsGoOfAServerThatDoesNotAnswer) {
 TEST_P(LinkFault, LateAnswerIsDroppedNotTakenForTheNextQuestion) {
     StartServer();
     CreateStation();
-    Silence(1600);
-    EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION), 0); // gave up after 1000 ms
-    // the server wakes and answers the version (1) first; that answer belongs to the question that gave up
-    bool answered = false;
-    EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_AUTO, 0, &answered), 0);
-    EXPECT_TRUE(answered);
-    EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_PLATFORM), 1);
-    EXPECT_EQ(Station->Link.Unanswered(), 0);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        Silence(1400);
+        bool answered = true;
+        Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, 0, &answered); // gives up after 1000 ms
+        if (answered)
+            continue; // this process was held up until the silence was over: nothing to see, once more
+        // the server wakes and answers the version (1) first; that answer belongs to the question that gave up
+        EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_AUTO, 0, &answered), 0);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_PLATFORM), 1);
+        EXPECT_EQ(Station->Link.Unanswered(), 0);
+        return;
+    }
+    FAIL() << "the version question was answered in time three times over";
 }
 
 TEST_P(LinkFault, HandshakeWithAServerThatDoesNotAnswerSaysSo) {

@@ -141,7 +141,7 @@ TEST_P(StationLink, ServerThatGoesAwayLeavesTheMeasurementAndCanBeReconnected) {
 TEST_P(StationLink, HungServerCostsAtMostTheSendTimeOut) {
     StartServer();
     CreateStation();
-    Silence(1500);
+    Silence(2000);
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION), 0);

@@ -53,7 +53,8 @@ protected:
     void StopServer() {
         if (Control.IsConnected() || Control.Connect()) {
             Control.Post(Zuna::ZT_QUIT);
-            if (!QTest::qWaitFor([this] { return !Control.IsConnected(); }, 2000))
+            // a server playing a hung one reads the quit only when its silence is over
+            if (!QTest::qWaitFor([this] { return !Control.IsConnected(); }, 5000))
                 ADD_FAILURE() << "zunasrv did not quit";
         }
         Control.Disconnect();
