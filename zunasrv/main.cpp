@@ -84,11 +84,11 @@ int main(int argc, char** argv) {
     server.Settings.ConnectDelayMs = parser.value(delay).toInt();
     server.Settings.AlertWeight = parser.value(alert).toInt();
     server.Settings.TakeOverDelayMs = parser.value(takeOver).toInt();
+    QuitOnTerminate(&server); // before the socket appears: whoever finds it may already end the server
     if (!server.Listen()) {
         std::fprintf(stderr, "zunasrv: %s\n", server.ErrorText().toUtf8().constData());
         return 1;
     }
-    QuitOnTerminate(&server);
 
     std::unique_ptr<TServerWindow> window;
     if (!parser.isSet(hidden)) {
