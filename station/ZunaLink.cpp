@@ -1,5 +1,7 @@
 #include "ZunaLink.h"
 
+#include <QDeadlineTimer>
+
 TZunaLink::TZunaLink(QObject* parent) : QObject(parent) {
     connect(&Socket, &QLocalSocket::readyRead, this, [this] {
         if (WaitingId == 0) // a waiting send reads for itself
@@ -69,7 +71,7 @@ void TZunaLink::Post(quint32 message, qint64 wParam, qint64 lParam) {
 }
 
 quint64 TZunaLink::Enqueue(quint32 message, qint64 wParam, qint64 lParam, ResultHandler handler) {
-    PendingSend send{NextId++, message, wParam, QDeadlineTimer(Zuna::kSendTimeoutMs), {}, std::move(handler)};
+    PendingSend send{NextId++, message, wParam, {}, std::move(handler)};
     send.Sent.start();
     Pending.append(std::move(send));
     Socket.write(Zuna::Frame{Zuna::Send, message, wParam, lParam}.Encode());
@@ -88,7 +90,7 @@ qint64 TZunaLink::Send(quint32 message, qint64 wParam, qint64 lParam, bool* answ
     }
     WaitingId = Enqueue(message, wParam, lParam, {});
     WaitingDone = false;
-    const QDeadlineTimer until = Pending.last().Deadline; // a copy: the entry is taken off when its result comes
+    const QDeadlineTimer until(Zuna::kSendTimeoutMs);
     while (!WaitingDone && IsConnected()) {
         const bool ready = Socket.bytesAvailable() > 0 || Socket.waitForReadyRead(int(until.remainingTime()));
         if (!ready || !TakeFrames() || until.hasExpired())

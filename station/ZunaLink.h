@@ -2,7 +2,6 @@
 
 #include "ZunaProtocol.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QList>
 #include <QLocalSocket>
@@ -59,7 +58,6 @@ private:
         quint64 Id;
         quint32 Message;
         qint64 WParam;
-        QDeadlineTimer Deadline; // for a waiting Send; a late result is dropped
         QElapsedTimer Sent;
         ResultHandler Handler;   // SendAsync's; empty for Send
     };
