@@ -1,0 +1,54 @@
+#include "ReportFunctions.h"
+
+#include "Expression.h"
+#include "Logger.h"
+#include "StringTools.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+
+bool LoadPictureAddress(const QString& text, QImage& picture) {
+    static const QString kFile = QStringLiteral("file://");
+    if (!text.startsWith(kFile))
+        return false;
+    const QString path = text.mid(kFile.size());
+    const QFileInfo file(path);
+    if (!file.exists() || !file.isFile())
+        return true;
+    const QString extension = file.suffix().toUpper();
+    static const QStringList kVector = {QStringLiteral("EMF"), QStringLiteral("WMF")};
+    static const QStringList kRaster = {QStringLiteral("BMP"), QStringLiteral("ICO"), QStringLiteral("JPG"),
+                                        QStringLiteral("JPEG"), QStringLiteral("PNG")};
+    if (kVector.contains(extension)) {
+        Logger().LogError("Load picture error %s (Windows metafiles cannot be read here)", path.toUtf8().constData());
+        return true;
+    }
+    if (!kRaster.contains(extension))
+        return true;
+    QImageReader reader(path, extension == u"JPG" ? QByteArray("jpeg") : extension.toLower().toLatin1());
+    // a picture of absurd size in a damaged file must not take the memory of the whole program
+    reader.setAllocationLimit(256);
+    if (!reader.read(&picture)) {
+        picture = QImage();
+        Logger().LogError("Load picture error %s", path.toUtf8().constData());
+    }
+    return true;
+}
+
+QVariant CurrencyStrFunction(const QStringList& arguments, const std::function<QVariant(const QString&)>& getValue) {
+    const QVariant empty = QStringLiteral("''");
+    try {
+        const QString variable = arguments.value(0).trimmed();
+        QString format = arguments.value(1).trimmed();
+        if (format.size() > 2)
+            format = format.mid(1, format.size() - 2);
+        double sum = 0;
+        if (!ValueToNumber(getValue(variable), sum) || !(sum > 0))
+            return empty;
+        QString words = CurrencyToStr(sum, format);
+        // the words become an expression text again: quotes inside them are doubled
+        return QVariant(u'\'' + words.replace(u'\'', QStringLiteral("''")) + u'\'');
+    } catch (...) {
+        return empty;
+    }
+}

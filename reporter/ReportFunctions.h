@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+// What every report run does alike, whoever runs it (the report host, vykreport).
+
+// A picture object's text. "file://path": the picture is loaded from that file when it exists and is a JPEG, BMP,
+// ICO or PNG file by its extension (a file that fails to load is logged and the picture stays empty); Windows
+// metafiles (.EMF, .WMF) have no reader here and are logged too; any other extension or a missing file leaves
+// it empty. Returns false when the text is not a file address (the caller's picture callback gets it then).
+bool LoadPictureAddress(const QString& text, QImage& picture);
+
+// The template function CURRENCYSTR(VARIABLE, 'format'): the sum held in the variable in Russian words as the
+// format says, as the expression text "'…'"; "''" when the variable is missing, empty, 0, negative or not a
+// number, or anything fails.
+QVariant CurrencyStrFunction(const QStringList& arguments, const std::function<QVariant(const QString&)>& getValue);

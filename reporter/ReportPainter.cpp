@@ -1,0 +1,206 @@
+#include "ReportPainter.h"
+
+#include "Exception.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QTextLayout>
+
+namespace {
+
+// Drawing happens in hundredths of a millimetre, so whole-number font pixel sizes are fine-grained enough.
+constexpr double kUnitsPerMm = 100;
+constexpr double kMmPerPoint = 25.4 / 72;
+
+QRectF Units(const QRectF& mm) {
+    return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
+}
+
+QFont FontOf(const TReportFont& font) {
+    QFont result(font.Family);
+    result.setPixelSize(std::max(1, int(font.Size * kMmPerPoint * kUnitsPerMm + 0.5)));
+    result.setBold(font.Bold);
+    result.setItalic(font.Italic);
+    result.setUnderline(font.Underline);
+    result.setHintingPreference(QFont::PreferNoHinting); // the same shapes at every scale
+    return result;
+}
+
+QPen PenOf(const TReportObject& object) {
+    QPen pen(object.Color.isValid() ? object.Color : QColor(Qt::black));
+    pen.setWidthF(std::max(0.0, object.FrameWidth) * kUnitsPerMm);
+    pen.setCapStyle(Qt::SquareCap);
+    return pen;
+}
+
+int TextFlags(const TReportObject& object) {
+    int flags = object.WordWrap ? Qt::TextWordWrap : 0;
+    switch (object.Align) {
+    case THorizontalAlign::Left: flags |= Qt::AlignLeft; break;
+    case THorizontalAlign::Center: flags |= Qt::AlignHCenter; break;
+    case THorizontalAlign::Right: flags |= Qt::AlignRight; break;
+    }
+    switch (object.VAlign) {
+    case TVerticalAlign::Top: flags |= Qt::AlignTop; break;
+    case TVerticalAlign::Center: flags |= Qt::AlignVCenter; break;
+    case TVerticalAlign::Bottom: flags |= Qt::AlignBottom; break;
+    }
+    return flags;
+}
+
+void DrawFrame(QPainter& painter, const TReportObject& object, const QRectF& rect) {
+    if (!object.Frame.Any() || object.FrameWidth <= 0)
+        return;
+    painter.setPen(PenOf(object));
+    if (object.Frame.Left) painter.drawLine(rect.topLeft(), rect.bottomLeft());
+    if (object.Frame.Top) painter.drawLine(rect.topLeft(), rect.topRight());
+    if (object.Frame.Right) painter.drawLine(rect.topRight(), rect.bottomRight());
+    if (object.Frame.Bottom) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
+}
+
+void DrawObject(QPainter& painter, const TPreparedObject& placed) {
+    const TReportObject& object = placed.Object;
+    const QRectF rect = Units(object.Rect);
+    if (object.Kind != TObjectKind::Line && object.Kind != TObjectKind::Shape && object.Fill.isValid())
+        painter.fillRect(rect, object.Fill);
+    switch (object.Kind) {
+    case TObjectKind::Memo: {
+        painter.setFont(FontOf(object.Font));
+        painter.setPen(object.Color.isValid() ? object.Color : QColor(Qt::black));
+        const double inset = 0.5 * kUnitsPerMm; // text keeps off the frame
+        painter.save();
+        painter.setClipRect(rect);
+        painter.drawText(rect.adjusted(inset, 0, -inset, 0), TextFlags(object), placed.Text);
+        painter.restore();
+        break;
+    }
+    case TObjectKind::Picture:
+        if (!placed.Picture.isNull()) {
+            QRectF target = rect;
+            if (object.KeepAspect) {
+                const QSizeF fitted = QSizeF(placed.Picture.size()).scaled(rect.size(), Qt::KeepAspectRatio);
+                target = QRectF(rect.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
+            }
+            painter.drawImage(target, placed.Picture);
+        }
+        break;
+    case TObjectKind::Line:
+        painter.setPen(PenOf(object));
+        painter.drawLine(rect.topLeft(), rect.bottomRight());
+        break;
+    case TObjectKind::Shape: {
+        painter.setPen(object.FrameWidth > 0 ? PenOf(object) : QPen(Qt::NoPen));
+        painter.setBrush(object.Fill.isValid() ? QBrush(object.Fill) : QBrush(Qt::NoBrush));
+        switch (object.Shape) {
+        case TShapeKind::Rectangle: painter.drawRect(rect); break;
+        case TShapeKind::RoundRectangle: {
+            const double radius = std::min(rect.width(), rect.height()) / 5;
+            painter.drawRoundedRect(rect, radius, radius);
+            break;
+        }
+        case TShapeKind::Ellipse: painter.drawEllipse(rect); break;
+        }
+        painter.setBrush(Qt::NoBrush);
+        return; // a shape's outline is its frame
+    }
+    case TObjectKind::CheckBox: {
+        const double side = std::min(rect.width(), rect.height());
+        const QRectF box(rect.center() - QPointF(side / 2, side / 2), QSizeF(side, side));
+        QPen pen = PenOf(object);
+        pen.setWidthF(std::max(pen.widthF(), 0.2 * kUnitsPerMm));
+        painter.setPen(pen);
+        painter.drawRect(box);
+        if (placed.Checked) {
+            pen.setWidthF(side / 8);
+            pen.setCapStyle(Qt::RoundCap);
+            painter.setPen(pen);
+            painter.drawLine(box.topLeft() + QPointF(side * 0.2, side * 0.55), box.topLeft() + QPointF(side * 0.42, side * 0.78));
+            painter.drawLine(box.topLeft() + QPointF(side * 0.42, side * 0.78), box.topLeft() + QPointF(side * 0.82, side * 0.22));
+        }
+        break;
+    }
+    }
+    DrawFrame(painter, object, rect);
+}
+
+QPageLayout LayoutOf(const TPreparedPage& page) {
+    // the page size is given upright; the orientation turns it
+    QSizeF upright = page.Paper;
+    if (page.Landscape)
+        upright.transpose();
+    return QPageLayout(QPageSize(upright, QPageSize::Millimeter), page.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+// Draws every sheet through a device that starts a new page per sheet.
+template <typename Device> void DrawSheets(const TPreparedReport& report, Device& device, QPainter& painter) {
+    for (qsizetype i = 0; i < report.Pages.size(); ++i) {
+        const TPreparedPage& page = report.Pages[i];
+        if (i > 0) {
+            device.setPageLayout(LayoutOf(page));
+            device.newPage();
+        }
+        const QRectF target(0, 0, page.Paper.width() / 25.4 * device.resolution(), page.Paper.height() / 25.4 * device.resolution());
+        DrawPreparedPage(painter, page, target);
+    }
+}
+
+} // namespace
+
+void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, const QRectF& target) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipRect(target, Qt::IntersectClip);
+    painter.translate(target.topLeft());
+    painter.scale(target.width() / (page.Paper.width() * kUnitsPerMm), target.height() / (page.Paper.height() * kUnitsPerMm));
+    for (const TPreparedObject& placed : page.Objects)
+        DrawObject(painter, placed);
+    painter.restore();
+}
+
+QImage RenderPageImage(const TPreparedPage& page, double dpi) {
+    const QSize size(int(page.Paper.width() / 25.4 * dpi + 0.5), int(page.Paper.height() / 25.4 * dpi + 0.5));
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(int(dpi / 0.0254 + 0.5));
+    image.setDotsPerMeterY(int(dpi / 0.0254 + 0.5));
+    QPainter painter(&image);
+    DrawPreparedPage(painter, page, QRectF(QPointF(0, 0), QSizeF(size)));
+    return image;
+}
+
+void WritePdf(const TPreparedReport& report, const QString& path) {
+    if (report.Pages.isEmpty())
+        throw Exception(QStringLiteral("В отчёте нет ни одной страницы").toStdString());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("Не удалось записать %1: %2").arg(path, file.errorString()).toStdString());
+    {
+        QPdfWriter pdf(&file);
+        pdf.setResolution(1200);
+        pdf.setCreator(QStringLiteral("Тарвис"));
+        pdf.setPageLayout(LayoutOf(report.Pages.first()));
+        QPainter painter(&pdf);
+        DrawSheets(report, pdf, painter);
+    }
+    if (file.error() != QFileDevice::NoError || !file.flush())
+        throw Exception(QStringLiteral("Не удалось записать %1: %2").arg(path, file.errorString()).toStdString());
+}
+
+void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer) {
+    if (report.Pages.isEmpty())
+        return;
+    printer.setFullPage(true);
+    printer.setPageLayout(LayoutOf(report.Pages.first()));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw Exception(QStringLiteral("Не удалось начать печать на принтере «%1»").arg(printer.printerName()).toStdString());
+    DrawSheets(report, printer, painter);
+    if (!painter.end())
+        throw Exception(QStringLiteral("Печать на принтере «%1» не удалась").arg(printer.printerName()).toStdString());
+}

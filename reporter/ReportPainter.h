@@ -1,0 +1,18 @@
+#pragma once
+
+#include "PreparedReport.h"
+
+class QPainter;
+class QPrinter;
+
+// Draws one prepared sheet into target (device coordinates of the painter), scaled so the paper fills it.
+void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, const QRectF& target);
+
+// One sheet as an image at dpi dots per inch, on white.
+QImage RenderPageImage(const TPreparedPage& page, double dpi);
+
+// Every sheet into a PDF file; raises Exception when the file cannot be written.
+void WritePdf(const TPreparedReport& report, const QString& path);
+
+// Every sheet to a set-up printer, page size and orientation following each sheet. Raises Exception when the
+void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer);

@@ -1,0 +1,133 @@
+#include "ReportPreparer.h"
+
+#include "Exception.h"
+#include "Expression.h"
+
+namespace {
+
+// Template variables with a value expression are worked out here; every other name goes to the caller.
+class PreparationContext : public TExpressionContext {
+public:
+    PreparationContext(const TReportTemplate& report, const TReportEvents& events) : Events(events) {
+        for (const TTemplateVariable& variable : report.Variables)
+            if (!variable.Heading && !variable.Value.trimmed().isEmpty() && !Defined.contains(variable.Name.toUpper()))
+                Defined.insert(variable.Name.toUpper(), variable.Value);
+    }
+
+    QVariant Variable(const QString& name, int depth) override {
+        const auto defined = Defined.constFind(name.toUpper());
+        if (defined != Defined.constEnd())
+            return EvaluateExpression(*defined, *this, depth + 1);
+        QVariant value;
+        if (Events.GetValue)
+            Events.GetValue(name, value);
+        return value;
+    }
+    bool UserFunction(const QString& name, const QStringList& arguments, QVariant& result) override {
+        return Events.UserFunction && Events.UserFunction(name, arguments, result);
+    }
+
+private:
+    const TReportEvents& Events;
+    QHash<QString, QString> Defined;
+};
+
+class Preparer {
+public:
+    Preparer(const TReportTemplate& report, const TReportEvents& events)
+        : Report(report), Events(events), Context(report, events) {}
+
+    TPreparedReport Run() {
+        for (const TReportPage& page : Report.Pages) {
+            if (page.HasBand)
+                BandPages(page);
+            else
+                Sheet(page);
+        }
+        return Result;
+    }
+
+private:
+    const TReportTemplate& Report;
+    const TReportEvents& Events;
+    PreparationContext Context;
+    TPreparedReport Result;
+
+    TPreparedPage& Sheet(const TReportPage& page) {
+        if (Result.Pages.size() >= kMaxPreparedPages)
+            throw Exception(QStringLiteral("Отчёт превысил %1 страниц: набор записей не кончается").arg(kMaxPreparedPages).toStdString());
+        if (!Result.Pages.isEmpty() && Events.Progress)
+            Events.Progress(int(Result.Pages.size()));
+        TPreparedPage& sheet = Result.Pages.emplace_back();
+        sheet.Paper = page.Paper;
+        sheet.Landscape = page.Landscape;
+        for (const TReportObject& object : page.Objects)
+            Place(sheet, object, 0);
+        return sheet;
+    }
+
+    void BandPages(const TReportPage& page) {
+        const double bottom = page.Paper.height() - page.MarginBottom;
+        if (!Events.Eof) { // no record set: the variables are one record
+            Place(Sheet(page), page.Band, page.Band.Top);
+            return;
+        }
+        if (Events.First)
+            Events.First();
+        TPreparedPage* sheet = &Sheet(page);
+        double y = page.Band.Top;
+        while (!Events.Eof()) {
+            if (y + page.Band.Height > bottom + 1e-9 && y > page.Band.Top) {
+                sheet = &Sheet(page);
+                y = page.Band.Top;
+            }
+            Place(*sheet, page.Band, y);
+            y += page.Band.Height;
+            if (Events.Next)
+                Events.Next();
+        }
+    }
+
+    void Place(TPreparedPage& sheet, const TReportBand& band, double top) {
+        for (const TReportObject& object : band.Objects)
+            Place(sheet, object, top);
+    }
+
+    void Place(TPreparedPage& sheet, const TReportObject& object, double top) {
+        if (!object.Visible)
+            return;
+        TPreparedObject placed{object, {}, {}, false};
+        placed.Object.Rect.translate(0, top);
+        switch (object.Kind) {
+        case TObjectKind::Memo: {
+            QStringList lines;
+            lines.reserve(object.Memo.size());
+            for (const QString& line : object.Memo)
+                lines.append(ExpandText(line, Context));
+            placed.Text = lines.join(u'\n');
+            break;
+        }
+        case TObjectKind::Picture:
+            if (!object.Memo.isEmpty() && Events.EnterPicture)
+                Events.EnterPicture(object.Memo.first().trimmed(), placed.Picture);
+            break;
+        case TObjectKind::CheckBox:
+            if (!object.Memo.isEmpty() && !object.Memo.first().trimmed().isEmpty())
+                placed.Checked = ValueIsTrue(EvaluateExpression(object.Memo.first(), Context));
+            break;
+        case TObjectKind::Line:
+        case TObjectKind::Shape:
+            break;
+        }
+        sheet.Objects.append(std::move(placed));
+    }
+};
+
+} // namespace
+
+TPreparedReport PrepareReport(const TReportTemplate& report, const TReportEvents& events) {
+    TPreparedReport prepared = Preparer(report, events).Run();
+    if (events.Progress && !prepared.Pages.isEmpty())
+        events.Progress(int(prepared.Pages.size()));
+    return prepared;
+}

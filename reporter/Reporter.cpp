@@ -1,0 +1,85 @@
+#include "Reporter.h"
+
+#include "CsvWriter.h"
+#include "FreeReportForm.h"
+#include "Logger.h"
+#include "TemplateProperties.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace {
+QString Folded(const QString& name) { return name.toUpper(); }
+} // namespace
+
+TReporter::TReporter() : ReportForm(std::make_unique<TFreeReportForm>()) {}
+
+TReporter::~TReporter() = default;
+
+void TReporter::ClearVariables() { Params.clear(); }
+
+void TReporter::AddVariable(const QString& name, const QVariant& value) { Params.push_back({Folded(name), value}); }
+
+void TReporter::SetVariable(const QString& name, const QVariant& value) {
+    const QString folded = Folded(name);
+    for (TParam& param : Params)
+        if (param.Name == folded) {
+            param.Name = folded;
+            param.Value = value;
+            return;
+        }
+    Params.push_back({folded, value});
+}
+
+bool TReporter::GetVariable(const QString& name, QVariant& value) {
+    const QString folded = Folded(name);
+    for (const TParam& param : Params)
+        if (param.Name == folded) {
+            value = param.Value;
+            return true;
+        }
+    return false;
+}
+
+void TReporter::DeleteVariable(const QString& name) {
+    const QString folded = Folded(name);
+    std::erase_if(Params, [&folded](const TParam& param) { return param.Name == folded; });
+}
+
+void TReporter::LookUpVariable(void* reporter, const QString& name, QVariant& value) {
+    static_cast<TReporter*>(reporter)->GetVariable(name, value);
+}
+
+void TReporter::Make(TReportData* data, TReportResult* result) {
+    try {
+        ReportForm->LoadTemplate(data->Template);
+        const TReportTemplateProperties properties = TemplatePropertiesOf(ReportForm->Template);
+        if (data->Action == REPORT_DESIGN) {
+            ReportForm->RunReport(data, result);
+            return;
+        }
+        data->OnGetValue = {&TReporter::LookUpVariable, this};
+        if (properties.OutputFormat == OUTPUT_FREEREPORT)
+            ReportForm->RunReport(data, result);
+        else if (properties.OutputFormat == OUTPUT_CSV)
+            WriteCsvReport(*data, *result, properties.Csv);
+    } catch (const std::exception& error) {
+        result->Made = false;
+        Logger().LogError("Reporter::Make error: %s", error.what());
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Формирование отчёта"),
+                        QStringLiteral("Произошёл сбой при формировании отчёта.\r\n") + QString::fromUtf8(error.what()),
+                        QMessageBox::Ok, QApplication::activeWindow());
+        box.setObjectName(QStringLiteral("ReporterErrorBox"));
+        box.exec();
+    }
+}
+
+void TReporter::GetTemplateTitle(const QString& address, QString& title) {
+    try {
+        ReportForm->LoadTemplate(address);
+        const TReportTemplateProperties properties = TemplatePropertiesOf(ReportForm->Template);
+        if (!properties.Title.isEmpty())
+            title = properties.Title;
+    } catch (...) {
+    }
+}
