@@ -190,7 +190,7 @@ void TFreeReportForm::RunReport(TReportData* request, TReportResult* answer) {
     frPreview->SetReport(&Prepared);
     if (Data->Action == REPORT_PREVIEW) {
         EditBtn->setEnabled(Data->AllowEdit);
-        showMaximized();
+        setWindowState(windowState() | Qt::WindowMaximized); // shown by exec, so that it is modal
         exec();
         frPreview->SetReport(nullptr);
     } else if (Data->Action == REPORT_PRINT) {

@@ -7,13 +7,14 @@
 #include <functional>
 
 // Answers the modal windows that code under test opens: each time one is up, onModal sees it, then it is
-// closed (rejected). Lives for one scope.
+// closed (rejected). Windows that close themselves (property "closesItself", such as a progress window) are left
+// alone. Lives for one scope.
 class ModalWatcher {
 public:
     explicit ModalWatcher(std::function<void(QWidget*)> onModal = {}) : OnModal(std::move(onModal)) {
         QObject::connect(&Timer, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal)
+            if (!modal || modal->property("closesItself").toBool())
                 return;
             ++Count;
             if (OnModal)

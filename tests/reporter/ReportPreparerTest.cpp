@@ -1,0 +1,169 @@
+#include "Exception.h"
+#include "ReportPainter.h"
+#include "ReportPreparer.h"
+
+#include "QtPrinters.h"
+
+#include <QHash>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+TReportObject Memo(const QString& text, const QRectF& rect) {
+    TReportObject memo;
+    memo.Rect = rect;
+    memo.Memo = text.split(u'\n');
+    return memo;
+}
+
+// A record set of numbered rows the band walks through.
+struct Records {
+    int Count = 0;
+    int Current = 0;
+    int Firsts = 0;
+    TReportEvents Events() {
+        TReportEvents events;
+        events.First = [this] { ++Firsts, Current = 0; };
+        events.Next = [this] { ++Current; };
+        events.Eof = [this] { return Current >= Count; };
+        events.GetValue = [this](const QString& name, QVariant& value) {
+            if (name == u"НОМЕР")
+                value = Current + 1;
+        };
+        return events;
+    }
+};
+
+TReportTemplate BandTemplate() {
+    TReportTemplate report;
+    TReportPage page;
+    page.Paper = QSizeF(100, 100);
+    page.MarginBottom = 10;
+    page.Objects.append(Memo(QStringLiteral("Заголовок"), QRectF(10, 5, 80, 5)));
+    page.HasBand = true;
+    page.Band.Top = 20;
+    page.Band.Height = 10; // rows at 20, 30, … 80: seven rows on a sheet ending at 90 mm
+    page.Band.Objects.append(Memo(QStringLiteral("Строка [НОМЕР]"), QRectF(10, 1, 80, 8)));
+    report.Pages.append(page);
+    return report;
+}
+
+QStringList Texts(const TPreparedPage& page) {
+    QStringList texts;
+    for (const TPreparedObject& placed : page.Objects)
+        texts.append(placed.Text);
+    return texts;
+}
+
+} // namespace
+
+TEST(ReportPreparer, TheBandRepeatsPerRecordAndFlowsOntoNewSheets) {
+    Records records{15};
+    QList<int> progress;
+    TReportEvents events = records.Events();
+    events.Progress = [&progress](int page) { progress.append(page); };
+    const TPreparedReport prepared = PrepareReport(BandTemplate(), events);
+    EXPECT_EQ(records.Firsts, 1);
+    ASSERT_EQ(prepared.Pages.size(), 3); // 7 + 7 + 1
+    EXPECT_EQ(progress, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(Texts(prepared.Pages[0]).first(), QStringLiteral("Заголовок")); // the page's objects on every sheet
+    EXPECT_EQ(Texts(prepared.Pages[2]), (QStringList{QStringLiteral("Заголовок"), QStringLiteral("Строка 15")}));
+    EXPECT_EQ(Texts(prepared.Pages[0]).size(), 8);
+    EXPECT_EQ(prepared.Pages[0].Objects[7].Object.Rect.top(), 81); // seventh row: 20 + 6 × 10 + 1
+    EXPECT_EQ(prepared.Pages[1].Objects[1].Object.Rect.top(), 21);
+}
+
+TEST(ReportPreparer, WithoutARecordSetTheVariablesAreOneRecord) {
+    TReportEvents events;
+    events.GetValue = [](const QString& name, QVariant& value) {
+        if (name == u"НОМЕР")
+            value = 7;
+    };
+    const TPreparedReport prepared = PrepareReport(BandTemplate(), events);
+    ASSERT_EQ(prepared.Pages.size(), 1);
+    EXPECT_EQ(Texts(prepared.Pages[0]), (QStringList{QStringLiteral("Заголовок"), QStringLiteral("Строка 7")}));
+    // an empty record set leaves the band out
+    Records none{0};
+    EXPECT_EQ(Texts(PrepareReport(BandTemplate(), none.Events()).Pages[0]), QStringList{QStringLiteral("Заголовок")});
+}
+
+TEST(ReportPreparer, TemplateVariablesInvisibleObjectsAndCheckBoxes) {
+    TReportTemplate report;
+    report.Variables = {{QStringLiteral("Карточка"), {}, true},
+                        {QStringLiteral("тонны"), QStringLiteral("FORMATFLOAT('0.00', БРУТТО / 1000)"), false},
+                        {QStringLiteral("БРУТТО"), {}, false}};
+    TReportPage page;
+    page.Objects.append(Memo(QStringLiteral("[ТОННЫ] т"), QRectF(0, 0, 50, 5)));
+    TReportObject hidden = Memo(QStringLiteral("[1/0]"), QRectF(0, 10, 50, 5));
+    hidden.Visible = false; // never worked out, so its error never shows
+    page.Objects.append(hidden);
+    TReportObject check;
+    check.Kind = TObjectKind::CheckBox;
+    check.Rect = QRectF(0, 20, 5, 5);
+    check.Memo = {QStringLiteral("ТИП_ЗАГРУЗКИ = 2")};
+    page.Objects.append(check);
+    report.Pages.append(page);
+    QHash<QString, QVariant> values{{QStringLiteral("БРУТТО"), 40000}, {QStringLiteral("ТИП_ЗАГРУЗКИ"), 2}};
+    TReportEvents events;
+    events.GetValue = [&values](const QString& name, QVariant& value) { value = values.value(name); };
+    TPreparedReport prepared = PrepareReport(report, events);
+    ASSERT_EQ(prepared.Pages[0].Objects.size(), 2);
+    EXPECT_EQ(prepared.Pages[0].Objects[0].Text, QStringLiteral("40.00 т"));
+    EXPECT_TRUE(prepared.Pages[0].Objects[1].Checked);
+    values[QStringLiteral("ТИП_ЗАГРУЗКИ")] = 1;
+    EXPECT_FALSE(PrepareReport(report, events).Pages[0].Objects[1].Checked);
+}
+
+TEST(ReportPreparer, FaultsEndThePreparationWithAMessage) {
+    TReportTemplate selfReferring;
+    selfReferring.Variables = {{QStringLiteral("А"), QStringLiteral("Б"), false}, {QStringLiteral("Б"), QStringLiteral("А + 1"), false}};
+    selfReferring.Pages.append(TReportPage());
+    selfReferring.Pages[0].Objects.append(Memo(QStringLiteral("[А]"), QRectF(0, 0, 10, 10)));
+    EXPECT_THROW(PrepareReport(selfReferring, {}), Exception);
+
+    // a record set that never ends is stopped, not followed until memory runs out
+    TReportEvents endless;
+    endless.Eof = [] { return false; };
+    try {
+        PrepareReport(BandTemplate(), endless);
+        ADD_FAILURE();
+    } catch (const Exception& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("набор записей не кончается")));
+    }
+}
+
+TEST(ReportPainter, SheetsAreDrawnToScaleWithFillsFramesAndText) {
+    TPreparedPage page;
+    page.Paper = QSizeF(100, 50);
+    TPreparedObject box;
+    box.Object.Kind = TObjectKind::Memo;
+    box.Object.Rect = QRectF(10, 10, 30, 20);
+    box.Object.Fill = QColor(255, 0, 0);
+    box.Object.Frame = {true, true, true, true};
+    box.Object.FrameWidth = 1;
+    box.Text = QStringLiteral("ТЕКСТ");
+    box.Object.Font.Size = 20;
+    box.Object.Color = QColor(0, 0, 255);
+    page.Objects.append(box);
+    TPreparedObject line;
+    line.Object.Kind = TObjectKind::Line;
+    line.Object.Rect = QRectF(50, 40, 40, 0);
+    line.Object.FrameWidth = 1;
+    page.Objects.append(line);
+
+    const QImage image = RenderPageImage(page, 254); // 10 pixels a millimetre
+    ASSERT_EQ(image.size(), QSize(1000, 500));
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(350, 250), QColor(255, 0, 0)); // inside the fill, clear of the text
+    EXPECT_EQ(image.pixelColor(100, 200), QColor(0, 0, 255)); // the left frame at 10 mm, in the object's colour
+    EXPECT_EQ(image.pixelColor(700, 400), QColor(Qt::black)); // the line at 40 mm
+    EXPECT_EQ(image.pixelColor(700, 380), QColor(Qt::white));
+    bool blueText = false; // the text is drawn inside its box, in its colour
+    for (int y = 100; y < 300 && !blueText; ++y)
+        for (int x = 100; x < 400 && !blueText; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            blueText = pixel.blue() > 200 && pixel.red() < 60;
+        }
+    EXPECT_TRUE(blueText);
+}
