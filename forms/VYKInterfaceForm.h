@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QString>
 
+class IReporter;
+
 // The services through which the program's windows reach each other without knowing each other: the
 // configuration folder, a publish/subscribe channel of form events, error reporting, and docking of forms into
 // the workspace. The main window implements them; everything else calls them through InterfaceForm.
@@ -26,6 +28,8 @@ public:
     // info: the details followed by "\n@ " and the reporting Class::Method.
     virtual void ReportError(const QString& info, const QString& text) = 0;
     virtual void DockForm(QWidget* form, bool topLevel) = 0;
+    // The program's one reporter (report variables, previews and prints); null while there is none.
+    virtual IReporter* GetReporter() const = 0;
     virtual void UndockForm(QWidget* form) = 0;
 };
 

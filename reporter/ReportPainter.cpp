@@ -70,7 +70,7 @@ void DrawObject(QPainter& painter, const TPreparedObject& placed) {
     case TObjectKind::Memo: {
         painter.setFont(FontOf(object.Font));
         painter.setPen(object.Color.isValid() ? object.Color : QColor(Qt::black));
-        const double inset = 0.5 * kUnitsPerMm; // text keeps off the frame
+        const double inset = 1.0 * kUnitsPerMm; // text keeps off the frame
         painter.save();
         painter.setClipRect(rect);
         painter.drawText(rect.adjusted(inset, 0, -inset, 0), TextFlags(object), placed.Text);

@@ -47,7 +47,9 @@ void TReporter::DeleteVariable(const QString& name) {
 }
 
 void TReporter::LookUpVariable(void* reporter, const QString& name, QVariant& value) {
-    static_cast<TReporter*>(reporter)->GetVariable(name, value);
+    auto* self = static_cast<TReporter*>(reporter);
+    if (!self->GetVariable(name, value) && self->FallbackValue)
+        self->FallbackValue(name, value);
 }
 
 void TReporter::Make(TReportData* data, TReportResult* result) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     void GetTemplateTitle(const QString& address, QString& title) override;
 
     const std::vector<TParam>& Variables() const { return Params; }
+    // Asked for a name that is not in the variable set while a report runs (the station's name and address);
+    // ClearVariables leaves it in place.
+    std::function<bool(const QString& name, QVariant& value)> FallbackValue;
     TFreeReportForm* Host() const { return ReportForm.get(); }
 
 private:

@@ -9,6 +9,8 @@
 #include "Logger.h"
 #include "MeasurerForm.h"
 #include "ProgramConfig.h"
+#include "Reporter.h"
+#include "StationVariables.h"
 #include "Version.h"
 #include "WarningForm.h"
 
@@ -138,7 +140,11 @@ void TMainForm::FormCreate() {
     // The journal record entity is created here once the journal exists.
     Subscribe(this, qint16(EVENT_ENTITY_SELECTED));
     Subscribe(this, qint16(EVENT_EDITOR_CLOSED));
-    // The reporter is created here once report templates can be shown.
+    Reporter = std::make_unique<TReporter>();
+    // the weighing card names the station as config.ini describes it
+    Reporter->FallbackValue = [this](const QString& name, QVariant& value) {
+        return ConfigIni && StationVariable(*ConfigIni, name, value);
+    };
 }
 
 void TMainForm::OpenDatabaseConnection() {
@@ -200,11 +206,14 @@ void TMainForm::FormDestroy() {
         QFontDatabase::removeApplicationFont(FontId);
     FontId = -1;
     ConfigIni.reset();
+    Reporter.reset();
     CloseDatabase();
     DatabaseOpen = false;
 }
 
 QString TMainForm::GetConfigDir() const { return CfgDir; }
+
+IReporter* TMainForm::GetReporter() const { return Reporter.get(); }
 
 void TMainForm::Subscribe(QObject* receiver, qint16 code) {
     for (const TSubscription& entry : Subscriptions)

@@ -12,6 +12,7 @@ class QMenu;
 class QMenuBar;
 class QDockWidget;
 class TMeasurerForm;
+class TReporter;
 class QStackedLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -42,6 +43,7 @@ public:
     void ReportError(const QString& info, const QString& text) override;
     void DockForm(QWidget* form, bool topLevel) override;
     void UndockForm(QWidget* form) override;
+    IReporter* GetReporter() const override;
 
     void AboutMIClick();
     void DebugMIClick();
@@ -60,6 +62,7 @@ public:
 
     // State.
     std::unique_ptr<IniFile> ConfigIni;
+    std::unique_ptr<TReporter> Reporter; // created at start, destroyed when the window closes
     QMenuBar* MainMenuRef = nullptr; // the menu bar into which the weighing station moves its menu
     QString AppDir;                  // program folder, ending with "/"
     QString CfgDir;                  // configuration folder, as configured

@@ -31,6 +31,7 @@ public:
     void ReportError(const QString& info, const QString& text) override { Reports.append({info, text}); }
     void DockForm(QWidget*, bool) override {}
     void UndockForm(QWidget*) override {}
+    IReporter* GetReporter() const override { return nullptr; }
 
     QString ConfigDir;
     QList<Report> Reports;

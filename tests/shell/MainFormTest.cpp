@@ -1,4 +1,7 @@
 #include "AboutForm.h"
+#include "FreeReportForm.h"
+#include "ReportTemplate.h"
+#include "Reporter.h"
 #include "IniFile.h"
 #include "TextCodec.h"
 #include "Logger.h"
@@ -264,4 +267,35 @@ TEST(Application, ExceptionEscapingAHandlerIsShownAndTheProgramGoesOn) {
     Thrower thrower;
     QEvent event(QEvent::User);
     EXPECT_EQ(MessageBoxesOf([&] { QCoreApplication::sendEvent(&thrower, &event); }), QStringList(QStringLiteral("Тарвис|обработчик сломался")));
+}
+
+TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    folder.WriteFile(QStringLiteral("config/config.ini"),
+                     "[station]\nname=Весовая №3\naddress=г. Тверь, ул. Складская, 1\n");
+    TReportTemplate report;
+    report.Pages.append(TReportPage());
+    TReportObject memo;
+    memo.Rect = QRectF(10, 10, 100, 10);
+    memo.Memo = {QStringLiteral("[СТАНЦИЯ] / [СТАНЦИЯ_АДРЕС] / [БРУТТО]")};
+    report.Pages[0].Objects.append(memo);
+    ReportTemplateFile::Save(report, folder.Path(QStringLiteral("config/card.frf")));
+
+    auto form = Start(folder);
+    auto* reporter = dynamic_cast<TReporter*>(form->GetReporter());
+    ASSERT_NE(reporter, nullptr);
+    reporter->ClearVariables(); // the station does not live in the variable set
+    reporter->SetVariable(QStringLiteral("БРУТТО"), 40000);
+    TReportData data;
+    data.Template = QStringLiteral("file://") + folder.Path(QStringLiteral("config/card.frf"));
+    TReportResult result;
+    {
+        ModalWatcher watcher;
+        reporter->Make(&data, &result);
+    }
+    EXPECT_TRUE(result.Made);
+    ASSERT_EQ(reporter->Host()->Prepared.Pages.size(), 1);
+    EXPECT_EQ(reporter->Host()->Prepared.Pages[0].Objects.value(0).Text,
+              QStringLiteral("Весовая №3 / г. Тверь, ул. Складская, 1 / 40000"));
 }

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class IniFile;
+
+// The weighing station as templates name it, from [station] of config.ini: СТАНЦИЯ (name) and СТАНЦИЯ_АДРЕС
+// (address). False for any other name.
+bool StationVariable(const IniFile& config, const QString& name, QVariant& value);
