@@ -1,0 +1,229 @@
+// The weighing card through vykreport and the reporter into PDF, PNG, CSV and a CUPS queue of the tests' own.
+#include "Reporter.h"
+
+#include "ModalWatcher.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The scheduler this program started before anything asked for printers (see main below).
+QString CupsFolder;
+bool CupsRunning = false;
+
+const QStringList kCardValues = {
+    QStringLiteral("ТИП_ЗАГРУЗКИ=2"),          QStringLiteral("БРУТТО=40000"),
+    QStringLiteral("НЕТТО=25500"),             QStringLiteral("ДАТА=07.03.2015"),
+    QStringLiteral("ВРЕМЯ=09:05"),             QStringLiteral("ТЯГАЧ_МОДЕЛЬ=КАМАЗ 65115"),
+    QStringLiteral("ТЯГАЧ_НОМЕР=А123ВС 77"),   QStringLiteral("ПРИЦЕП_МОДЕЛЬ=НЕФАЗ 8560"),
+    QStringLiteral("ПРИЦЕП_НОМЕР=АВ 1234 77"), QStringLiteral("ДОКУМЕНТ=ПЛ-000123"),
+    QStringLiteral("ВОДИТЕЛЬ=Иванов Иван Иванович")};
+
+QProcessEnvironment RussianEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("ru_RU.UTF-8"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+struct TRun {
+    int Code = -1;
+    QString Output;
+};
+
+TRun RunProgram(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessEnvironment(RussianEnvironment());
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+TRun Vykreport(const QStringList& arguments) { return RunProgram(QStringLiteral(VYKREPORT_PATH), arguments); }
+
+// Waits until the queue has no unfinished job and its output file is there; the output's path.
+QString WaitForPrintedJob() {
+    const QString output = CupsFolder + QStringLiteral("/out/job.pdf");
+    const bool done = QTest::qWaitFor(
+        [&] {
+            if (!QFile::exists(output))
+                return false;
+            QProcess lpstat;
+            lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-h"), CupsFolder + QStringLiteral("/cups.sock"), QStringLiteral("-o")});
+            lpstat.waitForFinished(5000);
+            return lpstat.readAllStandardOutput().trimmed().isEmpty();
+        },
+        30000);
+    return done ? output : QString();
+}
+
+int PdfPages(const QString& path) {
+    const TRun info = RunProgram(QStringLiteral("pdfinfo"), {path});
+    for (const QString& line : info.Output.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString PdfText(const QString& path) { return RunProgram(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")}).Output; }
+
+// Share of pixels that differ by more than a shade: tolerates anti-aliasing, not a moved or missing text.
+double DifferentPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size())
+        return 1;
+    qint64 different = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) > 64 || std::abs(p.green() - q.green()) > 64 || std::abs(p.blue() - q.blue()) > 64)
+                ++different;
+        }
+    return double(different) / (qint64(a.width()) * a.height());
+}
+
+void ExpectCardText(const QString& text) {
+    for (const char* expected : {"КАРТОЧКА ВЗВЕШИВАНИЯ", "Дата 07.03.2015", "время 09:05", "КАМАЗ 65115", "А123ВС 77",
+                                 "НЕФАЗ 8560", "АВ 1234 77", "Иванов Иван Иванович", "ПЛ-000123", "40 000", "25 500",
+                                 "14 500", "40,00", "25,50", "14,50", "Весовая станция"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in:\n" << text.toStdString();
+}
+
+} // namespace
+
+TEST(Vykreport, TheCardAsPdfCarriesEveryValue) {
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("card.pdf"));
+    const TRun run = Vykreport(QStringList{QStringLiteral(CARD_FRF)} + kCardValues +
+                              QStringList{QStringLiteral("--config"), QStringLiteral(CONFIG_INI), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+    EXPECT_EQ(PdfPages(pdf), 1);
+    EXPECT_TRUE(RunProgram(QStringLiteral("pdfinfo"), {pdf}).Output.contains(QStringLiteral("420 x 595 pts (A5)")));
+    ExpectCardText(PdfText(pdf));
+}
+
+TEST(Vykreport, TheCardLooksAsItsGoldenImage) {
+    QTemporaryDir folder;
+    const TRun run = Vykreport(QStringList{QStringLiteral(CARD_FRF)} + kCardValues +
+                              QStringList{QStringLiteral("--config"), QStringLiteral(CONFIG_INI), QStringLiteral("--dpi"),
+                                          QStringLiteral("100"), QStringLiteral("--png"), folder.filePath(QStringLiteral("card"))});
+    ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+    const QImage image(folder.filePath(QStringLiteral("card-1.png")));
+    const QImage golden(QStringLiteral(GOLDEN_CARD));
+    ASSERT_FALSE(golden.isNull());
+    const double share = DifferentPixels(image.convertToFormat(QImage::Format_RGB32), golden.convertToFormat(QImage::Format_RGB32));
+    if (share > 0.002)
+        image.save(QStringLiteral("card-actual.png"));
+    EXPECT_LE(share, 0.002) << "the card differs from " << GOLDEN_CARD << " in " << share * 100
+                            << " % of its pixels; this run's image is card-actual.png in the test's folder";
+}
+
+TEST(Vykreport, CsvAndWrongCallsSayWhatIsWrong) {
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("card.csv"));
+    ASSERT_EQ(Vykreport({QStringLiteral(CARD_FRF), QStringLiteral("БРУТТО=40000"), QStringLiteral("--csv"), csv}).Code, 0);
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("\"\xD2\xC8\xCF_\xC7\xC0\xC3\xD0\xD3\xC7\xCA\xC8\";")); // "ТИП_ЗАГРУЗКИ" in Windows-1251
+    EXPECT_TRUE(lines[1].startsWith("\"\";\"40000\";"));
+
+    const std::pair<QStringList, const char*> cases[] = {
+        {{}, "не указан шаблон"},
+        {{QStringLiteral(CARD_FRF)}, "ровно одно из"},
+        {{QStringLiteral(CARD_FRF), QStringLiteral("--pdf"), csv, QStringLiteral("--png"), csv}, "ровно одно из"},
+        {{QStringLiteral(CARD_FRF), QStringLiteral("БРУТТО"), QStringLiteral("--pdf"), csv}, "ожидается ИМЯ=значение"},
+        {{QStringLiteral(CARD_FRF), QStringLiteral("--copies=0"), QStringLiteral("--pdf"), csv}, "--copies"},
+        {{QStringLiteral("/нет/card.frf"), QStringLiteral("--pdf"), csv}, "Файл шаблона не найден"},
+        {{QStringLiteral(CARD_FRF), QStringLiteral("--printer"), QStringLiteral("нет-такой-очереди")}, "не найден"},
+        {{QStringLiteral(CARD_FRF), QStringLiteral("--pdf"), folder.filePath(QStringLiteral("нет/card.pdf"))}, "Не удалось записать"},
+    };
+    for (const auto& [arguments, message] : cases) {
+        const TRun run = Vykreport(arguments);
+        EXPECT_EQ(run.Code, 1) << arguments.join(u' ').toStdString();
+        EXPECT_TRUE(run.Output.contains(QString::fromUtf8(message))) << run.Output.toStdString();
+    }
+}
+
+TEST(Printing, VykreportPrintsTwoCopiesOnACupsQueue) {
+    if (!CupsRunning)
+        GTEST_SKIP() << "the private CUPS scheduler did not start";
+    QFile::remove(CupsFolder + QStringLiteral("/out/job.pdf"));
+    const TRun run = Vykreport(QStringList{QStringLiteral(CARD_FRF)} + kCardValues +
+                              QStringList{QStringLiteral("--config"), QStringLiteral(CONFIG_INI), QStringLiteral("--printer"),
+                                          QStringLiteral("tarvis"), QStringLiteral("--copies"), QStringLiteral("2")});
+    ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+    const QString output = WaitForPrintedJob();
+    ASSERT_FALSE(output.isEmpty()) << "the job did not finish";
+    EXPECT_EQ(PdfPages(output), 2);
+    const QString text = PdfText(output);
+    ExpectCardText(text);
+    EXPECT_EQ(text.count(QStringLiteral("КАРТОЧКА ВЗВЕШИВАНИЯ")), 2);
+}
+
+TEST(Printing, ThePrintRequestOfTheReporterGoesToTheDefaultPrinter) {
+    if (!CupsRunning)
+        GTEST_SKIP() << "the private CUPS scheduler did not start";
+    QFile::remove(CupsFolder + QStringLiteral("/out/job.pdf"));
+    TReporter reporter;
+    for (const QString& value : kCardValues)
+        reporter.SetVariable(value.section(u'=', 0, 0), value.section(u'=', 1));
+    TReportData data;
+    data.Template = QStringLiteral("file://") + QStringLiteral(CARD_FRF);
+    data.Action = REPORT_PRINT;
+    data.Copies = 1;
+    TReportResult result;
+    {
+        ModalWatcher watcher([](QWidget* modal) { ADD_FAILURE() << "a window opened: " << modal->windowTitle().toStdString(); });
+        reporter.Make(&data, &result);
+    }
+    EXPECT_TRUE(result.Made);
+    EXPECT_TRUE(result.Printed);
+    const QString output = WaitForPrintedJob();
+    ASSERT_FALSE(output.isEmpty()) << "the job did not finish";
+    EXPECT_EQ(PdfPages(output), 1);
+    EXPECT_TRUE(PdfText(output).contains(QStringLiteral("Иванов Иван Иванович")));
+}
+
+#include "VykApplication.h"
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS(); // listing starts no scheduler
+    QTemporaryDir cups(QDir::tempPath() + QStringLiteral("/vyk-cups.XXXXXX"));
+    CupsFolder = cups.path();
+    {
+        // before anything in this process asks for printers: the printing library keeps the first server it was told
+        QProcess start;
+        start.start(QStringLiteral(PRIVATE_CUPS), {QStringLiteral("start"), CupsFolder});
+        start.waitForFinished(30000);
+        const QByteArray socket = start.readAllStandardOutput().trimmed();
+        CupsRunning = start.exitCode() == 0 && !socket.isEmpty();
+        if (CupsRunning)
+            qputenv("CUPS_SERVER", socket);
+        else
+            fprintf(stderr, "private CUPS: %s\n", start.readAllStandardError().constData());
+    }
+    qputenv("LANG", "ru_RU.UTF-8");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int code = 0;
+    {
+        TVykApplication application(argc, argv);
+        code = RUN_ALL_TESTS();
+    }
+    QProcess::execute(QStringLiteral(PRIVATE_CUPS), {QStringLiteral("stop"), CupsFolder});
+    return code;
+}
