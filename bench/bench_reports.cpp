@@ -1,0 +1,111 @@
+// The weighing card prepared and written as PDF, and a data-band report of 100 to 10,000 records prepared.
+// Goals: a record at 10,000 costs at most 1.2 × a record at 100; 10,000 records in under 2 s; peak memory under
+// 200 MB (the peak_rss_mb counter is the process's peak so far).
+#include "ReportPainter.h"
+#include "ReportPreparer.h"
+#include "ReportTemplate.h"
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+const QHash<QString, QVariant>& CardValues() {
+    static const QHash<QString, QVariant> values{
+        {QStringLiteral("ТИП_ЗАГРУЗКИ"), 2},           {QStringLiteral("БРУТТО"), 40000},
+        {QStringLiteral("НЕТТО"), 25500},              {QStringLiteral("ДАТА"), QStringLiteral("07.03.2015")},
+        {QStringLiteral("ВРЕМЯ"), QStringLiteral("09:05")}, {QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), QStringLiteral("КАМАЗ 65115")},
+        {QStringLiteral("ТЯГАЧ_НОМЕР"), QStringLiteral("А123ВС 77")}, {QStringLiteral("ПРИЦЕП_МОДЕЛЬ"), QStringLiteral("НЕФАЗ 8560")},
+        {QStringLiteral("ПРИЦЕП_НОМЕР"), QStringLiteral("АВ 1234 77")}, {QStringLiteral("ДОКУМЕНТ"), QStringLiteral("ПЛ-000123")},
+        {QStringLiteral("ВОДИТЕЛЬ"), QStringLiteral("Иванов Иван Иванович")}, {QStringLiteral("СТАНЦИЯ"), QStringLiteral("Весовая №3")}};
+    return values;
+}
+
+TReportEvents CardEvents() {
+    TReportEvents events;
+    events.GetValue = [](const QString& name, QVariant& value) { value = CardValues().value(name); };
+    return events;
+}
+
+void PrepareCard(benchmark::State& state) {
+    const TReportTemplate card = ReportTemplateFile::Load(QStringLiteral(CARD_FRF));
+    const TReportEvents events = CardEvents();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PrepareReport(card, events));
+}
+
+void CardToPdf(benchmark::State& state) {
+    const TReportTemplate card = ReportTemplateFile::Load(QStringLiteral(CARD_FRF));
+    const TReportEvents events = CardEvents();
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("card.pdf"));
+    for (auto _ : state)
+        WritePdf(PrepareReport(card, events), path);
+}
+
+// A journal listing: a heading, and per record five cells with expressions, in a band 6 mm high.
+TReportTemplate ListTemplate() {
+    TReportTemplate report;
+    TReportPage page;
+    TReportObject heading;
+    heading.Rect = QRectF(10, 10, 190, 8);
+    heading.Memo = {QStringLiteral("Журнал взвешиваний")};
+    page.Objects.append(heading);
+    page.HasBand = true;
+    page.Band.Top = 25;
+    page.Band.Height = 6;
+    const QStringList cells = {QStringLiteral("[НОМЕР]"), QStringLiteral("[ДАТА] [ВРЕМЯ]"), QStringLiteral("[ТЯГАЧ_НОМЕР]"),
+                               QStringLiteral("[FORMATFLOAT('#,##0', БРУТТО + НОМЕР)]"),
+                               QStringLiteral("[IIF(НЕТТО < 0, '—', FORMATFLOAT('0.00', НЕТТО / 1000))]")};
+    for (int i = 0; i < cells.size(); ++i) {
+        TReportObject cell;
+        cell.Rect = QRectF(10 + 38 * i, 0, 38, 6);
+        cell.Frame = {true, true, true, true};
+        cell.Memo = {cells[i]};
+        page.Band.Objects.append(cell);
+    }
+    report.Pages.append(page);
+    return report;
+}
+
+void BandReport(benchmark::State& state) {
+    const int records = int(state.range(0));
+    const TReportTemplate report = ListTemplate();
+    int current = 0;
+    TReportEvents events = CardEvents();
+    events.GetValue = [&current](const QString& name, QVariant& value) {
+        value = name == u"НОМЕР" ? QVariant(current + 1) : CardValues().value(name);
+    };
+    events.First = [&current] { current = 0; };
+    events.Next = [&current] { ++current; };
+    events.Eof = [&current, records] { return current >= records; };
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PrepareReport(report, events));
+    state.counters["per_record_us"] =
+        benchmark::Counter(double(records) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+} // namespace
+
+BENCHMARK(PrepareCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CardToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BandReport)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
