@@ -48,7 +48,9 @@ public:
 
     TReportTemplate Report() {
         if (!NextElement())
-            Fail(Xml.hasError() ? XmlError() : QStringLiteral("файл пуст или не содержит элементов"));
+            Fail(Xml.hasError() && Xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                     ? XmlError()
+                     : QStringLiteral("файл пуст или не содержит элементов"));
         if (Xml.name() != u"report")
             Fail(QStringLiteral("ожидался элемент <report>, найден <%1>").arg(Xml.name()));
         bool ok = false;
