@@ -31,11 +31,12 @@ public:
     void ReportError(const QString& info, const QString& text) override { Reports.append({info, text}); }
     void DockForm(QWidget*, bool) override {}
     void UndockForm(QWidget*) override {}
-    IReporter* GetReporter() const override { return nullptr; }
+    IReporter* GetReporter() const override { return Reporter; }
 
     QString ConfigDir;
     QList<Report> Reports;
     QList<quintptr> Events; // the event words posted
+    IReporter* Reporter = nullptr;
 };
 
 // The database a storage test runs on: a fresh SQLite file, or a fresh schema in the PostgreSQL server that

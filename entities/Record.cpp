@@ -1,0 +1,240 @@
+#include "Record.h"
+
+#include "DictConfig.h"
+#include "Exception.h"
+#include "Reporter.h"
+#include "Strtools.h"
+#include "Transaction.h"
+#include "VYKInterfaceForm.h"
+
+#include <QDateTime>
+
+namespace {
+
+std::unique_ptr<TFilter> DateFilter(const char* name, const char* caption, bool active, int kind) {
+    auto filter = std::make_unique<TFilter>();
+    filter->Name = QString::fromUtf8(name);
+    filter->Caption = QString::fromUtf8(caption);
+    filter->Active = active;
+    filter->Removable = true;
+    filter->InMenu = true;
+    filter->Requery = true;
+    filter->ImageIndex = 1;
+    filter->Kind = kind;
+    return filter;
+}
+
+std::unique_ptr<TFilter> PlateFilter(const char* caption, const char* field) {
+    auto filter = std::make_unique<TFilter>();
+    filter->Name = QStringLiteral("regmark");
+    filter->Caption = QString::fromUtf8(caption);
+    filter->Removable = true;
+    filter->InMenu = true;
+    filter->Kind = TFilter::KindText;
+    filter->FieldName = QString::fromUtf8(field);
+    return filter;
+}
+
+QString DayStart(const QDate& date) { return date.toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 00:00:00"); }
+QString DayEnd(const QDate& date) { return date.toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 23:59:59"); }
+
+} // namespace
+
+TVYKRecordImpl::TVYKRecordImpl() {
+    Tractor = std::make_unique<TVYKVehicleImpl>(kTractorClass);
+    Trailer = std::make_unique<TVYKVehicleImpl>(kTrailerClass);
+    Measurement = std::make_unique<TVYKMeasurementImpl>();
+    BaseMeasurement = std::make_unique<TVYKMeasurementImpl>();
+    Driver = std::make_unique<TVYKDriverImpl>();
+    TVYKRecordImpl::Clear();
+}
+
+TVYKRecordImpl::~TVYKRecordImpl() = default;
+
+void TVYKRecordImpl::Clear() {
+    Stored = false;
+    LoadState = LOAD_NOT_STATED;
+    Netto = 0;
+    Brutto = 0;
+    RecordType = 0;
+    Document.clear();
+    Tractor->Clear();
+    Trailer->Clear();
+    BaseMeasurement->Clear();
+    Measurement->Clear();
+    Driver->Clear();
+    Id = 0;
+}
+
+bool TVYKRecordImpl::Load(int id) {
+    Clear();
+    if (id == 0 || !Measurement->Load(id))
+        return false;
+    Brutto = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
+    Id = id;
+    SetSQL(QStringLiteral("select * from records where id = :id"));
+    SetParam(QStringLiteral("id"), id);
+    Open();
+    if (!Eof()) {
+        RecordType = GetInt(QStringLiteral("type"));
+        LoadState = GetInt(QStringLiteral("load"));
+        BaseMeasurement->Load(GetInt(QStringLiteral("base_id")));
+        Tractor->Load(GetInt(QStringLiteral("tractor_id")));
+        Trailer->Load(GetInt(QStringLiteral("trailer_id")));
+        Driver->Load(GetInt(QStringLiteral("driver_id")));
+        Netto = GetInt(QStringLiteral("netto"));
+        Brutto = GetInt(QStringLiteral("brutto"));
+        Document = GetText(QStringLiteral("document"));
+        Stored = true;
+    }
+    if (Rows > 1)
+        ReportError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(Rows),
+                    QStringLiteral("Сбой при загрузке записи журнала"));
+    CloseQuery();
+    return true;
+}
+
+void TVYKRecordImpl::Save() {
+    if (Stored)
+        SetSQL(QStringLiteral("UPDATE records SET base_id =:base_id, tractor_id =:tractor_id, trailer_id =:trailer_id, "
+                              "driver_id =:driver_id, type =:type, load =:load, netto =:netto, brutto =:brutto, "
+                              "document =:document WHERE id=:id "));
+    else
+        SetSQL(QStringLiteral("INSERT INTO records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, "
+                              "brutto, document) VALUES (:id, :base_id, :tractor_id, :trailer_id, :driver_id, :type, "
+                              ":load, :netto, :brutto, :document)"));
+    SetParam(QStringLiteral("id"), Id);
+    SetParam(QStringLiteral("base_id"), BaseMeasurement->Id);
+    SetParam(QStringLiteral("tractor_id"), Tractor->Id);
+    SetParam(QStringLiteral("trailer_id"), Trailer->Id);
+    SetParam(QStringLiteral("driver_id"), Driver->Id);
+    SetParam(QStringLiteral("type"), RecordType);
+    SetParam(QStringLiteral("load"), LoadState);
+    SetParam(QStringLiteral("netto"), Netto);
+    SetParam(QStringLiteral("brutto"), Brutto);
+    SetParam(QStringLiteral("document"), Document);
+    Exec();
+    // the next save of this instance changes the row it has just written
+    Stored = true;
+}
+
+bool TVYKRecordImpl::Delete(int id) {
+    try {
+        TTransaction transaction; // the measurement and its journal row go together, or neither
+        Measurement->Delete(id);
+        SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id"));
+        SetParam(QStringLiteral("id"), id);
+        Open();
+        const bool measurementLeft = GetInt(QStringLiteral("cnt")) > 0;
+        CloseQuery();
+        if (measurementLeft)
+            return false; // its failure has been reported
+        SetSQL(QStringLiteral("delete from records where id = :id"));
+        SetParam(QStringLiteral("id"), id);
+        if (!ExecQuery())
+            return false;
+        transaction.Commit();
+        return true;
+    } catch (const Exception& error) {
+        ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKRecordImpl::Delete"),
+                    QStringLiteral("Сбой при выполнении запроса к БД"));
+        return false;
+    }
+}
+
+std::unique_ptr<TEntity> TVYKRecordImpl::CreateInstance() const { return std::make_unique<TVYKRecordImpl>(); }
+
+std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
+    auto config = std::make_unique<TDictConfig>(QStringLiteral("records"));
+    config->OnRefresh = [this] { Refresh(); };
+    config->DataSet = this;
+    config->CanAdd = false; // entries come only from the weighing station
+    config->CanEdit = true;
+    config->CanDelete = true;
+    config->AddFilter(DateFilter("today", "за сегодня", true, TFilter::KindNone));
+    config->AddFilter(DateFilter("date", "за определённую дату", false, TFilter::KindDate));
+    config->AddFilter(DateFilter("from date", "начиная с", false, TFilter::KindDate));
+    config->AddFilter(DateFilter("to date", "заканчивая по", false, TFilter::KindDate));
+    // the first letter of "c гос. номером" is a Latin c
+    config->AddFilter(PlateFilter("тягачи c гос. номером", "TRACTOR_REGNUM"));
+    config->AddFilter(PlateFilter("прицепы c гос. номером", "TRAILER_REGNUM"));
+    return config;
+}
+
+void TVYKRecordImpl::Refresh() {
+    CloseQuery();
+    TDictConfig& config = *DictConfig();
+    QString statement = config.SQL;
+    QList<std::pair<QString, QString>> parameters;
+    const auto condition = [&](const char* name, const QString& text, std::initializer_list<std::pair<QString, QString>> values) {
+        const TFilter* filter = config.FindFilter(QString::fromUtf8(name));
+        if (!filter || !filter->Active)
+            return;
+        statement += parameters.isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and");
+        statement += text;
+        parameters.append(values);
+    };
+    const QDate today = QDate::currentDate();
+    const auto valueOf = [&config](const char* name) {
+        const TFilter* filter = config.FindFilter(QString::fromUtf8(name));
+        return filter ? filter->Value.toDate() : QDate();
+    };
+    condition("today", QStringLiteral(" (m.time_stamp >= :start_time and m.time_stamp <= :end_time)"),
+              {{QStringLiteral("start_time"), DayStart(today)}, {QStringLiteral("end_time"), DayEnd(today)}});
+    condition("date", QStringLiteral(" (m.time_stamp >= :date_start_time and m.time_stamp <= :date_end_time)"),
+              {{QStringLiteral("date_start_time"), DayStart(valueOf("date"))},
+               {QStringLiteral("date_end_time"), DayEnd(valueOf("date"))}});
+    condition("from date", QStringLiteral(" (m.time_stamp >= :from_date_time)"),
+              {{QStringLiteral("from_date_time"), DayStart(valueOf("from date"))}});
+    condition("to date", QStringLiteral(" (m.time_stamp <= :to_date_time)"),
+              {{QStringLiteral("to_date_time"), DayEnd(valueOf("to date"))}});
+    SetSQL(statement);
+    for (const auto& [name, value] : parameters)
+        SetParam(name, value);
+    OpenQuery();
+}
+
+void TVYKRecordImpl::ComputeNetto() {
+    Netto = 0;
+    Brutto = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
+    if (LoadState != LOAD_LOADED)
+        return;
+    // ties of the time stamp go to the lower id, the same on every database
+    SetSQL(QStringLiteral("select r.id as id, m.time_stamp from records r, measure m where r.id = m.id and r.load = 1 "
+                          "and r.id <> :id and tractor_id = :tractor_id and trailer_id = :trailer_id and r.brutto < :brutto "
+                          "order by m.time_stamp desc, r.id"));
+    SetParam(QStringLiteral("id"), Id);
+    SetParam(QStringLiteral("tractor_id"), Tractor->Id);
+    SetParam(QStringLiteral("trailer_id"), Trailer->Id);
+    SetParam(QStringLiteral("brutto"), Brutto);
+    OpenQuery();
+    BaseMeasurement->Clear();
+    if (Rows > 0) {
+        BaseMeasurement->Load(GetInt(QStringLiteral("id")));
+        if (BaseMeasurement->VehicleWeighing)
+            Netto = Brutto - BaseMeasurement->VehicleWeighing->Weight;
+    }
+    CloseQuery();
+}
+
+void TVYKRecordImpl::FillReportVariables() {
+    IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
+    if (!reporter)
+        return;
+    reporter->ClearVariables();
+    reporter->SetVariable(QStringLiteral("ТИП_ЗАГРУЗКИ"), LoadState);
+    reporter->SetVariable(QStringLiteral("БРУТТО"), Brutto);
+    const qint32 netto = LoadState == LOAD_EMPTY    ? 0
+                         : LoadState == LOAD_LOADED ? (BaseMeasurement->Id != 0 ? Netto : -1)
+                                                    : -1;
+    reporter->SetVariable(QStringLiteral("НЕТТО"), netto);
+    reporter->SetVariable(QStringLiteral("ДАТА"), Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy")));
+    reporter->SetVariable(QStringLiteral("ВРЕМЯ"), Measurement->TimeStamp.toString(QStringLiteral("HH:mm")));
+    reporter->SetVariable(QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), Tractor->Model->PrintLabel);
+    reporter->SetVariable(QStringLiteral("ТЯГАЧ_НОМЕР"), Tractor->RegNum);
+    reporter->SetVariable(QStringLiteral("ПРИЦЕП_МОДЕЛЬ"), Trailer->Model->PrintLabel);
+    reporter->SetVariable(QStringLiteral("ПРИЦЕП_НОМЕР"), Trailer->RegNum);
+    reporter->SetVariable(QStringLiteral("ДОКУМЕНТ"), Document);
+    // a driver not chosen has no name: not the blanks between empty parts
+    reporter->SetVariable(QStringLiteral("ВОДИТЕЛЬ"), Driver->Id != 0 ? Driver->FullName() : QString());
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Driver.h"
+#include "Measurement.h"
+#include "Vehicle.h"
+
+// Load states of a journal record.
+enum : int { LOAD_NOT_STATED = 0, LOAD_EMPTY = 1, LOAD_LOADED = 2 };
+
+// The operator's account of one measurement: tractor, trailer, driver, load state, waybill, gross weight and, for
+// a loaded vehicle, the net weight against its latest empty weighing. It shares its id with its measurement.
+class TVYKRecord : public TVisualEntity {
+public:
+    int TypeCode() const override { return TYPE_RECORD; }
+
+    // The net-weight rule: Brutto from the measurement; for a loaded vehicle, the latest empty weighing of the same
+    // tractor and trailer lighter than this one becomes BaseMeasurement and Netto = Brutto − its weight.
+    virtual void ComputeNetto() = 0;
+    // Loads the weighing card's variables into the main window's reporter.
+    virtual void FillReportVariables() = 0;
+
+    std::unique_ptr<TVYKMeasurement> Measurement;
+    std::unique_ptr<TVYKMeasurement> BaseMeasurement;
+    std::unique_ptr<TVYKVehicle> Tractor;
+    std::unique_ptr<TVYKVehicle> Trailer;
+    std::unique_ptr<TVYKDriver> Driver;
+    qint32 Netto = 0;
+    qint32 Brutto = 0;
+    qint32 LoadState = LOAD_NOT_STATED;
+    qint32 RecordType = 0; // written back as read
+    QString Document;      // waybill number
+};
+
+class TVYKRecordImpl : public TVYKRecord, public TADOEntity {
+public:
+    TVYKRecordImpl();
+    ~TVYKRecordImpl() override;
+
+    void Clear() override;
+    // The measurement and, where there is one, its journal row. False when the measurement is not there.
+    bool Load(int id) override;
+    // Inserts the journal row after a Load that found none, else updates it. A failure raises.
+    void Save() override;
+    // Deletes the measurement with its weighings and the journal row, all or nothing; false (reported) on failure.
+    bool Delete(int id) override;
+    std::unique_ptr<TEntity> CreateInstance() const override;
+    std::unique_ptr<TDictConfig> CreateDictConfig() override;
+    void ComputeNetto() override;
+    void FillReportVariables() override;
+
+    // The journal's query: the configured SQL with the active date filters.
+    void Refresh();
+
+    bool Stored = false; // Load found the journal row: the next Save updates it
+};

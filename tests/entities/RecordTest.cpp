@@ -1,0 +1,253 @@
+#include "DictConfig.h"
+#include "Record.h"
+#include "Reporter.h"
+
+#include "QtPrinters.h"
+#include "StorageFixture.h"
+
+#include <QDate>
+
+namespace {
+
+class Record : public StorageTest {
+protected:
+    // A measurement with a vehicle weighing of weight kg (none when 0), and, when load is not negative, its journal row.
+    void Weighed(int id, const QString& stamp, int weight, int load = -1, int tractor = 1, int trailer = 2, int brutto = -1) {
+        Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (%1, '%2', 1, 0, 0)")
+                .arg(id)
+                .arg(stamp));
+        if (weight > 0)
+            Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
+                               "values (%1, '%2', 1, 0, 0, 0, %3, 0, 0, %4)")
+                    .arg(1000 + id)
+                    .arg(stamp)
+                    .arg(weight)
+                    .arg(id));
+        if (load >= 0)
+            Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
+                               "document) values (%1, 0, %2, %3, 0, 0, %4, 0, %5, '')")
+                    .arg(id)
+                    .arg(tractor)
+                    .arg(trailer)
+                    .arg(load)
+                    .arg(brutto >= 0 ? brutto : weight));
+    }
+    void References() {
+        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
+        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
+        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (2, 2, 'АВ123477')"));
+        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (3, 2, 'ВС555577')"));
+        Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Иван', 'Иванов', 'Иванович')"));
+    }
+    // The loaded entry 10 of 40,000 kg on 10 March, with the empty weighings the net weight is chosen from.
+    void NettoCases() {
+        Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY);
+        Weighed(5, QStringLiteral("2015.03.05 08:00:00"), 14000, LOAD_EMPTY);
+        Weighed(6, QStringLiteral("2015.03.06 08:00:00"), 41000, LOAD_EMPTY);        // heavier: not a candidate
+        Weighed(7, QStringLiteral("2015.03.07 08:00:00"), 13000, LOAD_EMPTY, 1, 3);  // another trailer
+        Weighed(8, QStringLiteral("2015.03.08 08:00:00"), 12000, LOAD_LOADED);       // not empty
+        Weighed(9, QStringLiteral("2015.03.09 08:00:00"), 11000);                    // never completed: no row
+        Weighed(10, QStringLiteral("2015.03.10 08:00:00"), 40000);
+    }
+    QStringList JournalIds(TVYKRecordImpl& record) {
+        record.DictConfig()->OnRefresh();
+        QStringList ids;
+        for (record.First(); !record.Eof(); record.Next())
+            ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
+        return ids;
+    }
+};
+
+} // namespace
+
+TEST_P(Record, NetWeightIsTakenFromTheLatestLighterEmptyWeighingOfTheSamePair) {
+    References();
+    NettoCases();
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    EXPECT_FALSE(record.Stored);
+    EXPECT_EQ(record.Brutto, 40000);
+    record.Tractor->Load(1);
+    record.Trailer->Load(2);
+    record.LoadState = LOAD_LOADED;
+    record.ComputeNetto();
+    EXPECT_EQ(record.BaseMeasurement->Id, 5);
+    EXPECT_EQ(record.Netto, 26000);
+
+    record.Trailer->Load(3); // the other trailer has its own empty weighing
+    record.ComputeNetto();
+    EXPECT_EQ(record.BaseMeasurement->Id, 7);
+    EXPECT_EQ(record.Netto, 27000);
+
+    record.Trailer->Clear(); // no trailer: only empties without one count, and there are none
+    record.ComputeNetto();
+    EXPECT_EQ(record.BaseMeasurement->Id, 0);
+    EXPECT_EQ(record.Netto, 0);
+
+    record.Trailer->Load(2);
+    record.LoadState = LOAD_EMPTY; // an empty vehicle has no net weight, and keeps its base as it was
+    record.BaseMeasurement->Load(5);
+    record.ComputeNetto();
+    EXPECT_EQ(record.Netto, 0);
+    EXPECT_EQ(record.BaseMeasurement->Id, 5);
+}
+
+TEST_P(Record, LoadSaveAndInsertThenUpdate) {
+    References();
+    Weighed(3, QStringLiteral("2015.03.07 09:05:00"), 40000);
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(3));
+    EXPECT_EQ(record.Id, 3);
+    EXPECT_FALSE(record.Stored);
+    record.Tractor->Load(1);
+    record.Trailer->Load(2);
+    record.Driver->Load(1);
+    record.LoadState = LOAD_LOADED;
+    record.Document = QStringLiteral("ПЛ-000123");
+    record.Save();
+    EXPECT_EQ(Count(QStringLiteral("records")), 1);
+    record.Document = QStringLiteral("ПЛ-000124");
+    record.Save(); // the same instance again: an update, not a second row
+    EXPECT_EQ(Count(QStringLiteral("records")), 1);
+
+    TVYKRecordImpl loaded;
+    ASSERT_TRUE(loaded.Load(3));
+    EXPECT_TRUE(loaded.Stored);
+    EXPECT_EQ(loaded.Tractor->RegNum, QStringLiteral("А123ВС77"));
+    EXPECT_EQ(loaded.Trailer->Model->PrintLabel, QStringLiteral("НЕФАЗ 8560"));
+    EXPECT_TRUE(loaded.Trailer->IsTrailer());
+    EXPECT_EQ(loaded.Driver->Surname, QStringLiteral("Иванов"));
+    EXPECT_EQ(loaded.Document, QStringLiteral("ПЛ-000124"));
+    EXPECT_EQ(loaded.LoadState, LOAD_LOADED);
+    EXPECT_EQ(loaded.Brutto, 40000);
+
+    EXPECT_FALSE(loaded.Load(0));
+    EXPECT_FALSE(loaded.Load(99)); // no such measurement
+    EXPECT_EQ(loaded.Id, 0);
+    EXPECT_FALSE(loaded.Tractor->IsTrailer()); // a cleared record keeps its tractor a tractor
+    EXPECT_TRUE(loaded.Trailer->IsTrailer());
+    ASSERT_EQ(Form.Reports.size(), 1); // the missing measurement is said
+    EXPECT_EQ(Form.Reports[0].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
+    Form.Reports.clear();
+
+    Run(QStringLiteral("insert into records (id, load) values (3, 1)")); // a damaged journal: two rows
+    ASSERT_TRUE(loaded.Load(3));
+    ASSERT_EQ(Form.Reports.size(), 1);
+    EXPECT_EQ(Form.Reports[0].Text, QStringLiteral("Сбой при загрузке записи журнала"));
+    EXPECT_EQ(Form.Reports[0].Info, QStringLiteral("[ id = 3, cnt = 2 ]\n@ TVYKRecordImpl::Load"));
+}
+
+TEST_P(Record, DeleteTakesTheEntryWithOrWithoutAJournalRow) {
+    Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY);
+    Weighed(2, QStringLiteral("2015.03.02 08:00:00"), 16000);
+    TVYKRecordImpl record;
+    EXPECT_TRUE(record.Delete(1));
+    EXPECT_TRUE(record.Delete(2));
+    EXPECT_EQ(Count(QStringLiteral("measure")), 0);
+    EXPECT_EQ(Count(QStringLiteral("weighs")), 0);
+    EXPECT_EQ(Count(QStringLiteral("records")), 0);
+    EXPECT_TRUE(record.Delete(2)); // deleted a moment ago by another station: nothing left to do
+    EXPECT_TRUE(Form.Reports.isEmpty());
+}
+
+TEST_P(Record, AFailedDeleteLeavesTheEntryWhole) {
+    Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY);
+    if (IsPostgres()) {
+        Run(QStringLiteral("CREATE FUNCTION fail_delete() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk on fire'; END $$ "
+                           "LANGUAGE plpgsql"));
+        Run(QStringLiteral("CREATE TRIGGER fail BEFORE DELETE ON records FOR EACH ROW EXECUTE FUNCTION fail_delete()"));
+    } else {
+        Run(QStringLiteral("CREATE TRIGGER fail BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'disk on fire'); END"));
+    }
+    TVYKRecordImpl record;
+    EXPECT_FALSE(record.Delete(1));
+    EXPECT_FALSE(Form.Reports.isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("measure")), 1); // the measurement came back with its row
+    EXPECT_EQ(Count(QStringLiteral("weighs")), 1);
+    EXPECT_EQ(Count(QStringLiteral("records")), 1);
+}
+
+TEST_P(Record, JournalFiltersCombineOnTheTimeStamp) {
+    const QDate today = QDate::currentDate();
+    const QString now = today.toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 12:00:00");
+    Weighed(1, QStringLiteral("2015.03.01 00:00:00"), 1000);
+    Weighed(2, QStringLiteral("2015.03.05 23:59:59"), 1000, LOAD_EMPTY);
+    Weighed(3, QStringLiteral("2015.03.06 00:00:00"), 1000);
+    Weighed(4, now, 1000);
+    Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/"); // the shipped journal query
+    TVYKRecordImpl record;
+    TDictConfig* config = record.DictConfig();
+    ASSERT_EQ(config->FilterCount(), 6);
+    EXPECT_FALSE(config->CanAdd);
+    EXPECT_TRUE(config->CanEdit && config->CanDelete);
+    EXPECT_EQ(config->GetFilter(4)->Caption, QStringLiteral("тягачи c гос. номером"));
+    EXPECT_EQ(config->GetFilter(5)->FieldName, QStringLiteral("TRAILER_REGNUM"));
+    EXPECT_EQ(JournalIds(record), QStringList{QStringLiteral("4")}); // "today" starts on
+
+    config->FindFilter(QStringLiteral("today"))->Active = false;
+    TFilter* from = config->FindFilter(QStringLiteral("from date"));
+    from->Active = true;
+    from->Value = QDate(2015, 3, 5);
+    QStringList ids = JournalIds(record);
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+
+    TFilter* to = config->FindFilter(QStringLiteral("to date"));
+    to->Active = true;
+    to->Value = QDate(2015, 3, 5);
+    EXPECT_EQ(JournalIds(record), QStringList{QStringLiteral("2")});
+
+    from->Active = to->Active = false;
+    TFilter* date = config->FindFilter(QStringLiteral("date"));
+    date->Active = true;
+    date->Value = QDate(2015, 3, 1);
+    EXPECT_EQ(JournalIds(record), QStringList{QStringLiteral("1")});
+}
+
+TEST_P(Record, TheCardVariablesFollowTheLoadState) {
+    References();
+    NettoCases();
+    TReporter reporter;
+    Form.Reporter = &reporter;
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    const auto variable = [&reporter](const char* name) {
+        QVariant value;
+        EXPECT_TRUE(reporter.GetVariable(QString::fromUtf8(name), value)) << name;
+        return value;
+    };
+    record.FillReportVariables(); // nothing chosen yet
+    EXPECT_EQ(reporter.Variables().size(), 11u);
+    EXPECT_EQ(variable("ТИП_ЗАГРУЗКИ"), QVariant(0));
+    EXPECT_EQ(variable("НЕТТО"), QVariant(-1));
+    EXPECT_EQ(variable("БРУТТО"), QVariant(40000));
+    EXPECT_EQ(variable("ДАТА"), QVariant(QStringLiteral("10.03.2015")));
+    EXPECT_EQ(variable("ВРЕМЯ"), QVariant(QStringLiteral("08:00")));
+    EXPECT_EQ(variable("ВОДИТЕЛЬ"), QVariant(QString()));
+    EXPECT_EQ(variable("ТЯГАЧ_НОМЕР"), QVariant(QString()));
+
+    record.Tractor->Load(1);
+    record.Trailer->Load(2);
+    record.Driver->Load(1);
+    record.LoadState = LOAD_LOADED;
+    record.ComputeNetto();
+    record.FillReportVariables();
+    EXPECT_EQ(variable("НЕТТО"), QVariant(26000));
+    EXPECT_EQ(variable("ТЯГАЧ_МОДЕЛЬ"), QVariant(QStringLiteral("КАМАЗ 65115")));
+    EXPECT_EQ(variable("ПРИЦЕП_НОМЕР"), QVariant(QStringLiteral("АВ123477")));
+    EXPECT_EQ(variable("ВОДИТЕЛЬ"), QVariant(QStringLiteral("Иванов Иван Иванович")));
+
+    record.Trailer->Load(3);
+    record.ComputeNetto();
+    record.Trailer->Clear();
+    record.ComputeNetto(); // loaded without an empty weighing to compare with
+    record.FillReportVariables();
+    EXPECT_EQ(variable("НЕТТО"), QVariant(-1));
+    record.LoadState = LOAD_EMPTY;
+    record.FillReportVariables();
+    EXPECT_EQ(variable("НЕТТО"), QVariant(0));
+    EXPECT_EQ(variable("ТИП_ЗАГРУЗКИ"), QVariant(1));
+}
+
+STORAGE_TEST_SUITE(Record);
