@@ -3,11 +3,14 @@
 #include "DictConfig.h"
 #include "VYKInterfaceForm.h"
 
+#include <QWidget>
+
 TVisualEntity::TVisualEntity() = default;
 
 TVisualEntity::~TVisualEntity() {
     // Every kind's hook is empty, so the base version the destructor reaches is the one that matters.
     ReleaseHook();
+    DictView.reset();
     Config.reset();
 }
 

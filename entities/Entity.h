@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 
+class QWidget;
 class TDictConfig;
+class TDictForm;
 
 // Type codes of the stored kinds; the high word of event 100 names the kind whose table changed.
 enum TEntityType : int {
@@ -47,6 +49,12 @@ public:
     virtual std::unique_ptr<TDictConfig> CreateDictConfig() = 0;
     // The configuration the entity's view uses, made by CreateDictConfig on first use and kept.
     TDictConfig* DictConfig();
+    // Opens the entity's list window in browse mode, or in select mode for an editor that needs a row of this kind.
+    // The window is made by the first call and keeps the mode it was made with.
+    void ShowDictionary();
+    void ShowSelector();
+    // The entity's list window; null before the first ShowDictionary or ShowSelector.
+    TDictForm* DictForm() const;
 
     // Run when a row was chosen in this entity's select-mode view.
     std::function<void()> OnSelected;
@@ -62,5 +70,8 @@ public:
     void NotifyChanged(quint16 code, quint16 flag);
 
 private:
+    void ShowView(bool selectMode);
+
     std::unique_ptr<TDictConfig> Config;
+    std::unique_ptr<QWidget> DictView; // the TDictForm
 };

@@ -188,6 +188,8 @@ void TVYKRecordImpl::Refresh() {
               {{QStringLiteral("from_date_time"), DayStart(valueOf("from date"))}});
     condition("to date", QStringLiteral(" (m.time_stamp <= :to_date_time)"),
               {{QStringLiteral("to_date_time"), DayEnd(valueOf("to date"))}});
+    // the operator looks for the entry just weighed: newest first
+    statement += QStringLiteral(" order by m.time_stamp desc, m.id desc");
     SetSQL(statement);
     for (const auto& [name, value] : parameters)
         SetParam(name, value);

@@ -9,6 +9,7 @@
 #include "Logger.h"
 #include "MeasurerForm.h"
 #include "ProgramConfig.h"
+#include "Record.h"
 #include "Reporter.h"
 #include "StationVariables.h"
 #include "Version.h"
@@ -137,7 +138,7 @@ void TMainForm::FormCreate() {
     OpenDatabaseConnection();
     InstallSymbolFont();
 
-    // The journal record entity is created here once the journal exists.
+    JournalRecord = std::make_unique<TVYKRecordImpl>();
     Subscribe(this, qint16(EVENT_ENTITY_SELECTED));
     Subscribe(this, qint16(EVENT_EDITOR_CLOSED));
     Reporter = std::make_unique<TReporter>();
@@ -186,7 +187,9 @@ void TMainForm::showEvent(QShowEvent* event) {
 }
 
 void TMainForm::FormShow() {
-    // The journal view docks into the workspace here once dictionary views exist.
+    // Without a database the journal has nothing to show but a second error message.
+    if (DatabaseOpen)
+        JournalRecord->ShowDictionary();
     if (!Station)
         return;
     // The station docks below the navigator; the server learns its new window, and is asked to connect.
@@ -202,6 +205,7 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FormDestroy() {
+    JournalRecord.reset();
     if (FontId >= 0)
         QFontDatabase::removeApplicationFont(FontId);
     FontId = -1;

@@ -13,6 +13,7 @@ class QMenuBar;
 class QDockWidget;
 class TMeasurerForm;
 class TReporter;
+class TVYKRecordImpl;
 class QStackedLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -63,6 +64,7 @@ public:
     // State.
     std::unique_ptr<IniFile> ConfigIni;
     std::unique_ptr<TReporter> Reporter; // created at start, destroyed when the window closes
+    std::unique_ptr<TVYKRecordImpl> JournalRecord; // the journal's entity; its view is the workspace's first page
     QMenuBar* MainMenuRef = nullptr; // the menu bar into which the weighing station moves its menu
     QString AppDir;                  // program folder, ending with "/"
     QString CfgDir;                  // configuration folder, as configured

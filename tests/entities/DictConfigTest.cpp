@@ -1,3 +1,4 @@
+#include "DictColumns.h"
 #include "DictConfig.h"
 #include "IniFile.h"
 #include "QtPrinters.h"
@@ -124,7 +125,8 @@ TEST_P(InstalledDicts, EveryViewGivesItsIdAndFilterColumns) {
         ASSERT_FALSE(config.SQL.isEmpty()) << name.toStdString();
         EXPECT_FALSE(config.IniFile->ReadString(QStringLiteral("main"), QStringLiteral("DictCaption"), {}).isEmpty());
         EXPECT_FALSE(config.IniFile->ReadString(QStringLiteral("main"), QStringLiteral("SelectCaption"), {}).isEmpty());
-        EXPECT_TRUE(config.IniFile->SectionExists(QStringLiteral("column0")));
+        const QList<TDictColumn> columns = ReadDictColumns(*config.IniFile);
+        EXPECT_FALSE(columns.isEmpty()) << name.toStdString();
         // the entities append conditions to all but the drivers' query
         const QString sql = name == QLatin1String("Drivers") ? config.SQL
                           : name == QLatin1String("records")
@@ -134,10 +136,8 @@ TEST_P(InstalledDicts, EveryViewGivesItsIdAndFilterColumns) {
         EXPECT_GE(query.record().indexOf(QStringLiteral("id")), 0) << name.toStdString();
         for (const QString& column : filterColumns)
             EXPECT_GE(query.record().indexOf(column), 0) << name.toStdString() << " " << column.toStdString();
-        for (int i = 0; config.IniFile->SectionExists(QStringLiteral("column%1").arg(i)); ++i) {
-            const QString field = config.IniFile->ReadString(QStringLiteral("column%1").arg(i), QStringLiteral("FieldName"), {});
-            EXPECT_GE(query.record().indexOf(field), 0) << name.toStdString() << " " << field.toStdString();
-        }
+        for (const TDictColumn& column : columns)
+            EXPECT_GE(query.record().indexOf(column.FieldName), 0) << name.toStdString() << " " << column.FieldName.toStdString();
     }
 }
 

@@ -189,9 +189,7 @@ TEST_P(Record, JournalFiltersCombineOnTheTimeStamp) {
     TFilter* from = config->FindFilter(QStringLiteral("from date"));
     from->Active = true;
     from->Value = QDate(2015, 3, 5);
-    QStringList ids = JournalIds(record);
-    ids.sort();
-    EXPECT_EQ(ids, (QStringList{QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
+    EXPECT_EQ(JournalIds(record), (QStringList{QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2")})); // newest first
 
     TFilter* to = config->FindFilter(QStringLiteral("to date"));
     to->Active = true;

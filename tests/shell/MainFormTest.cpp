@@ -1,4 +1,7 @@
 #include "AboutForm.h"
+#include "DictConfig.h"
+#include "DictForm.h"
+#include "Filter.h"
 #include "FreeReportForm.h"
 #include "ReportTemplate.h"
 #include "Reporter.h"
@@ -298,4 +301,21 @@ TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
     ASSERT_EQ(reporter->Host()->Prepared.Pages.size(), 1);
     EXPECT_EQ(reporter->Host()->Prepared.Pages[0].Objects.value(0).Text,
               QStringLiteral("Весовая №3 / г. Тверь, ул. Складская, 1 / 40000"));
+}
+
+TEST(MainForm, TheJournalOfTodayOpensAtStartWhenTheDatabaseIsThere) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    QFile dict(QStringLiteral(VYK_DIST_DIR "/config/dicts/records.dict"));
+    ASSERT_TRUE(dict.open(QIODevice::ReadOnly));
+    folder.WriteFile(QStringLiteral("config/dicts/records.dict"), dict.readAll());
+    auto form = Start(folder);
+    form->show();
+    QApplication::processEvents();
+    auto* journal = form->TabControl->findChild<TDictForm*>();
+    ASSERT_NE(journal, nullptr);
+    EXPECT_EQ(journal->windowTitle(), QStringLiteral("Журнал взвешиваний"));
+    EXPECT_TRUE(journal->isVisible());
+    EXPECT_TRUE(journal->Config->FindFilter(QStringLiteral("today"))->Active);
+    form.reset(); // the journal goes with the window, before it
 }

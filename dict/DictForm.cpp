@@ -1,0 +1,369 @@
+#include "DictForm.h"
+
+#include "ADOEntity.h"
+#include "DBGridFit.h"
+#include "DictColumns.h"
+#include "DictConfig.h"
+#include "DictModel.h"
+#include "Entity.h"
+#include "FormEvent.h"
+#include "IniFile.h"
+#include "VYKInterfaceForm.h"
+
+#include <QDateTimeEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kSymbolFont = QStringLiteral("Tarvis");
+
+QToolButton* SymbolButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(glyph);
+    QFont font(kSymbolFont);
+    font.setPixelSize(32);
+    button->setFont(font);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFixedSize(41, 41);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// The picture of a filter: a funnel, or a funnel with an hourglass for the time filters.
+QIcon FilterIcon(int imageIndex, const QStyle* style) {
+    return style->standardIcon(imageIndex == 1 ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogContentsView);
+}
+
+} // namespace
+
+TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity), Config(config) {
+    setObjectName(QStringLiteral("DictForm"));
+    resize(474, 270);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    TopPanel = new QWidget(this);
+    TopPanel->setObjectName(QStringLiteral("TopPanel"));
+    TopPanel->setFixedHeight(46);
+    auto* top = new QHBoxLayout(TopPanel);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+    AddBtn = SymbolButton(TopPanel, "AddBtn", QStringLiteral("D"), QStringLiteral("новая запись"));
+    EditBtn = SymbolButton(TopPanel, "EditBtn", QStringLiteral("F"), QStringLiteral("изменить запись [Enter]"));
+    DelBtn = SymbolButton(TopPanel, "DelBtn", QStringLiteral("G"), QStringLiteral("удалить запись [Delete]"));
+    AddFilterBtn = SymbolButton(TopPanel, "AddFilterBtn", QStringLiteral("L"), QStringLiteral("фильтры"));
+    AddFilterBtn->setFixedSize(44, 44);
+    AddFilterBtn->setPopupMode(QToolButton::InstantPopup);
+    FiltersMenu = new QMenu(this);
+    FiltersMenu->setObjectName(QStringLiteral("FiltersMenu"));
+    AddFilterBtn->setMenu(FiltersMenu);
+    SelectBtn = SymbolButton(TopPanel, "SelectBtn", QStringLiteral("I"), QStringLiteral("выбрать [Enter]"));
+    CancelBtn = SymbolButton(TopPanel, "CancelBtn", QStringLiteral("J"), QStringLiteral("отмена [Esc]"));
+    top->addWidget(AddBtn);
+    top->addWidget(EditBtn);
+    top->addWidget(DelBtn);
+    top->addSpacing(37);
+    top->addWidget(AddFilterBtn);
+    top->addStretch(1);
+    top->addWidget(SelectBtn);
+    top->addWidget(CancelBtn);
+    layout->addWidget(TopPanel);
+
+    BarsArea = new QWidget(this);
+    BarsArea->setObjectName(QStringLiteral("FilterBars"));
+    auto* bars = new QVBoxLayout(BarsArea);
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
+    layout->addWidget(BarsArea);
+
+    Rows = new TDictModel(this);
+    DBGrid = new TDBGridFit(this);
+    DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setModel(Rows);
+    DBGrid->installEventFilter(this);
+    QFont title(QStringLiteral("Tahoma"));
+    title.setPixelSize(11);
+    DBGrid->horizontalHeader()->setFont(title);
+    layout->addWidget(DBGrid, 1);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setSizeGripEnabled(false);
+    CountLbl = new QLabel(StatusBar);
+    CountLbl->setMinimumWidth(50);
+    StatusBar->addWidget(CountLbl);
+    layout->addWidget(StatusBar);
+
+    connect(DelBtn, &QToolButton::clicked, this, &TDictForm::DelBtnClick);
+    connect(SelectBtn, &QToolButton::clicked, this, &TDictForm::SelectBtnClick);
+    connect(CancelBtn, &QToolButton::clicked, this, &TDictForm::CancelBtnClick);
+    connect(DBGrid, &QTableView::doubleClicked, this, &TDictForm::GridActivated);
+
+    if (InterfaceForm)
+        InterfaceForm->Subscribe(this, qint16(EVENT_ENTITY_CHANGED));
+}
+
+TDictForm::~TDictForm() {
+    if (InterfaceForm) {
+        InterfaceForm->UndockForm(this);
+        InterfaceForm->Unsubscribe(this, 0);
+    }
+    for (const auto& filter : Config->Filters) { // the bars go with this window; the filters stay with the entity
+        filter->Bar = nullptr;
+        filter->MenuItem = nullptr;
+    }
+}
+
+void TDictForm::Setup() {
+    const QString caption = Config->IniFile->ReadString(QStringLiteral("main"), SelectMode ? QStringLiteral("SelectCaption")
+                                                                                         : QStringLiteral("DictCaption"),
+                                                        QString());
+    setWindowTitle(caption);
+    AddBtn->setEnabled(false); // the editors come with the edit frame; until then rows are only listed and deleted
+    EditBtn->setEnabled(false);
+    DelBtn->setEnabled(Config->CanDelete);
+    SelectBtn->setVisible(SelectMode);
+    CancelBtn->setVisible(SelectMode);
+
+    DBGrid->ColumnFits.clear();
+    for (const TDictColumn& column : ReadDictColumns(*Config->IniFile))
+        DBGrid->ColumnFits.append({column.MinWidth, column.OddPart});
+
+    for (const auto& owned : Config->Filters) {
+        TFilter* filter = owned.get();
+        if (filter->InMenu) {
+            QAction* item = FiltersMenu->addAction(FilterIcon(filter->ImageIndex, style()), filter->Caption);
+            connect(item, &QAction::triggered, this, [this, filter] { FilterMenuClick(filter); });
+            filter->MenuItem = item;
+        }
+        if (filter->Active)
+            AddFilterBar(filter);
+    }
+    AddFilterBtn->setEnabled(Config->FilterCount() > 0);
+}
+
+void TDictForm::ShowView() {
+    if (InterfaceForm)
+        InterfaceForm->DockForm(this, Entity->TopLevel);
+    Refresh();
+    ApplyLocalFilters();
+}
+
+void TDictForm::Refresh() {
+    if (Config->OnRefresh)
+        Config->OnRefresh();
+    TADOEntity* query = Config->DataSet;
+    if (!query || query->LastFailed())
+        return; // the failure was reported; the old rows stay
+    const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : -1;
+    QList<TDictColumn> columns = ReadDictColumns(*Config->IniFile);
+    QStringList fields, titles;
+    for (const TDictColumn& column : columns) {
+        fields.append(column.FieldName);
+        titles.append(u' ' + column.Caption);
+    }
+    Rows->SetResult(query->ResultColumns(), query->ResultRows(), fields, titles);
+    query->CloseQuery();
+    ApplyLocalFilters();
+    const int row = current >= 0 && current < Rows->rowCount() ? current : 0;
+    if (Rows->rowCount() > 0)
+        DBGrid->setCurrentIndex(Rows->index(row, 0));
+}
+
+void TDictForm::ApplyLocalFilters() {
+    const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : 0;
+    DBGrid->setUpdatesEnabled(false);
+    Rows->Filter([this](const std::function<QString(const QString&)>& text) { return PassesLocalFilters(Config->Filters, text); });
+    DBGrid->setUpdatesEnabled(true);
+    if (Rows->rowCount() > 0)
+        DBGrid->setCurrentIndex(Rows->index(std::min(current, Rows->rowCount() - 1), 0));
+    CountLbl->setText(QString::number(Rows->rowCount()));
+}
+
+int TDictForm::CurrentId() const {
+    const QModelIndex current = DBGrid->currentIndex();
+    return current.isValid() ? Rows->Id(current.row()) : 0;
+}
+
+void TDictForm::DelBtnClick() {
+    const int id = CurrentId();
+    if (id == 0 || !DelBtn->isEnabled())
+        return;
+    if (Entity->Delete(id))
+        Refresh();
+}
+
+void TDictForm::SelectBtnClick() {
+    const int id = CurrentId();
+    if (id == 0 || !Entity->Load(id))
+        return;
+    CloseDictForm(*this);
+    Entity->NotifyChanged(EVENT_ENTITY_SELECTED, 1);
+}
+
+void TDictForm::CancelBtnClick() { CloseDictForm(*this); }
+
+void TDictForm::GridActivated() {
+    if (SelectMode) {
+        if (SelectBtn->isEnabled())
+            SelectBtnClick();
+    } else if (EditBtn->isEnabled()) {
+        EditBtn->click();
+    }
+}
+
+void TDictForm::FilterMenuClick(TFilter* filter) {
+    AddFilterBar(filter);
+    if (filter->Requery)
+        Refresh();
+    else
+        ApplyLocalFilters();
+}
+
+void TDictForm::AddFilterBar(TFilter* filter) {
+    if (filter->Bar)
+        return;
+    auto* bar = new QWidget(BarsArea);
+    bar->setObjectName(QStringLiteral("FilterBar"));
+    bar->setFixedHeight(22);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(2, 0, 0, 0);
+    row->setSpacing(2);
+    auto* picture = new QLabel(bar);
+    picture->setPixmap(FilterIcon(filter->ImageIndex, style()).pixmap(16, 16));
+    row->addWidget(picture);
+    auto* label = new QLabel(u' ' + filter->Caption, bar);
+    label->setObjectName(QStringLiteral("FilterCaption"));
+    row->addWidget(label, 1);
+    if (filter->Kind == TFilter::KindText) {
+        filter->Value = QString();
+        auto* edit = new QLineEdit(bar);
+        edit->setObjectName(QStringLiteral("FilterEdit"));
+        edit->setFixedWidth(120);
+        connect(edit, &QLineEdit::textChanged, this, [this, filter](const QString& text) { FilterValueChange(filter, text); });
+        row->addWidget(edit);
+    } else if (filter->Kind == TFilter::KindDate) {
+        auto* picker = new QDateTimeEdit(QDateTime::currentDateTime(), bar);
+        picker->setObjectName(QStringLiteral("FilterDate"));
+        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        picker->setCalendarPopup(true);
+        picker->setFixedWidth(120);
+        filter->Value = picker->dateTime();
+        connect(picker, &QDateTimeEdit::dateTimeChanged, this,
+                [this, filter](const QDateTime& moment) { FilterValueChange(filter, moment); });
+        row->addWidget(picker);
+    }
+    auto* close = new QToolButton(bar);
+    close->setObjectName(QStringLiteral("FilterClose"));
+    close->setText(QStringLiteral("J"));
+    QFont symbol(kSymbolFont);
+    symbol.setPointSize(14);
+    close->setFont(symbol);
+    close->setAutoRaise(true);
+    close->setFixedSize(20, 20);
+    close->setEnabled(filter->Removable);
+    connect(close, &QToolButton::clicked, this, [this, filter] { FilterCloseClick(filter); });
+    row->addWidget(close);
+    BarsArea->layout()->addWidget(bar);
+    filter->Active = true;
+    filter->Bar = bar;
+    if (filter->MenuItem)
+        filter->MenuItem->setEnabled(false);
+}
+
+void TDictForm::FilterValueChange(TFilter* filter, const QVariant& value) {
+    filter->Value = value;
+    if (filter->Requery)
+        Refresh();
+    else
+        ApplyLocalFilters();
+}
+
+void TDictForm::FilterCloseClick(TFilter* filter) {
+    // the bar holds the button being clicked: it goes once the click is over
+    QMetaObject::invokeMethod(this, [this, filter] { RemoveFilterBar(filter); }, Qt::QueuedConnection);
+}
+
+void TDictForm::RemoveFilterBar(TFilter* filter) {
+    if (!filter->Bar)
+        return;
+    filter->Active = false;
+    delete filter->Bar;
+    filter->Bar = nullptr;
+    if (filter->MenuItem)
+        filter->MenuItem->setEnabled(true);
+    if (filter->Requery)
+        Refresh();
+    else
+        ApplyLocalFilters();
+}
+
+void TDictForm::customEvent(QEvent* event) {
+    if (event->type() != TFormEvent::EventType())
+        return QWidget::customEvent(event);
+    const auto* formEvent = static_cast<TFormEvent*>(event);
+    if (formEvent->Code() == EVENT_ENTITY_CHANGED && formEvent->Argument() == Entity->TypeCode())
+        Refresh();
+}
+
+void TDictForm::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (InterfaceForm)
+        InterfaceForm->UndockForm(this);
+}
+
+bool TDictForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DBGrid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            GridActivated();
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            if (DelBtn->isEnabled())
+                DelBtnClick();
+            return true;
+        }
+        if (key == Qt::Key_Escape && SelectMode) {
+            CancelBtnClick();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CloseDictForm(TDictForm& form) {
+    form.hide();
+    if (InterfaceForm)
+        InterfaceForm->UndockForm(&form);
+}
+
+// The list window half of the visual entity.
+
+TDictForm* TVisualEntity::DictForm() const { return static_cast<TDictForm*>(DictView.get()); }
+
+void TVisualEntity::ShowDictionary() { ShowView(false); }
+
+void TVisualEntity::ShowSelector() { ShowView(true); }
+
+void TVisualEntity::ShowView(bool selectMode) {
+    if (!DictView) {
+        auto view = std::make_unique<TDictForm>(this, DictConfig());
+        view->SelectMode = selectMode;
+        view->Setup();
+        DictView = std::move(view);
+    }
+    DictForm()->ShowView();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QMenu;
+class QStatusBar;
+class QToolButton;
+class TDBGridFit;
+class TDictConfig;
+class TDictModel;
+class TVisualEntity;
+struct TFilter;
+
+// The list window of a visual entity: the journal and the reference books. Browse mode lists the rows; select mode
+// also chooses one for the editor that asked. The rows are the view's own copy of the entity's query, filtered
+// locally by its text filters; the view docks into the main window's workspace and refreshes when the station
+// announces a change of its kind.
+class TDictForm : public QWidget {
+    Q_OBJECT
+public:
+    TDictForm(TVisualEntity* entity, TDictConfig* config);
+    ~TDictForm() override;
+
+    // Caption, buttons, columns and filters from the configuration; once, right after construction.
+    void Setup();
+    // Docks the view and refreshes it; every time the entity shows it.
+    void ShowView();
+    // Reopens the entity's query and copies its rows; the row number under the cursor is kept where it still exists.
+    void Refresh();
+    // Runs the local text filters over the rows again.
+    void ApplyLocalFilters();
+
+    void DelBtnClick();
+    void SelectBtnClick();
+    void CancelBtnClick();
+    void FilterMenuClick(TFilter* filter);
+    void AddFilterBar(TFilter* filter);
+    // Removes the bar later, out of the click of its own button.
+    void FilterCloseClick(TFilter* filter);
+    void RemoveFilterBar(TFilter* filter);
+    // The id of the row under the cursor; 0 when there is none.
+    int CurrentId() const;
+
+    TVisualEntity* Entity;
+    TDictConfig* Config;
+    bool SelectMode = false;
+
+    // Controls.
+    QWidget* TopPanel = nullptr;
+    QToolButton* AddBtn = nullptr;
+    QToolButton* EditBtn = nullptr;
+    QToolButton* DelBtn = nullptr;
+    QToolButton* AddFilterBtn = nullptr;
+    QToolButton* SelectBtn = nullptr;
+    QToolButton* CancelBtn = nullptr;
+    QMenu* FiltersMenu = nullptr;
+    TDBGridFit* DBGrid = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QLabel* CountLbl = nullptr;
+    TDictModel* Rows = nullptr;
+
+protected:
+    void customEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void GridActivated();
+    void FilterValueChange(TFilter* filter, const QVariant& value);
+    QWidget* BarsArea = nullptr;
+};
+
+// "Close" of a docked view: hide it and take it out of the navigator.
+void CloseDictForm(TDictForm& form);

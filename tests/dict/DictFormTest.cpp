@@ -1,0 +1,183 @@
+#include "DBGridFit.h"
+#include "DictColumns.h"
+#include "DictConfig.h"
+#include "DictForm.h"
+#include "DictModel.h"
+#include "FormEvent.h"
+#include "IniFile.h"
+#include "Record.h"
+#include "Vehicle.h"
+
+#include "QtPrinters.h"
+#include "StorageFixture.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+TEST(DictColumns, TheListStopsAtTheFirstMissingOrEmptySection) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("test.dict"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[main]\nSQL=select 1\n"
+               "[column0]\nFieldName=A\nCaption=Первый\nMinWidth=70\nOddPart=0\n"
+               "[column1]\nFieldName=B\n"                         // the rest defaulted
+               "[column2]\n"                                      // no key: the list ends here
+               "[column3]\nFieldName=D\n"
+               "[column5]\nFieldName=F\n");
+    file.close();
+    const QList<TDictColumn> columns = ReadDictColumns(IniFile(path));
+    ASSERT_EQ(columns.size(), 2);
+    EXPECT_EQ(columns[0].Caption, QStringLiteral("Первый"));
+    EXPECT_EQ(columns[0].MinWidth, 70);
+    EXPECT_EQ(columns[0].OddPart, 0);
+    EXPECT_EQ(columns[1].FieldName, QStringLiteral("B"));
+    EXPECT_TRUE(columns[1].Caption.isEmpty());
+    EXPECT_EQ(columns[1].MinWidth, 0);
+    EXPECT_EQ(columns[1].OddPart, 1);
+
+    QFile gap(path);
+    ASSERT_TRUE(gap.open(QIODevice::WriteOnly));
+    gap.write("[column0]\nFieldName=A\n[column2]\nFieldName=C\n"); // column1 missing: only column0
+    gap.close();
+    EXPECT_EQ(ReadDictColumns(IniFile(path)).size(), 1);
+}
+
+namespace {
+
+class DictView : public StorageTest {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        if (IsSkipped())
+            return;
+        Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+        const char* plates[] = {"АB123", "ab777", "Ab555", "aB900", "ВС100"};
+        for (int i = 0; i < 5; ++i)
+            Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (%1, 1, '%2')").arg(i + 1).arg(QString::fromUtf8(plates[i])));
+    }
+    QStringList Shown(const TDictForm& view) {
+        QStringList texts;
+        for (int row = 0; row < view.Rows->rowCount(); ++row)
+            texts.append(view.Rows->Text(row, QStringLiteral("REGNUM")));
+        return texts;
+    }
+    QLineEdit* PlateEdit(TDictForm& view) {
+        TFilter* filter = view.Config->FindFilter(QStringLiteral("regmark"));
+        return filter && filter->Bar ? filter->Bar->findChild<QLineEdit*>(QStringLiteral("FilterEdit")) : nullptr;
+    }
+};
+
+} // namespace
+
+TEST_P(DictView, BrowseListsFiltersLocallyAndCountsTheRows) {
+    TVYKVehicleImpl vehicles;
+    vehicles.ShowDictionary();
+    TDictForm& view = *vehicles.DictForm();
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Транспортные средства"));
+    EXPECT_FALSE(view.SelectBtn->isVisible());
+    EXPECT_TRUE(view.AddFilterBtn->isEnabled());
+    EXPECT_EQ(view.DBGrid->ColumnFits.size(), 3);
+    EXPECT_EQ(view.Rows->columnCount(), 3);
+    EXPECT_EQ(view.Rows->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Гос. номер"));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("5"));
+
+    // the plate filter starts active: typing ab keeps every letter case of it
+    QLineEdit* edit = PlateEdit(view);
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("ab"));
+    QStringList shown = Shown(view);
+    shown.sort();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ab555"), QStringLiteral("aB900"), QStringLiteral("ab777")}));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3"));
+    edit->setText(QStringLiteral("7"));
+    EXPECT_EQ(Shown(view), QStringList{QStringLiteral("ab777")});
+    edit->clear();
+    EXPECT_EQ(Shown(view).size(), 5); // cleared: everything again, the bar still there
+    EXPECT_NE(view.Config->FindFilter(QStringLiteral("regmark"))->Bar, nullptr);
+
+    // removing the bar happens after the click, and leaves the menu item usable again
+    TFilter* regmark = view.Config->FindFilter(QStringLiteral("regmark"));
+    edit->setText(QStringLiteral("ВС"));
+    view.FilterCloseClick(regmark);
+    EXPECT_NE(regmark->Bar, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(regmark->Bar, nullptr);
+    EXPECT_FALSE(regmark->Active);
+    EXPECT_TRUE(regmark->MenuItem->isEnabled());
+    EXPECT_EQ(Shown(view).size(), 5);
+}
+
+TEST_P(DictView, RefreshKeepsTheRowNumberAndDeleteRefusesReferencedRows) {
+    TVYKVehicleImpl vehicles;
+    vehicles.ShowDictionary();
+    TDictForm& view = *vehicles.DictForm();
+    view.DBGrid->setCurrentIndex(view.Rows->index(3, 0));
+    const int id = view.CurrentId();
+    ASSERT_NE(id, 0);
+    Run(QStringLiteral("insert into records (id, tractor_id, trailer_id, driver_id, load) values (1, %1, 0, 0, 1)").arg(id));
+    QTest::keyClick(view.DBGrid, Qt::Key_Delete); // referenced: refused without a word
+    EXPECT_EQ(view.Rows->rowCount(), 5);
+    EXPECT_EQ(view.DBGrid->currentIndex().row(), 3);
+
+    view.DBGrid->setCurrentIndex(view.Rows->index(4, 0));
+    QTest::keyClick(view.DBGrid, Qt::Key_Delete);
+    EXPECT_EQ(view.Rows->rowCount(), 4);
+    EXPECT_EQ(Count(QStringLiteral("vehicles")), 4);
+    EXPECT_EQ(view.DBGrid->currentIndex().row(), 0); // row 5 is gone: the cursor goes to the first row
+
+    // another station's change of its kind arrives as event 100
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (9, 1, 'НОВЫЙ')"));
+    TFormEvent other(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD), nullptr);
+    QApplication::sendEvent(&view, &other);
+    EXPECT_EQ(view.Rows->rowCount(), 4);
+    TFormEvent own(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_VEHICLE), nullptr);
+    QApplication::sendEvent(&view, &own);
+    EXPECT_EQ(view.Rows->rowCount(), 5);
+    EXPECT_TRUE(Form.Reports.isEmpty());
+}
+
+TEST_P(DictView, SelectModeStaysAndEnterSelects) {
+    TVYKVehicleImpl vehicles;
+    vehicles.ShowSelector();
+    vehicles.ShowDictionary(); // the view keeps the mode it was made with
+    TDictForm& view = *vehicles.DictForm();
+    EXPECT_TRUE(view.SelectMode);
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Выбор транспортного средства"));
+    view.DBGrid->setCurrentIndex(view.Rows->index(1, 0));
+    const int id = view.CurrentId();
+    QTest::keyClick(view.DBGrid, Qt::Key_Return);
+    EXPECT_EQ(vehicles.Id, id);
+    EXPECT_EQ(vehicles.RegNum, view.Rows->Text(1, QStringLiteral("REGNUM")));
+    ASSERT_EQ(Form.Events.size(), 1);
+    EXPECT_EQ(Form.Events[0], MakeEventWord(EVENT_ENTITY_SELECTED, 1));
+}
+
+TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd"));
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (1, '2015.03.01 08:00:00', 1, 0, 0)"));
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (2, '%1 08:00:00', 1, 0, 0)").arg(today));
+    Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
+                       "values (10, '%1 08:00:00', 1, 0, 0, 0, 40000, 0, 0, 2)").arg(today));
+    TVYKRecordImpl journal;
+    journal.ShowDictionary();
+    TDictForm& view = *journal.DictForm();
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Журнал взвешиваний"));
+    EXPECT_FALSE(view.AddBtn->isEnabled());
+    ASSERT_EQ(view.Rows->rowCount(), 1);
+    EXPECT_EQ(view.Rows->Text(0, QStringLiteral("BRUTTO")), QStringLiteral("40000"));
+    // the station saves another measurement and announces it
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (3, '%1 09:00:00', 1, 0, 0)").arg(today));
+    TFormEvent saved(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD), nullptr);
+    QApplication::sendEvent(&view, &saved);
+    ASSERT_EQ(view.Rows->rowCount(), 2);
+    EXPECT_EQ(view.Rows->Id(0), 3);
+    EXPECT_EQ(view.Rows->Id(1), 2);
+}
+
+STORAGE_TEST_SUITE(DictView);
