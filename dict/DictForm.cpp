@@ -106,6 +106,8 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
     StatusBar->addWidget(CountLbl);
     layout->addWidget(StatusBar);
 
+    connect(AddBtn, &QToolButton::clicked, this, &TDictForm::AddBtnClick);
+    connect(EditBtn, &QToolButton::clicked, this, &TDictForm::EditBtnClick);
     connect(DelBtn, &QToolButton::clicked, this, &TDictForm::DelBtnClick);
     connect(SelectBtn, &QToolButton::clicked, this, &TDictForm::SelectBtnClick);
     connect(CancelBtn, &QToolButton::clicked, this, &TDictForm::CancelBtnClick);
@@ -120,6 +122,7 @@ TDictForm::~TDictForm() {
         InterfaceForm->UndockForm(this);
         InterfaceForm->Unsubscribe(this, 0);
     }
+    Editors.clear();
     for (const auto& filter : Config->Filters) { // the bars go with this window; the filters stay with the entity
         filter->Bar = nullptr;
         filter->MenuItem = nullptr;
@@ -131,8 +134,8 @@ void TDictForm::Setup() {
                                                                                          : QStringLiteral("DictCaption"),
                                                         QString());
     setWindowTitle(caption);
-    AddBtn->setEnabled(false); // the editors come with the edit frame; until then rows are only listed and deleted
-    EditBtn->setEnabled(false);
+    AddBtn->setEnabled(Config->CanAdd);
+    EditBtn->setEnabled(Config->CanEdit);
     DelBtn->setEnabled(Config->CanDelete);
     SelectBtn->setVisible(SelectMode);
     CancelBtn->setVisible(SelectMode);
@@ -195,6 +198,41 @@ void TDictForm::ApplyLocalFilters() {
 int TDictForm::CurrentId() const {
     const QModelIndex current = DBGrid->currentIndex();
     return current.isValid() ? Rows->Id(current.row()) : 0;
+}
+
+void TDictForm::AddBtnClick() {
+    if (AddBtn->isEnabled())
+        OpenEditor(0);
+}
+
+void TDictForm::EditBtnClick() {
+    const int id = CurrentId();
+    if (id != 0 && EditBtn->isEnabled())
+        OpenEditor(id);
+}
+
+void TDictForm::OpenEditor(int id) {
+    std::unique_ptr<TEntity> created = Entity->CreateInstance();
+    auto* instance = dynamic_cast<TVisualEntity*>(created.get());
+    if (!instance)
+        return;
+    created.release();
+    Editors.emplace_back(instance);
+    instance->TopLevel = !SelectMode;
+    instance->OnEditorClosed = [this](TVisualEntity* closed, bool saved) { EditorClosed(closed, saved); };
+    if (id != 0 && !instance->Load(id)) {
+        // deleted a moment ago at another station (the load said so): no editor on an empty row
+        EditorClosed(instance, false);
+        Refresh();
+        return;
+    }
+    instance->ShowEditor();
+}
+
+void TDictForm::EditorClosed(TVisualEntity* instance, bool saved) {
+    std::erase_if(Editors, [instance](const std::unique_ptr<TVisualEntity>& editor) { return editor.get() == instance; });
+    if (saved)
+        Refresh();
 }
 
 void TDictForm::DelBtnClick() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -9,6 +11,7 @@ class QToolButton;
 class TDBGridFit;
 class TDictConfig;
 class TDictModel;
+class TEntity;
 class TVisualEntity;
 struct TFilter;
 
@@ -31,7 +34,11 @@ public:
     // Runs the local text filters over the rows again.
     void ApplyLocalFilters();
 
+    void AddBtnClick();
+    void EditBtnClick();
     void DelBtnClick();
+    // An editor opened here closed: its instance goes; a save refreshes the rows.
+    void EditorClosed(TVisualEntity* instance, bool saved);
     void SelectBtnClick();
     void CancelBtnClick();
     void FilterMenuClick(TFilter* filter);
@@ -45,6 +52,7 @@ public:
     TVisualEntity* Entity;
     TDictConfig* Config;
     bool SelectMode = false;
+    std::vector<std::unique_ptr<TVisualEntity>> Editors; // instances whose editors were opened here
 
     // Controls.
     QWidget* TopPanel = nullptr;
@@ -66,6 +74,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OpenEditor(int id);
     void GridActivated();
     void FilterValueChange(TFilter* filter, const QVariant& value);
     QWidget* BarsArea = nullptr;

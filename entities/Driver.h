@@ -24,6 +24,7 @@ public:
     bool Delete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
+    TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)
 
     void Refresh();
 };

@@ -10,6 +10,7 @@ TVisualEntity::TVisualEntity() = default;
 TVisualEntity::~TVisualEntity() {
     // Every kind's hook is empty, so the base version the destructor reaches is the one that matters.
     ReleaseHook();
+    EditFrameView.reset();
     DictView.reset();
     Config.reset();
 }

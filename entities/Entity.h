@@ -7,6 +7,8 @@
 class QWidget;
 class TDictConfig;
 class TDictForm;
+class TEditFrameForm;
+class TEntityEditForm;
 
 // Type codes of the stored kinds; the high word of event 100 names the kind whose table changed.
 enum TEntityType : int {
@@ -55,6 +57,11 @@ public:
     void ShowSelector();
     // The entity's list window; null before the first ShowDictionary or ShowSelector.
     TDictForm* DictForm() const;
+    // A new editor of this entity for the edit frame, owned by the caller; null for a kind without an editor.
+    virtual TEntityEditForm* CreateEditForm();
+    // Opens the entity's editor in its edit frame, made by the first call and docked by every call.
+    void ShowEditor();
+    TEditFrameForm* EditFrame() const;
 
     // Run when a row was chosen in this entity's select-mode view.
     std::function<void()> OnSelected;
@@ -73,5 +80,6 @@ private:
     void ShowView(bool selectMode);
 
     std::unique_ptr<TDictConfig> Config;
-    std::unique_ptr<QWidget> DictView; // the TDictForm
+    std::unique_ptr<QWidget> EditFrameView; // the TEditFrameForm, which owns the editor
+    std::unique_ptr<QWidget> DictView;      // the TDictForm
 };

@@ -30,6 +30,7 @@ public:
     bool Delete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
+    TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)
 
     // Reopens the view's query: the configuration's SQL limited to tractor or trailer models.
     void Refresh();

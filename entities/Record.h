@@ -45,6 +45,7 @@ public:
     bool Delete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
+    TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)
     void ComputeNetto() override;
     void FillReportVariables() override;
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+// The base of every editor: it fills its controls from its entity, tells the frame whether its content may be
+// saved, and saves.
+class TEntityEditForm : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // Set by the frame; called with true while the content may be saved.
+    std::function<void(bool valid)> OnValidChange;
+
+    virtual void LoadControls() = 0;
+    // Copies the controls into the entity and saves it; a database failure raises.
+    virtual void SaveEntity() = 0;
+
+protected:
+    void ReportValid(bool valid) {
+        if (OnValidChange)
+            OnValidChange(valid);
+    }
+};

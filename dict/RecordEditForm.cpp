@@ -1,0 +1,232 @@
+#include "RecordEditForm.h"
+
+#include "GosNom.h"
+#include "Record.h"
+#include "Reporter.h"
+#include "VYKInterfaceForm.h"
+
+#include <QButtonGroup>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A group box of one chosen reference: its text, an optional plate, and the two buttons.
+QGroupBox* ChoiceGroup(QWidget* parent, const char* name, const QString& title, QLabel*& label, TGosNom** plate,
+                       QPushButton*& select, QPushButton*& reset, const char* labelName, const char* selectName,
+                       const char* resetName) {
+    auto* group = new QGroupBox(title, parent);
+    group->setObjectName(QString::fromLatin1(name));
+    auto* row = new QHBoxLayout(group);
+    label = new QLabel(group);
+    label->setObjectName(QString::fromLatin1(labelName));
+    QFont bold = label->font();
+    bold.setBold(true);
+    label->setFont(bold);
+    row->addWidget(label, 1);
+    if (plate) {
+        *plate = new TGosNom(group);
+        (*plate)->setFixedSize(120, 26);
+        row->addWidget(*plate);
+    }
+    select = new QPushButton(QStringLiteral("выбрать..."), group);
+    select->setObjectName(QString::fromLatin1(selectName));
+    reset = new QPushButton(QStringLiteral("сброс"), group);
+    reset->setObjectName(QString::fromLatin1(resetName));
+    row->addWidget(select);
+    row->addWidget(reset);
+    return group;
+}
+
+QString VehicleText(const TVYKVehicle& vehicle) { return vehicle.Model->ModelName + u'\t' + vehicle.RegNum; }
+
+} // namespace
+
+TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
+    setObjectName(QStringLiteral("VYKRecordEditForm"));
+    setWindowTitle(QStringLiteral("Измерение"));
+    auto* layout = new QVBoxLayout(this);
+    TimeStampLbl = new QLabel(this);
+    TimeStampLbl->setObjectName(QStringLiteral("TimeStampLbl"));
+    QFont bold = TimeStampLbl->font();
+    bold.setBold(true);
+    TimeStampLbl->setFont(bold);
+    layout->addWidget(TimeStampLbl);
+    layout->addWidget(ChoiceGroup(this, "TractorGroupBox", QStringLiteral(" тягач "), TractorLbl, &TractorPlate,
+                                  SelectTractorBtn, ResetTractorBtn, "TractorLbl", "SelectTractorBtn", "ResetTractorBtn"));
+    layout->addWidget(ChoiceGroup(this, "TrailerGroupBox", QStringLiteral(" прицеп / полуприцеп "), TrailerLbl, &TrailerPlate,
+                                  SelectTrailerBtn, ResetTrailerBtn, "TrailerLbl", "SelectTrailerBtn", "ResetTrailerBtn"));
+    layout->addWidget(ChoiceGroup(this, "DriverGroupBox", QStringLiteral(" водитель "), DriverLbl, nullptr, SelectDriverBtn,
+                                  ResetDriverBtn, "DriverLbl", "SelectDriverBtn", "ResetDriverBtn"));
+
+    auto* middle = new QHBoxLayout();
+    auto* loadGroup = new QGroupBox(QStringLiteral(" состояние "), this);
+    loadGroup->setObjectName(QStringLiteral("LoadRadioGroup"));
+    auto* loadColumn = new QVBoxLayout(loadGroup);
+    EmptyRadio = new QRadioButton(QStringLiteral("без груза"), loadGroup);
+    LoadedRadio = new QRadioButton(QStringLiteral("с грузом"), loadGroup);
+    LoadRadioGroup = new QButtonGroup(this);
+    LoadRadioGroup->addButton(EmptyRadio, 0);
+    LoadRadioGroup->addButton(LoadedRadio, 1);
+    loadColumn->addWidget(EmptyRadio);
+    loadColumn->addWidget(LoadedRadio);
+    middle->addWidget(loadGroup);
+    auto* weightGroup = new QGroupBox(QStringLiteral(" вес, т  "), this);
+    weightGroup->setObjectName(QStringLiteral("WeightGroupBox"));
+    auto* weights = new QGridLayout(weightGroup);
+    QFont weightFont(QStringLiteral("Tahoma"));
+    weightFont.setPixelSize(13);
+    weightFont.setBold(true);
+    BruttoLbl = new QLabel(weightGroup);
+    BruttoLbl->setObjectName(QStringLiteral("BruttoLbl"));
+    NettoLbl = new QLabel(weightGroup);
+    NettoLbl->setObjectName(QStringLiteral("NettoLbl"));
+    for (QLabel* label : {BruttoLbl, NettoLbl}) {
+        label->setFont(weightFont);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    weights->addWidget(new QLabel(QStringLiteral("брутто"), weightGroup), 0, 0);
+    weights->addWidget(BruttoLbl, 0, 1);
+    weights->addWidget(new QLabel(QStringLiteral("нетто"), weightGroup), 1, 0);
+    weights->addWidget(NettoLbl, 1, 1);
+    middle->addWidget(weightGroup, 1);
+    layout->addLayout(middle);
+    NettoCommentLbl = new QLabel(this);
+    NettoCommentLbl->setObjectName(QStringLiteral("NettoCommentLbl"));
+    layout->addWidget(NettoCommentLbl);
+
+    auto* documentGroup = new QGroupBox(QStringLiteral(" № проездного документа "), this);
+    documentGroup->setObjectName(QStringLiteral("DocumentGroupBox"));
+    auto* documentRow = new QHBoxLayout(documentGroup);
+    DocumentEdit = new QLineEdit(documentGroup);
+    DocumentEdit->setObjectName(QStringLiteral("DocumentEdit"));
+    DocumentEdit->setMaxLength(20);
+    documentRow->addWidget(DocumentEdit, 1);
+    PreviewBtn = new QPushButton(QStringLiteral("просмотр"), documentGroup);
+    PreviewBtn->setObjectName(QStringLiteral("PreviewBtn"));
+    PrintBtn = new QPushButton(QStringLiteral("печать"), documentGroup);
+    PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    documentRow->addWidget(PreviewBtn);
+    documentRow->addWidget(PrintBtn);
+    layout->addWidget(documentGroup);
+    layout->addStretch(1);
+
+    Record->Tractor->OnSelected = [this] { ShowTractor(); };
+    Record->Trailer->OnSelected = [this] { ShowTrailer(); };
+    Record->Driver->OnSelected = [this] { ShowDriver(); };
+    connect(SelectTractorBtn, &QPushButton::clicked, this, [this] { Record->Tractor->ShowSelector(); });
+    connect(SelectTrailerBtn, &QPushButton::clicked, this, [this] { Record->Trailer->ShowSelector(); });
+    connect(SelectDriverBtn, &QPushButton::clicked, this, [this] { Record->Driver->ShowSelector(); });
+    connect(ResetTractorBtn, &QPushButton::clicked, this, [this] {
+        Record->Tractor->Clear();
+        ShowTractor();
+    });
+    connect(ResetTrailerBtn, &QPushButton::clicked, this, [this] {
+        Record->Trailer->Clear();
+        ShowTrailer();
+    });
+    connect(ResetDriverBtn, &QPushButton::clicked, this, [this] {
+        Record->Driver->Clear();
+        ShowDriver();
+    });
+    connect(LoadRadioGroup, &QButtonGroup::idClicked, this, &TVYKRecordEditForm::LoadStateClick);
+    connect(DocumentEdit, &QLineEdit::textChanged, this, [this](const QString& text) { Record->Document = text; });
+    connect(PreviewBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PREVIEW); });
+    connect(PrintBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PRINT); });
+}
+
+TVYKRecordEditForm::~TVYKRecordEditForm() {
+    Record->Tractor->OnSelected = nullptr;
+    Record->Trailer->OnSelected = nullptr;
+    Record->Driver->OnSelected = nullptr;
+}
+
+QString TVYKRecordEditForm::Tonnes(qint64 kilograms) { return QLocale().toString(double(kilograms) * 0.001, 'f', 2); }
+
+void TVYKRecordEditForm::LoadControls() {
+    NettoLbl->setText(Tonnes(Record->Netto));
+    BruttoLbl->setText(Tonnes(Record->Brutto));
+    LoadRadioGroup->setExclusive(false); // so that "not stated" can show no choice
+    EmptyRadio->setChecked(Record->LoadState == LOAD_EMPTY);
+    LoadedRadio->setChecked(Record->LoadState == LOAD_LOADED);
+    LoadRadioGroup->setExclusive(true);
+    DocumentEdit->setText(Record->Document);
+    ShowTractor();
+    ShowTrailer();
+    ShowDriver();
+    if (Record->Measurement->Id != 0)
+        TimeStampLbl->setText(Record->Measurement->TimeStamp.toString(QStringLiteral("dd-MM-yyyy      HH:mm:ss")));
+    Validate();
+}
+
+void TVYKRecordEditForm::ShowTractor() {
+    TractorLbl->setText(VehicleText(*Record->Tractor));
+    TractorPlate->SetGosNomer(Record->Tractor->RegNum);
+    ShowNetto();
+}
+
+void TVYKRecordEditForm::ShowTrailer() {
+    TrailerLbl->setText(VehicleText(*Record->Trailer));
+    TrailerPlate->SetGosNomer(Record->Trailer->RegNum);
+    ShowNetto();
+}
+
+void TVYKRecordEditForm::ShowDriver() { DriverLbl->setText(Record->Driver->Id != 0 ? Record->Driver->FullName() : QString()); }
+
+void TVYKRecordEditForm::ShowNetto() {
+    Record->ComputeNetto();
+    NettoLbl->setText(QStringLiteral("-"));
+    NettoCommentLbl->clear();
+    if (Record->LoadState == LOAD_LOADED) {
+        if (Record->BaseMeasurement->Id != 0) {
+            NettoLbl->setText(Tonnes(Record->Netto));
+            NettoCommentLbl->setText(QStringLiteral("информация о пустом ТС от ") +
+                                     Record->BaseMeasurement->TimeStamp.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")));
+        } else {
+            NettoCommentLbl->setText(QStringLiteral("информация о пустом ТС отсутствует"));
+        }
+    } else if (Record->LoadState == LOAD_EMPTY) {
+        NettoLbl->setText(QStringLiteral("0"));
+    }
+}
+
+void TVYKRecordEditForm::LoadStateClick(int index) {
+    Record->LoadState = index + 1;
+    ShowNetto();
+    Validate();
+}
+
+void TVYKRecordEditForm::Validate() { ReportValid(Record->LoadState == LOAD_EMPTY || Record->LoadState == LOAD_LOADED); }
+
+void TVYKRecordEditForm::SaveEntity() { Record->Save(); }
+
+void TVYKRecordEditForm::MakeCard(quint8 action) {
+    IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
+    if (!reporter)
+        return;
+    Record->FillReportVariables();
+    TReportData request;
+    request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
+    request.Action = action;
+    request.AllowEdit = false;
+    request.Copies = 1;
+    TReportResult result;
+    reporter->Make(&request, &result);
+}
+
+void TVYKRecordEditForm::closeEvent(QCloseEvent* event) {
+    Record->Tractor->ReleaseHook();
+    Record->Trailer->ReleaseHook();
+    Record->Driver->ReleaseHook();
+    TEntityEditForm::closeEvent(event);
+}
+
+TEntityEditForm* TVYKRecordImpl::CreateEditForm() { return new TVYKRecordEditForm(this); }

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "EntityEditForm.h"
+
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TGosNom;
+class TVYKRecord;
+
+// Where the operator completes a journal entry: tractor, trailer and driver from their reference books, the load
+// state, the waybill; the gross weight and the net weight against the latest empty weighing; the weighing card.
+class TVYKRecordEditForm : public TEntityEditForm {
+    Q_OBJECT
+public:
+    explicit TVYKRecordEditForm(TVYKRecord* record);
+    ~TVYKRecordEditForm() override;
+    void LoadControls() override;
+    void SaveEntity() override;
+
+    void ShowTractor();
+    void ShowTrailer();
+    void ShowDriver();
+    void ShowNetto();
+    void LoadStateClick(int index);
+    void MakeCard(quint8 action);
+
+    // Kilograms as tonnes with two decimals and the system's decimal separator.
+    static QString Tonnes(qint64 kilograms);
+
+    QLabel* TimeStampLbl = nullptr;
+    QLabel* TractorLbl = nullptr;
+    TGosNom* TractorPlate = nullptr;
+    QPushButton* SelectTractorBtn = nullptr;
+    QPushButton* ResetTractorBtn = nullptr;
+    QLabel* TrailerLbl = nullptr;
+    TGosNom* TrailerPlate = nullptr;
+    QPushButton* SelectTrailerBtn = nullptr;
+    QPushButton* ResetTrailerBtn = nullptr;
+    QLabel* DriverLbl = nullptr;
+    QPushButton* SelectDriverBtn = nullptr;
+    QPushButton* ResetDriverBtn = nullptr;
+    QRadioButton* EmptyRadio = nullptr;  // "без груза", index 0
+    QRadioButton* LoadedRadio = nullptr; // "с грузом", index 1
+    QButtonGroup* LoadRadioGroup = nullptr;
+    QLabel* BruttoLbl = nullptr;
+    QLabel* NettoLbl = nullptr;
+    QLabel* NettoCommentLbl = nullptr;
+    QLineEdit* DocumentEdit = nullptr;
+    QPushButton* PreviewBtn = nullptr;
+    QPushButton* PrintBtn = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Validate();
+    TVYKRecord* Record;
+};

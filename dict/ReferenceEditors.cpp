@@ -1,0 +1,189 @@
+#include "ReferenceEditors.h"
+
+#include "ColoredEdit.h"
+#include "Driver.h"
+#include "GosNom.h"
+#include "Model.h"
+#include "Vehicle.h"
+
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Upper case however the text comes, typed or set, the cursor kept where it was.
+void ForceUpperCase(QLineEdit* edit) {
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit](const QString& text) {
+        const QString upper = text.toUpper();
+        if (upper == text)
+            return;
+        const int cursor = edit->cursorPosition();
+        edit->setText(upper);
+        edit->setCursorPosition(cursor);
+    });
+}
+
+QLabel* RightLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+TVYKModelEditForm::TVYKModelEditForm(TVYKModel* model) : Model(model) {
+    setObjectName(QStringLiteral("VYKModelEditForm"));
+    setWindowTitle(QStringLiteral("модель"));
+    auto* layout = new QVBoxLayout(this);
+    auto* group = new QGroupBox(QStringLiteral(" наименование модели "), this);
+    group->setObjectName(QStringLiteral("NameGroupBox"));
+    auto* form = new QFormLayout(group);
+    NameEdit = new TColoredEdit(group);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    NameEdit->setMaxLength(30);
+    ForceUpperCase(NameEdit);
+    PrintLabelEdit = new TColoredEdit(group);
+    PrintLabelEdit->setObjectName(QStringLiteral("PrintLabelEdit"));
+    PrintLabelEdit->setMaxLength(50);
+    form->addRow(RightLabel(QStringLiteral("уникальное имя:"), group), NameEdit);
+    form->addRow(RightLabel(QStringLiteral("для печати:"), group), PrintLabelEdit);
+    layout->addWidget(group);
+    UnladenWeightEdit = new QLineEdit(this);
+    UnladenWeightEdit->setObjectName(QStringLiteral("UnladenWeightEdit"));
+    UnladenWeightEdit->hide();
+    layout->addStretch(1);
+    connect(NameEdit, &QLineEdit::textChanged, this, &TVYKModelEditForm::Validate);
+    connect(PrintLabelEdit, &QLineEdit::textChanged, this, &TVYKModelEditForm::Validate);
+}
+
+void TVYKModelEditForm::LoadControls() {
+    NameEdit->setText(Model->ModelName);
+    PrintLabelEdit->setText(Model->PrintLabel);
+    UnladenWeightEdit->setText(QString::number(Model->UnladenWeight));
+    Validate();
+}
+
+void TVYKModelEditForm::Validate() { ReportValid(!NameEdit->text().isEmpty() && !PrintLabelEdit->text().isEmpty()); }
+
+void TVYKModelEditForm::SaveEntity() {
+    Model->ModelName = NameEdit->text();
+    Model->PrintLabel = PrintLabelEdit->text();
+    Model->UnladenWeight = UnladenWeightEdit->text().toInt();
+    Model->Save();
+}
+
+TVYKDriverEditForm::TVYKDriverEditForm(TVYKDriver* driver) : Driver(driver) {
+    setObjectName(QStringLiteral("VYKDriverEditForm"));
+    setWindowTitle(QStringLiteral("Водитель"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout();
+    SurnameEdit = new QLineEdit(this);
+    SurnameEdit->setObjectName(QStringLiteral("SurnameEdit"));
+    NameEdit = new QLineEdit(this);
+    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    PatronimycEdit = new QLineEdit(this);
+    PatronimycEdit->setObjectName(QStringLiteral("PatronimycEdit"));
+    for (QLineEdit* edit : {SurnameEdit, NameEdit, PatronimycEdit}) {
+        edit->setMaxLength(20);
+        connect(edit, &QLineEdit::textChanged, this, &TVYKDriverEditForm::Validate);
+    }
+    form->addRow(RightLabel(QStringLiteral("фамилия"), this), SurnameEdit);
+    form->addRow(RightLabel(QStringLiteral("имя"), this), NameEdit);
+    form->addRow(RightLabel(QStringLiteral("отчество"), this), PatronimycEdit);
+    layout->addLayout(form);
+    layout->addStretch(1);
+}
+
+void TVYKDriverEditForm::LoadControls() {
+    SurnameEdit->setText(Driver->Surname);
+    NameEdit->setText(Driver->FirstName);
+    PatronimycEdit->setText(Driver->Patronimyc);
+    Validate();
+}
+
+void TVYKDriverEditForm::Validate() {
+    ReportValid(!SurnameEdit->text().isEmpty() && !NameEdit->text().isEmpty() && !PatronimycEdit->text().isEmpty());
+}
+
+void TVYKDriverEditForm::SaveEntity() {
+    Driver->Surname = SurnameEdit->text();
+    Driver->FirstName = NameEdit->text();
+    Driver->Patronimyc = PatronimycEdit->text();
+    Driver->Save();
+}
+
+TVYKVehicleEditForm::TVYKVehicleEditForm(TVYKVehicle* vehicle) : Vehicle(vehicle) {
+    setObjectName(QStringLiteral("VYKVehicleEditForm"));
+    const int modelClass = Vehicle->Model->Class;
+    SelectionModel = std::make_unique<TVYKModelImpl>(modelClass);
+    SelectionModel->OnSelected = [this] { ShowModel(); };
+    setWindowTitle(IsTrailerClass(modelClass) ? QStringLiteral("Прицеп") : QStringLiteral("Тягач"));
+
+    auto* layout = new QVBoxLayout(this);
+    auto* modelGroup = new QGroupBox(QStringLiteral(" модель "), this);
+    modelGroup->setObjectName(QStringLiteral("ModelGroupBox"));
+    auto* modelRow = new QHBoxLayout(modelGroup);
+    ModelLbl = new QLabel(modelGroup);
+    ModelLbl->setObjectName(QStringLiteral("ModelLbl"));
+    QFont bold = ModelLbl->font();
+    bold.setBold(true);
+    ModelLbl->setFont(bold);
+    SelectModelBtn = new QPushButton(QStringLiteral("выбрать..."), modelGroup);
+    SelectModelBtn->setObjectName(QStringLiteral("SelectModelBtn"));
+    modelRow->addWidget(ModelLbl, 1);
+    modelRow->addWidget(SelectModelBtn);
+    layout->addWidget(modelGroup);
+
+    auto* numberGroup = new QGroupBox(QStringLiteral(" гос. номер "), this);
+    numberGroup->setObjectName(QStringLiteral("RegmarkGroupBox"));
+    auto* numberRow = new QHBoxLayout(numberGroup);
+    NumberEdit = new QLineEdit(numberGroup);
+    NumberEdit->setObjectName(QStringLiteral("NumberEdit"));
+    NumberEdit->setMaxLength(20);
+    ForceUpperCase(NumberEdit);
+    Plate = new TGosNom(numberGroup);
+    Plate->setObjectName(QStringLiteral("Plate"));
+    Plate->setFixedSize(156, 34);
+    numberRow->addWidget(NumberEdit, 1);
+    numberRow->addWidget(Plate);
+    layout->addWidget(numberGroup);
+    layout->addStretch(1);
+
+    connect(SelectModelBtn, &QPushButton::clicked, this, &TVYKVehicleEditForm::SelectModelBtnClick);
+    connect(NumberEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Plate->SetGosNomer(text);
+        Validate();
+    });
+}
+
+TVYKVehicleEditForm::~TVYKVehicleEditForm() = default;
+
+void TVYKVehicleEditForm::LoadControls() {
+    NumberEdit->setText(Vehicle->RegNum);
+    SelectionModel->Load(Vehicle->Model->Id);
+    ShowModel();
+}
+
+void TVYKVehicleEditForm::ShowModel() {
+    ModelLbl->setText(SelectionModel->ModelName);
+    Validate();
+}
+
+void TVYKVehicleEditForm::SelectModelBtnClick() { SelectionModel->ShowSelector(); }
+
+void TVYKVehicleEditForm::Validate() { ReportValid(SelectionModel->Id != 0 && !NumberEdit->text().isEmpty()); }
+
+void TVYKVehicleEditForm::SaveEntity() {
+    Vehicle->RegNum = NumberEdit->text();
+    Vehicle->Model->Load(SelectionModel->Id);
+    Vehicle->Save();
+}
+
+TEntityEditForm* TVYKModelImpl::CreateEditForm() { return new TVYKModelEditForm(this); }
+TEntityEditForm* TVYKDriverImpl::CreateEditForm() { return new TVYKDriverEditForm(this); }
+TEntityEditForm* TVYKVehicleImpl::CreateEditForm() { return new TVYKVehicleEditForm(this); }

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "EntityEditForm.h"
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TColoredEdit;
+class TGosNom;
+class TVYKDriver;
+class TVYKModel;
+class TVYKVehicle;
+
+// A vehicle model: its unique name (upper case) and the label printed on documents; both required.
+class TVYKModelEditForm : public TEntityEditForm {
+    Q_OBJECT
+public:
+    explicit TVYKModelEditForm(TVYKModel* model);
+    void LoadControls() override;
+    void SaveEntity() override;
+
+    TColoredEdit* NameEdit = nullptr;
+    TColoredEdit* PrintLabelEdit = nullptr;
+    QLineEdit* UnladenWeightEdit = nullptr; // kept, not shown: the stored value does not change
+
+private:
+    void Validate();
+    TVYKModel* Model;
+};
+
+// A driver: surname, name and patronymic, all required.
+class TVYKDriverEditForm : public TEntityEditForm {
+    Q_OBJECT
+public:
+    explicit TVYKDriverEditForm(TVYKDriver* driver);
+    void LoadControls() override;
+    void SaveEntity() override;
+
+    QLineEdit* SurnameEdit = nullptr;
+    QLineEdit* NameEdit = nullptr;
+    QLineEdit* PatronimycEdit = nullptr;
+
+private:
+    void Validate();
+    TVYKDriver* Driver;
+};
+
+// A tractor or trailer: its model, chosen from the models of its kind, and its registration number, shown as a
+// plate while it is typed.
+class TVYKVehicleEditForm : public TEntityEditForm {
+    Q_OBJECT
+public:
+    explicit TVYKVehicleEditForm(TVYKVehicle* vehicle);
+    ~TVYKVehicleEditForm() override;
+    void LoadControls() override;
+    void SaveEntity() override;
+    void ShowModel();
+    void SelectModelBtnClick();
+
+    QLabel* ModelLbl = nullptr;
+    QPushButton* SelectModelBtn = nullptr;
+    QLineEdit* NumberEdit = nullptr;
+    TGosNom* Plate = nullptr;
+    std::unique_ptr<TVYKModel> SelectionModel; // the choice, until Save
+
+private:
+    void Validate();
+    TVYKVehicle* Vehicle;
+};

@@ -1,0 +1,246 @@
+#include "ColoredEdit.h"
+#include "DBGridFit.h"
+#include "DictConfig.h"
+#include "GosNom.h"
+#include "DictForm.h"
+#include "DictModel.h"
+#include "EditFrameForm.h"
+#include "EntityEditForm.h"
+#include "FormEvent.h"
+#include "Record.h"
+#include "RecordEditForm.h"
+#include "ReferenceEditors.h"
+#include "FreeReportForm.h"
+#include "Reporter.h"
+
+#include "ModalWatcher.h"
+#include "QtPrinters.h"
+#include "StorageFixture.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class Editors : public StorageTest {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        if (IsSkipped())
+            return;
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::system());
+        StorageTest::TearDown();
+    }
+    void Measured(int id, const QString& stamp, int weight, int load = -1, int tractor = 0, int trailer = 0) {
+        Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (%1, '%2', 1, 0, 0)").arg(id).arg(stamp));
+        Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
+                           "values (%1, '%2', 1, 0, 0, 0, %3, 0, 0, %4)").arg(100 + id).arg(stamp).arg(weight).arg(id));
+        if (load >= 0)
+            Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
+                               "document) values (%1, 0, %2, %3, 0, 0, %4, 0, %5, '')").arg(id).arg(tractor).arg(trailer).arg(load).arg(weight));
+    }
+    // Delivers the events the editors posted, as the main window would.
+    void DeliverEvents(const QList<TVisualEntity*>& entities) {
+        const QList<quintptr> events = Form.Events;
+        Form.Events.clear();
+        for (const quintptr word : events)
+            for (TVisualEntity* entity : entities) {
+                if ((word & 0xFFFF) == EVENT_ENTITY_SELECTED && entity->OnSelected)
+                    entity->OnSelected();
+            }
+    }
+};
+
+} // namespace
+
+TEST_P(Editors, SaveIsEnabledOnlyForCompleteInput) {
+    TVYKModelImpl model;
+    model.ShowEditor();
+    model.ShowEditor(); // one frame and one editor, docked again
+    TEditFrameForm* frame = model.EditFrame();
+    ASSERT_NE(frame, nullptr);
+    auto* editor = static_cast<TVYKModelEditForm*>(frame->Editor.get());
+    EXPECT_EQ(frame->CaptionLbl->text(), QStringLiteral("модель"));
+    EXPECT_FALSE(frame->SaveBtn->isEnabled());
+    QTest::keyClicks(editor->NameEdit, QStringLiteral("kamaz"));
+    EXPECT_FALSE(frame->SaveBtn->isEnabled());
+    EXPECT_EQ(editor->NameEdit->text(), QStringLiteral("KAMAZ")); // upper case as typed
+    editor->PrintLabelEdit->setText(QStringLiteral("КАМАЗ 65115"));
+    EXPECT_TRUE(frame->SaveBtn->isEnabled());
+    editor->NameEdit->clear();
+    EXPECT_FALSE(frame->SaveBtn->isEnabled());
+    editor->NameEdit->setText(QStringLiteral("КАМАЗ"));
+    frame->SaveBtnClick();
+    EXPECT_EQ(Count(QStringLiteral("models"), QStringLiteral("name = 'КАМАЗ' and class = 100")), 1);
+    EXPECT_EQ(Form.Events, QList<quintptr>{MakeEventWord(EVENT_EDITOR_CLOSED, 1)});
+
+    TVYKDriverImpl driver;
+    driver.ShowEditor();
+    auto* driverEditor = static_cast<TVYKDriverEditForm*>(driver.EditFrame()->Editor.get());
+    driverEditor->SurnameEdit->setText(QStringLiteral("Иванов"));
+    driverEditor->NameEdit->setText(QStringLiteral("Иван"));
+    EXPECT_FALSE(driver.EditFrame()->SaveBtn->isEnabled()); // no patronymic
+    driverEditor->PatronimycEdit->setText(QStringLiteral("Иванович"));
+    EXPECT_TRUE(driver.EditFrame()->SaveBtn->isEnabled());
+}
+
+TEST_P(Editors, AVehicleNeedsAModelOfItsKindAndANumber) {
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
+    TVYKVehicleImpl trailer(kTrailerClass);
+    trailer.ShowEditor();
+    TEditFrameForm* frame = trailer.EditFrame();
+    auto* editor = static_cast<TVYKVehicleEditForm*>(frame->Editor.get());
+    EXPECT_EQ(frame->CaptionLbl->text(), QStringLiteral("Прицеп"));
+    EXPECT_FALSE(frame->SaveBtn->isEnabled());
+    editor->NumberEdit->setText(QStringLiteral("ав123477"));
+    EXPECT_EQ(editor->Plate->GosNomer(), QStringLiteral("ав123477"));
+    EXPECT_FALSE(frame->SaveBtn->isEnabled()); // no model yet
+
+    editor->SelectModelBtnClick(); // the model view offers trailer models only
+    TDictForm* models = editor->SelectionModel->DictForm();
+    ASSERT_NE(models, nullptr);
+    ASSERT_EQ(models->Rows->rowCount(), 1);
+    models->DBGrid->setCurrentIndex(models->Rows->index(0, 0));
+    models->SelectBtnClick();
+    DeliverEvents({editor->SelectionModel.get()});
+    EXPECT_EQ(editor->ModelLbl->text(), QStringLiteral("НЕФАЗ"));
+    EXPECT_TRUE(frame->SaveBtn->isEnabled());
+    frame->SaveBtnClick();
+    EXPECT_EQ(Value(QStringLiteral("select regnum from vehicles")).toString(), QStringLiteral("АВ123477"));
+    EXPECT_EQ(Value(QStringLiteral("select model_id from vehicles")).toInt(), 2);
+}
+
+TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (2, 1, 'В555ОР77')"));
+    Measured(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY, 1, 0);
+    Measured(5, QStringLiteral("2015.03.05 08:00:00"), 14660, LOAD_EMPTY, 1, 0);
+    Measured(10, QStringLiteral("2015.03.10 09:30:00"), 40000);
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    record.ShowEditor();
+    TEditFrameForm* frame = record.EditFrame();
+    auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
+    EXPECT_EQ(editor->BruttoLbl->text(), QStringLiteral("40,00"));
+    EXPECT_EQ(editor->TimeStampLbl->text(), QStringLiteral("10-03-2015      09:30:00"));
+    EXPECT_FALSE(frame->SaveBtn->isEnabled()); // the load state is not stated yet
+    EXPECT_FALSE(editor->EmptyRadio->isChecked() || editor->LoadedRadio->isChecked());
+
+    editor->EmptyRadio->click();
+    EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("0"));
+    EXPECT_TRUE(editor->NettoCommentLbl->text().isEmpty());
+    EXPECT_TRUE(frame->SaveBtn->isEnabled());
+    editor->LoadedRadio->click();
+    EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("-")); // no tractor chosen: no empty weighing of it
+    EXPECT_EQ(editor->NettoCommentLbl->text(), QStringLiteral("информация о пустом ТС отсутствует"));
+
+    editor->SelectTractorBtn->click();
+    TDictForm* tractors = record.Tractor->DictForm();
+    ASSERT_NE(tractors, nullptr);
+    for (int row = 0; row < tractors->Rows->rowCount(); ++row)
+        if (tractors->Rows->Id(row) == 1)
+            tractors->DBGrid->setCurrentIndex(tractors->Rows->index(row, 0));
+    tractors->SelectBtnClick();
+    DeliverEvents({record.Tractor.get()});
+    EXPECT_EQ(editor->TractorLbl->text(), QStringLiteral("КАМАЗ\tА123ВС77"));
+    EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("25,34"));
+    EXPECT_EQ(editor->NettoCommentLbl->text(), QStringLiteral("информация о пустом ТС от 05-03-2015 08:00:00"));
+
+    editor->DocumentEdit->setText(QStringLiteral("ПЛ-7"));
+    frame->SaveBtnClick();
+    EXPECT_EQ(Value(QStringLiteral("select netto from records where id = 10")).toInt(), 25340);
+    EXPECT_EQ(Value(QStringLiteral("select base_id from records where id = 10")).toInt(), 5);
+    EXPECT_EQ(Value(QStringLiteral("select document from records where id = 10")).toString(), QStringLiteral("ПЛ-7"));
+
+    editor->ResetTractorBtn->click(); // without tractor: no empty weighing to compare with
+    EXPECT_EQ(editor->TractorLbl->text(), QStringLiteral("\t"));
+    EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("-"));
+}
+
+TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
+    Measured(3, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
+    TVYKRecordImpl journal;
+    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journal.ShowDictionary();
+    TDictForm* view = journal.DictForm();
+    ASSERT_EQ(view->Rows->rowCount(), 1);
+    QTest::keyClick(view->DBGrid, Qt::Key_Return); // Enter edits
+    ASSERT_EQ(view->Editors.size(), 1u);
+    auto* instance = static_cast<TVYKRecordImpl*>(view->Editors.front().get());
+    auto* editor = static_cast<TVYKRecordEditForm*>(instance->EditFrame()->Editor.get());
+    editor->DocumentEdit->setText(QStringLiteral("НЕ СОХРАНЯТЬ"));
+    instance->EditFrame()->CancelBtnClick();
+    view->EditorClosed(instance, false);
+    EXPECT_TRUE(view->Editors.empty());
+    EXPECT_EQ(Value(QStringLiteral("select document from records where id = 3")).toString(), QString());
+
+    // a save that fails: the message, the frame still there with what was typed, no event
+    QTest::keyClick(view->DBGrid, Qt::Key_Return);
+    instance = static_cast<TVYKRecordImpl*>(view->Editors.front().get());
+    editor = static_cast<TVYKRecordEditForm*>(instance->EditFrame()->Editor.get());
+    editor->DocumentEdit->setText(QStringLiteral("ПЛ-8"));
+    Run(QStringLiteral("drop table records"));
+    Form.Events.clear();
+    QString shown;
+    {
+        ModalWatcher watcher([&shown](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                shown = box->text();
+        });
+        instance->EditFrame()->SaveBtnClick();
+    }
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(Form.Events.isEmpty());
+    EXPECT_EQ(editor->DocumentEdit->text(), QStringLiteral("ПЛ-8"));
+}
+
+TEST_P(Editors, EditingAnEntryDeletedElsewhereSaysSoAndRefreshes) {
+    Measured(3, QStringLiteral("2015.03.10 09:30:00"), 40000);
+    TVYKRecordImpl journal;
+    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journal.ShowDictionary();
+    TDictForm* view = journal.DictForm();
+    ASSERT_EQ(view->Rows->rowCount(), 1);
+    Run(QStringLiteral("delete from measure"));
+    view->EditBtnClick();
+    EXPECT_TRUE(view->Editors.empty()); // no editor on a row that is gone
+    EXPECT_EQ(view->Rows->rowCount(), 0);
+    ASSERT_FALSE(Form.Reports.isEmpty());
+}
+
+TEST_P(Editors, PreviewFillsTheCardFromTheRecord) {
+    Measured(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
+    TReporter reporter;
+    Form.Reporter = &reporter;
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    record.ShowEditor();
+    auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
+    bool previewed = false;
+    {
+        ModalWatcher watcher([&](QWidget* modal) { previewed = previewed || modal == reporter.Host(); });
+        editor->PreviewBtn->click();
+    }
+    EXPECT_TRUE(previewed);
+    QStringList texts;
+    for (const TPreparedObject& placed : reporter.Host()->Prepared.Pages.value(0).Objects)
+        texts.append(placed.Text);
+    EXPECT_TRUE(texts.contains(QStringLiteral("40 000")) || texts.contains(QStringLiteral("40\u00a0000"))) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Дата 10.03.2015    время 09:30")));
+}
+
+STORAGE_TEST_SUITE(Editors);
