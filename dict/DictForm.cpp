@@ -49,6 +49,7 @@ QIcon FilterIcon(int imageIndex, const QStyle* style) {
 
 TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity), Config(config) {
     setObjectName(QStringLiteral("DictForm"));
+    setAutoFillBackground(true); // docked forms lie on top of each other: each covers the ones below
     resize(474, 270);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -33,6 +33,7 @@ QToolButton* FrameButton(QWidget* parent, const char* name, const QString& glyph
 TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEditForm> editor)
     : Entity(entity), Editor(std::move(editor)) {
     setObjectName(QStringLiteral("EditFrameForm"));
+    setAutoFillBackground(true); // docked forms lie on top of each other: each covers the ones below
     resize(523, 428);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
