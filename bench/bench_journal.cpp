@@ -1,0 +1,162 @@
+// The journal view on the storage benchmark's data sets (one measurement a minute: 10,000 is a week, 1,000,000 two
+// years). The data sets end long before today, so "a day" is the "date" filter on the data set's last full day: the
+// 1,440 measurements a busy station makes in a day, like "today" on a working installation.
+// Goals: a day's refresh at 1,000,000 within 1.5 × that at 10,000; the refresh after one station save within 1.5 ×
+// the plain refresh; the whole journal at 1,000,000 shown in ≤ 1 s with ≤ 300 MB peak; a plate typed into the
+// filter over the whole journal answered in ≤ 300 ms.
+#include "Database.h"
+#include "DictConfig.h"
+#include "DictForm.h"
+#include "DictModel.h"
+#include "Measurement.h"
+#include "Record.h"
+#include "StorageData.h"
+#include "VYKInterfaceForm.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimeZone>
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+namespace {
+
+// The form services of a program without a main window: the shipped configuration, nothing docked or shown.
+class BenchInterfaceForm : public TVYKInterfaceForm {
+public:
+    BenchInterfaceForm() { InterfaceForm = this; }
+    ~BenchInterfaceForm() override { InterfaceForm = nullptr; }
+    QString GetConfigDir() const override { return QStringLiteral(VYK_DIST_DIR "/config/"); }
+    void Subscribe(QObject*, qint16) override {}
+    void Unsubscribe(QObject*, qint16) override {}
+    void ReplaceSubscriber(QObject*, QObject*) override {}
+    void PostEvent(const TMessage&) override {}
+    void ReportError(const QString& info, const QString& text) override {
+        fprintf(stderr, "%s\n%s\n", text.toUtf8().constData(), info.toUtf8().constData());
+    }
+    void DockForm(QWidget*, bool) override {}
+    void UndockForm(QWidget*) override {}
+    IReporter* GetReporter() const override { return nullptr; }
+};
+
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+class Journal {
+public:
+    explicit Journal(int measurements) : Data(measurements) {
+        TDatabaseSettings settings;
+        settings.Driver = QStringLiteral("QSQLITE");
+        settings.Folder = Copy.path() + QLatin1Char('/');
+        settings.Name = QStringLiteral("vyk.sqlite");
+        QFile::copy(Data.CachedFile(QStringLiteral(VYK_BENCH_DATA_DIR)), settings.Folder + settings.Name);
+        OpenDatabase(settings);
+        Record = std::make_unique<TVYKRecordImpl>();
+        // the last full day of the data set
+        const qint64 lastMinute = 1500000000LL + qint64(measurements) * 60;
+        LastDay = QDateTime::fromSecsSinceEpoch(lastMinute, Qt::UTC).date().addDays(-1);
+    }
+    ~Journal() {
+        Record.reset();
+        CloseDatabase();
+    }
+    // The operator's steps: "today" off, "за определённую дату" on, the day picked.
+    void OneDay() {
+        TDictForm& view = View();
+        TDictConfig* config = Record->DictConfig();
+        view.RemoveFilterBar(config->FindFilter(QStringLiteral("today")));
+        TFilter* date = config->FindFilter(QStringLiteral("date"));
+        view.FilterMenuClick(date);
+        date->Bar->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(LastDay, QTime(12, 0)));
+    }
+    void Whole() {
+        TDictForm& view = View();
+        for (const auto& filter : Record->DictConfig()->Filters)
+            view.RemoveFilterBar(filter.get());
+    }
+    TDictForm& View() {
+        if (!Record->DictForm())
+            Record->ShowDictionary();
+        return *Record->DictForm();
+    }
+
+    BenchInterfaceForm Services;
+    TStorageData Data;
+    QTemporaryDir Copy;
+    std::unique_ptr<TVYKRecordImpl> Record;
+    QDate LastDay;
+};
+
+void DayRefresh(benchmark::State& state) {
+    Journal journal(int(state.range(0)));
+    journal.OneDay();
+    TDictForm& view = journal.View();
+    for (auto _ : state)
+        view.Refresh();
+    state.counters["rows"] = view.Rows->rowCount();
+}
+
+void DayRefreshAfterSave(benchmark::State& state) {
+    Journal journal(int(state.range(0)));
+    journal.OneDay();
+    TDictForm& view = journal.View();
+    for (auto _ : state) {
+        state.PauseTiming();
+        TVYKMeasurementImpl measurement; // what the station saves
+        std::unique_ptr<TVYKWeighing> total = std::make_unique<TVYKWeighingImpl>();
+        total->Type = WEIGHING_VEHICLE;
+        total->Weight = 40000;
+        total->TimeStamp = QDateTime(journal.LastDay, QTime(13, 0));
+        measurement.AddWeighing(total);
+        measurement.TimeStamp = QDateTime(journal.LastDay, QTime(13, 0));
+        measurement.Save();
+        state.ResumeTiming();
+        view.Refresh(); // what event 100 runs
+    }
+}
+
+void WholeJournal(benchmark::State& state) {
+    Journal journal(int(state.range(0)));
+    journal.Whole();
+    TDictForm& view = journal.View();
+    for (auto _ : state)
+        view.Refresh();
+    state.counters["rows"] = view.Rows->rowCount();
+    state.counters["peak_rss_mb"] = PeakRssMb();
+}
+
+void PlateFilterOverWholeJournal(benchmark::State& state) {
+    Journal journal(int(state.range(0)));
+    journal.Whole();
+    TDictForm& view = journal.View();
+    TFilter* plate = journal.Record->DictConfig()->FindFilter(QStringLiteral("regmark"));
+    view.FilterMenuClick(plate);
+    QLineEdit* edit = plate->Bar->findChild<QLineEdit*>();
+    int round = 0;
+    for (auto _ : state)
+        edit->setText(QStringLiteral("А%1").arg(100 + round++ % 50)); // one keystroke's re-filter
+    state.counters["rows_shown"] = view.Rows->rowCount();
+}
+
+} // namespace
+
+BENCHMARK(DayRefresh)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DayRefreshAfterSave)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeJournal)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PlateFilterOverWholeJournal)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
