@@ -1,3 +1,4 @@
+#include "Exception.h"
 #include "FreeReportForm.h"
 #include "FreeReportProgressForm.h"
 #include "Logger.h"
@@ -352,4 +353,34 @@ TEST(ReportHost, ZoomBoxKeysAndPrintingFromThePreview) {
     EXPECT_TRUE(checked);
     EXPECT_FALSE(result.Printed);
     EXPECT_EQ(watcher.Count, 1); // the preview; nothing opened for F2
+}
+
+TEST(ReportHost, ThePreviewSavesAsPdfTextCsvAndHtml) {
+    TemplateFolder templates;
+    const QString path = templates.Write({QStringLiteral("Брутто [БРУТТО]"), QStringLiteral("Водитель \"Иванов\"")});
+    TReporter reporter;
+    reporter.SetVariable(QStringLiteral("БРУТТО"), 40000);
+    TReportData data;
+    data.Template = QStringLiteral("file://") + path;
+    TReportResult result;
+    {
+        ModalWatcher watcher;
+        reporter.Make(&data, &result);
+    }
+    TFreeReportForm& host = *reporter.Host();
+    const auto read = [&templates](const char* name) {
+        QFile file(templates.Path(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    host.SaveTo(templates.Path(QStringLiteral("card.pdf")));
+    EXPECT_TRUE(read("card.pdf").startsWith("%PDF-"));
+    host.SaveTo(templates.Path(QStringLiteral("card.txt")));
+    EXPECT_EQ(QString::fromUtf8(read("card.txt")), QStringLiteral("Брутто 40000\nВодитель \"Иванов\"\n"));
+    host.SaveTo(templates.Path(QStringLiteral("card.csv")));
+    EXPECT_EQ(read("card.csv"), QByteArray("\"\xC1\xF0\xF3\xF2\xF2\xEE 40000\";\r\n\"\xC2\xEE\xE4\xE8\xF2\xE5\xEB\xFC \"\xC8\xE2\xE0\xED\xEE\xE2\"\";\r\n"));
+    host.SaveTo(templates.Path(QStringLiteral("card.html")));
+    const QString html = QString::fromUtf8(read("card.html"));
+    EXPECT_TRUE(html.contains(QStringLiteral("Брутто 40000")));
+    EXPECT_TRUE(html.contains(QStringLiteral("&quot;Иванов&quot;")));
+    EXPECT_THROW(host.SaveTo(templates.Path(QStringLiteral("нет/card.pdf"))), Exception);
 }
