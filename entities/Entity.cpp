@@ -15,6 +15,11 @@ TVisualEntity::~TVisualEntity() {
     Config.reset();
 }
 
+void TVisualEntity::DestroyWindows() {
+    EditFrameView.reset();
+    DictView.reset();
+}
+
 TDictConfig* TVisualEntity::DictConfig() {
     if (!Config)
         Config = CreateDictConfig();

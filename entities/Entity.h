@@ -76,6 +76,11 @@ public:
     // Posts a form event with this entity as its object: code in the low word, flag in the high word.
     void NotifyChanged(quint16 code, quint16 flag);
 
+protected:
+    // Destroys the edit frame (with its editor) and the list window now. A kind whose editor uses the kind's own
+    // members calls it first in its destructor, while those members still exist.
+    void DestroyWindows();
+
 private:
     void ShowView(bool selectMode);
 

@@ -49,7 +49,10 @@ TVYKRecordImpl::TVYKRecordImpl() {
     TVYKRecordImpl::Clear();
 }
 
-TVYKRecordImpl::~TVYKRecordImpl() = default;
+TVYKRecordImpl::~TVYKRecordImpl() {
+    // the record's editor holds on to the tractor, trailer and driver: it goes before they do
+    DestroyWindows();
+}
 
 void TVYKRecordImpl::Clear() {
     Stored = false;
