@@ -1,5 +1,16 @@
+#include "DBGridFit.h"
+#include "DictForm.h"
+#include "DictModel.h"
+#include "EditFrameForm.h"
+#include "FormEvent.h"
+#include "Record.h"
+#include "RecordEditForm.h"
+
 #include "QtPrinters.h"
 #include "StationFixture.h"
+
+#include <QApplication>
+#include <QRadioButton>
 
 #include <QTabWidget>
 #include <QToolButton>
@@ -223,4 +234,54 @@ TEST_P(Weighing, EndToEndWithTheRealServer) {
     EXPECT_EQ(Count(QStringLiteral("measure")), 1);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id = 1 and type = 3")), 5);
     EXPECT_EQ(Value(QStringLiteral("select weight from weighs where type = 1")).toInt(), 6000 + 7000 + 7500 + 8000 + 8000);
+}
+
+TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
+    // the journal's configuration as installed
+    Form.ConfigDir = Folder.path() + QStringLiteral("/");
+    QDir().mkpath(Folder.filePath(QStringLiteral("dicts")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VYK_DIST_DIR "/config/dicts/records.dict"), Folder.filePath(QStringLiteral("dicts/records.dict"))));
+    // the tractor, and its empty weighing of this morning, already completed in the journal
+    const QString morning = QDate::currentDate().toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 00:00:01");
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (1, '%1', 1, 0, 0)").arg(morning));
+    Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
+                       "values (1, '%1', 1, 0, 0, 0, 15000, 0, 0, 1)").arg(morning));
+    Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, document) "
+                       "values (1, 0, 1, 0, 0, 0, 1, 0, 15000, '')"));
+    TVYKRecordImpl journal;
+    journal.ShowDictionary();
+    TDictForm& view = *journal.DictForm();
+    ASSERT_EQ(view.Rows->rowCount(), 1);
+
+    // the station weighs the loaded lorry and saves; its event reaches the journal
+    Prepare(true, false, true);
+    Weigh(40000);
+    Station->FixVehicleBtnClick();
+    Station->SaveBtn->click();
+    ASSERT_EQ(Form.Events, QList<quintptr>{MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD)});
+    TFormEvent saved(Form.Events.takeFirst(), nullptr);
+    QApplication::sendEvent(&view, &saved);
+    ASSERT_EQ(view.Rows->rowCount(), 2);
+    EXPECT_EQ(view.Rows->Text(0, QStringLiteral("BRUTTO")), QStringLiteral("40000")); // newest first
+    EXPECT_TRUE(view.Rows->Text(0, QStringLiteral("NETTO")).isEmpty());
+
+    // the operator completes it: loaded, the tractor chosen
+    view.DBGrid->setCurrentIndex(view.Rows->index(0, 0));
+    view.EditBtnClick();
+    ASSERT_EQ(view.Editors.size(), 1u);
+    auto* entry = static_cast<TVYKRecordImpl*>(view.Editors.front().get());
+    auto* editor = static_cast<TVYKRecordEditForm*>(entry->EditFrame()->Editor.get());
+    editor->LoadedRadio->click();
+    entry->Tractor->Load(1); // as the tractor view's Select does, then its event
+    entry->Tractor->OnSelected();
+    EXPECT_EQ(editor->NettoLbl->text(), TVYKRecordEditForm::Tonnes(25000));
+    entry->EditFrame()->SaveBtnClick();
+    ASSERT_EQ(Form.Events, QList<quintptr>{MakeEventWord(EVENT_EDITOR_CLOSED, 1)});
+    entry->OnEditorClosed(entry, true); // what the main window does with that event
+    EXPECT_TRUE(view.Editors.empty());
+    EXPECT_EQ(view.Rows->Text(0, QStringLiteral("NETTO")), QStringLiteral("25000"));
+    EXPECT_EQ(view.Rows->Text(0, QStringLiteral("TRACTOR_REGNUM")), QStringLiteral("А123ВС77"));
+    EXPECT_EQ(view.Rows->Text(0, QStringLiteral("LOAD_STATE")), QStringLiteral("с грузом"));
 }
