@@ -108,6 +108,28 @@ protected:
             return {};
         return query.value(0);
     }
+    // A measurement at stamp with a vehicle weighing of weight kg (none when 0), and, when load is 0 or more, its
+    // journal row naming the tractor and trailer ids, its gross weight the measured one.
+    void InsertEntry(int id, const QString& stamp, int weight, int load = -1, int tractor = 0, int trailer = 0) {
+        Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (%1, '%2', 1, 0, 0)")
+                .arg(id)
+                .arg(stamp));
+        if (weight > 0)
+            Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
+                               "values (%1, '%2', 1, 0, 0, 0, %3, 0, 0, %4)")
+                    .arg(1000 + id)
+                    .arg(stamp)
+                    .arg(weight)
+                    .arg(id));
+        if (load >= 0)
+            Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
+                               "document) values (%1, 0, %2, %3, 0, 0, %4, 0, %5, '')")
+                    .arg(id)
+                    .arg(tractor)
+                    .arg(trailer)
+                    .arg(load)
+                    .arg(weight));
+    }
     int Count(const QString& table, const QString& condition = QStringLiteral("1 = 1")) {
         return Value(QStringLiteral("select count(*) from %1 where %2").arg(table, condition)).toInt();
     }

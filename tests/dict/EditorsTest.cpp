@@ -43,14 +43,6 @@ protected:
         QLocale::setDefault(QLocale::system());
         StorageTest::TearDown();
     }
-    void Measured(int id, const QString& stamp, int weight, int load = -1, int tractor = 0, int trailer = 0) {
-        Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (%1, '%2', 1, 0, 0)").arg(id).arg(stamp));
-        Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
-                           "values (%1, '%2', 1, 0, 0, 0, %3, 0, 0, %4)").arg(100 + id).arg(stamp).arg(weight).arg(id));
-        if (load >= 0)
-            Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
-                               "document) values (%1, 0, %2, %3, 0, 0, %4, 0, %5, '')").arg(id).arg(tractor).arg(trailer).arg(load).arg(weight));
-    }
     // Delivers the events the editors posted, as the main window would.
     void DeliverEvents(const QList<TVisualEntity*>& entities) {
         const QList<quintptr> events = Form.Events;
@@ -127,9 +119,9 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
     Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
     Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
     Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (2, 1, 'В555ОР77')"));
-    Measured(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY, 1, 0);
-    Measured(5, QStringLiteral("2015.03.05 08:00:00"), 14660, LOAD_EMPTY, 1, 0);
-    Measured(10, QStringLiteral("2015.03.10 09:30:00"), 40000);
+    InsertEntry(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY, 1, 0);
+    InsertEntry(5, QStringLiteral("2015.03.05 08:00:00"), 14660, LOAD_EMPTY, 1, 0);
+    InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000);
     TVYKRecordImpl record;
     ASSERT_TRUE(record.Load(10));
     record.ShowEditor();
@@ -172,7 +164,7 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
 }
 
 TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
-    Measured(3, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
+    InsertEntry(3, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
     TVYKRecordImpl journal;
     journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
     journal.ShowDictionary();
@@ -209,7 +201,7 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
 }
 
 TEST_P(Editors, EditingAnEntryDeletedElsewhereSaysSoAndRefreshes) {
-    Measured(3, QStringLiteral("2015.03.10 09:30:00"), 40000);
+    InsertEntry(3, QStringLiteral("2015.03.10 09:30:00"), 40000);
     TVYKRecordImpl journal;
     journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
     journal.ShowDictionary();
@@ -223,7 +215,7 @@ TEST_P(Editors, EditingAnEntryDeletedElsewhereSaysSoAndRefreshes) {
 }
 
 TEST_P(Editors, PreviewFillsTheCardFromTheRecord) {
-    Measured(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
+    InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
     TReporter reporter;
     Form.Reporter = &reporter;
     TVYKRecordImpl record;

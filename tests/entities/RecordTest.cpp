@@ -11,26 +11,9 @@ namespace {
 
 class Record : public StorageTest {
 protected:
-    // A measurement with a vehicle weighing of weight kg (none when 0), and, when load is not negative, its journal row.
-    void Weighed(int id, const QString& stamp, int weight, int load = -1, int tractor = 1, int trailer = 2, int brutto = -1) {
-        Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (%1, '%2', 1, 0, 0)")
-                .arg(id)
-                .arg(stamp));
-        if (weight > 0)
-            Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
-                               "values (%1, '%2', 1, 0, 0, 0, %3, 0, 0, %4)")
-                    .arg(1000 + id)
-                    .arg(stamp)
-                    .arg(weight)
-                    .arg(id));
-        if (load >= 0)
-            Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
-                               "document) values (%1, 0, %2, %3, 0, 0, %4, 0, %5, '')")
-                    .arg(id)
-                    .arg(tractor)
-                    .arg(trailer)
-                    .arg(load)
-                    .arg(brutto >= 0 ? brutto : weight));
+    // An entry of the tractor 1 and the trailer 2 unless said otherwise.
+    void Weighed(int id, const QString& stamp, int weight, int load = -1, int tractor = 1, int trailer = 2) {
+        InsertEntry(id, stamp, weight, load, tractor, trailer);
     }
     void References() {
         Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
