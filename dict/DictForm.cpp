@@ -189,7 +189,11 @@ void TDictForm::Refresh() {
 void TDictForm::ApplyLocalFilters() {
     const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : 0;
     DBGrid->setUpdatesEnabled(false);
-    Rows->Filter([this](const std::function<QString(const QString&)>& text) { return PassesLocalFilters(Config->Filters, text); });
+    QList<TDictModel::TCondition> conditions; // the active text filters the view applies itself
+    for (const auto& filter : Config->Filters)
+        if (filter->Active && !filter->Requery && filter->Kind == TFilter::KindText)
+            conditions.append({filter->FieldName, filter->Value.toString()});
+    Rows->Filter(conditions);
     DBGrid->setUpdatesEnabled(true);
     if (Rows->rowCount() > 0)
         DBGrid->setCurrentIndex(Rows->index(std::min(current, Rows->rowCount() - 1), 0));

@@ -15,16 +15,23 @@ void TDictModel::SetResult(const QStringList& resultColumns, QList<QVariantList>
     endResetModel();
 }
 
-void TDictModel::Filter(const std::function<bool(const std::function<QString(const QString&)>&)>& passes) {
+void TDictModel::Filter(const QList<TCondition>& conditions) {
+    // the columns are looked up once, not per row: a filter typed over a million rows answers at once
+    QList<std::pair<int, QString>> tests;
+    for (const TCondition& condition : conditions)
+        if (!condition.Text.isEmpty())
+            tests.append({Column(condition.Field), condition.Text});
     beginResetModel();
     Shown.clear();
     for (qsizetype i = 0; i < Rows.size(); ++i) {
         const QVariantList& row = Rows[i];
-        const auto text = [this, &row](const QString& field) {
-            const int column = Column(field);
-            return column < 0 ? QString() : row.value(column).toString();
-        };
-        if (passes(text))
+        bool passes = true;
+        for (const auto& [column, text] : tests)
+            if (column < 0 || !row.value(column).toString().contains(text, Qt::CaseInsensitive)) {
+                passes = false;
+                break;
+            }
+        if (passes)
             Shown.append(int(i));
     }
     endResetModel();

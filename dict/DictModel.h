@@ -2,7 +2,6 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
-#include <functional>
 
 // The rows a dictionary view shows: its own copy of the entity's query result, taken whole when the view refreshes
 // (the query is closed right after), with the view's local filters applied to it.
@@ -14,8 +13,13 @@ public:
     // Takes the result; the columns shown are the given field names, matched without regard to letter case.
     void SetResult(const QStringList& resultColumns, QList<QVariantList> rows, const QList<QString>& shownFields,
                    const QStringList& titles);
-    // Which rows pass: asked with a function giving the row's text of a field.
-    void Filter(const std::function<bool(const std::function<QString(const QString&)>&)>& passes);
+    // One condition of the local filters: the field's text must contain the text, letter case aside.
+    struct TCondition {
+        QString Field;
+        QString Text;
+    };
+    // Shows the rows that meet every condition (all rows for none). A field the query does not have reads as empty.
+    void Filter(const QList<TCondition>& conditions);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
