@@ -3,8 +3,16 @@
 #include "MeasurerForm.h"
 #include "VykApplication.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 int main(int argc, char** argv) {
     TVykApplication application(argc, argv);
+    // The program speaks Russian whatever the desktop's language: Qt's own dialogs (files, printing, message box
+    // buttons) too, where the translations are installed.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
     try {
         TMainForm mainForm;
         // The station comes second: it reads the main window's config.ini and needs the symbol font.
