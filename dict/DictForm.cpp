@@ -7,6 +7,7 @@
 #include "DictModel.h"
 #include "Entity.h"
 #include "FormEvent.h"
+#include "Fonts.h"
 #include "IniFile.h"
 #include "VYKInterfaceForm.h"
 
@@ -24,19 +25,10 @@
 
 namespace {
 
-const QString kSymbolFont = QStringLiteral("Tarvis");
-
-QToolButton* SymbolButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(glyph);
-    QFont font(kSymbolFont);
-    font.setPixelSize(32);
-    button->setFont(font);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
+// A button of the top panel: a glyph of the symbol font on 41 × 41 pixels.
+QToolButton* PanelButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint) {
+    QToolButton* button = GlyphButton(parent, name, glyph, hint);
     button->setFixedSize(41, 41);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -61,17 +53,17 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
     auto* top = new QHBoxLayout(TopPanel);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
-    AddBtn = SymbolButton(TopPanel, "AddBtn", QStringLiteral("D"), QStringLiteral("новая запись"));
-    EditBtn = SymbolButton(TopPanel, "EditBtn", QStringLiteral("F"), QStringLiteral("изменить запись [Enter]"));
-    DelBtn = SymbolButton(TopPanel, "DelBtn", QStringLiteral("G"), QStringLiteral("удалить запись [Delete]"));
-    AddFilterBtn = SymbolButton(TopPanel, "AddFilterBtn", QStringLiteral("L"), QStringLiteral("фильтры"));
+    AddBtn = PanelButton(TopPanel, "AddBtn", QStringLiteral("D"), QStringLiteral("новая запись"));
+    EditBtn = PanelButton(TopPanel, "EditBtn", QStringLiteral("F"), QStringLiteral("изменить запись [Enter]"));
+    DelBtn = PanelButton(TopPanel, "DelBtn", QStringLiteral("G"), QStringLiteral("удалить запись [Delete]"));
+    AddFilterBtn = PanelButton(TopPanel, "AddFilterBtn", QStringLiteral("L"), QStringLiteral("фильтры"));
     AddFilterBtn->setFixedSize(44, 44);
     AddFilterBtn->setPopupMode(QToolButton::InstantPopup);
     FiltersMenu = new QMenu(this);
     FiltersMenu->setObjectName(QStringLiteral("FiltersMenu"));
     AddFilterBtn->setMenu(FiltersMenu);
-    SelectBtn = SymbolButton(TopPanel, "SelectBtn", QStringLiteral("I"), QStringLiteral("выбрать [Enter]"));
-    CancelBtn = SymbolButton(TopPanel, "CancelBtn", QStringLiteral("J"), QStringLiteral("отмена [Esc]"));
+    SelectBtn = PanelButton(TopPanel, "SelectBtn", QStringLiteral("I"), QStringLiteral("выбрать [Enter]"));
+    CancelBtn = PanelButton(TopPanel, "CancelBtn", QStringLiteral("J"), QStringLiteral("отмена [Esc]"));
     top->addWidget(AddBtn);
     top->addWidget(EditBtn);
     top->addWidget(DelBtn);
@@ -94,9 +86,7 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
     DBGrid->setModel(Rows);
     DBGrid->installEventFilter(this);
-    QFont title(QStringLiteral("Tahoma"));
-    title.setPixelSize(11);
-    DBGrid->horizontalHeader()->setFont(title);
+    DBGrid->horizontalHeader()->setFont(DesignPixelFont(QStringLiteral("Tahoma"), 11));
     layout->addWidget(DBGrid, 1);
 
     StatusBar = new QStatusBar(this);
@@ -142,8 +132,13 @@ void TDictForm::Setup() {
     CancelBtn->setVisible(SelectMode);
 
     DBGrid->ColumnFits.clear();
-    for (const TDictColumn& column : ReadDictColumns(*Config->IniFile))
+    ColumnFields.clear();
+    ColumnTitles.clear();
+    for (const TDictColumn& column : ReadDictColumns(*Config->IniFile)) {
         DBGrid->ColumnFits.append({column.MinWidth, column.OddPart});
+        ColumnFields.append(column.FieldName);
+        ColumnTitles.append(u' ' + column.Caption);
+    }
 
     for (const auto& owned : Config->Filters) {
         TFilter* filter = owned.get();
@@ -172,13 +167,7 @@ void TDictForm::Refresh() {
     if (!query || query->LastFailed())
         return; // the failure was reported; the old rows stay
     const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : -1;
-    QList<TDictColumn> columns = ReadDictColumns(*Config->IniFile);
-    QStringList fields, titles;
-    for (const TDictColumn& column : columns) {
-        fields.append(column.FieldName);
-        titles.append(u' ' + column.Caption);
-    }
-    Rows->SetResult(query->ResultColumns(), query->ResultRows(), fields, titles);
+    Rows->SetResult(query->ResultColumns(), query->ResultRows(), ColumnFields, ColumnTitles);
     query->CloseQuery();
     ApplyLocalFilters();
     const int row = current >= 0 && current < Rows->rowCount() ? current : 0;
@@ -189,11 +178,11 @@ void TDictForm::Refresh() {
 void TDictForm::ApplyLocalFilters() {
     const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : 0;
     DBGrid->setUpdatesEnabled(false);
-    QList<TDictModel::TCondition> conditions; // the active text filters the view applies itself
+    QList<const TFilter*> local;
     for (const auto& filter : Config->Filters)
-        if (filter->Active && !filter->Requery && filter->Kind == TFilter::KindText)
-            conditions.append({filter->FieldName, filter->Value.toString()});
-    Rows->Filter(conditions);
+        if (filter->IsLocalText())
+            local.append(filter.get());
+    Rows->Filter(local);
     DBGrid->setUpdatesEnabled(true);
     if (Rows->rowCount() > 0)
         DBGrid->setCurrentIndex(Rows->index(std::min(current, Rows->rowCount() - 1), 0));
@@ -311,7 +300,7 @@ void TDictForm::AddFilterBar(TFilter* filter) {
     auto* close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("FilterClose"));
     close->setText(QStringLiteral("J"));
-    QFont symbol(kSymbolFont);
+    QFont symbol(kSymbolFontFamily);
     symbol.setPointSize(14);
     close->setFont(symbol);
     close->setAutoRaise(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -78,6 +79,7 @@ private:
     void GridActivated();
     void FilterValueChange(TFilter* filter, const QVariant& value);
     QWidget* BarsArea = nullptr;
+    QStringList ColumnFields, ColumnTitles; // the configured columns, read once by Setup
 };
 
 // "Close" of a docked view: hide it and take it out of the navigator.

@@ -1,5 +1,9 @@
 #include "DictModel.h"
 
+#include "Filter.h"
+
+#include <algorithm>
+
 void TDictModel::SetResult(const QStringList& resultColumns, QList<QVariantList> rows, const QList<QString>& shownFields,
                            const QStringList& titles) {
     beginResetModel();
@@ -15,22 +19,18 @@ void TDictModel::SetResult(const QStringList& resultColumns, QList<QVariantList>
     endResetModel();
 }
 
-void TDictModel::Filter(const QList<TCondition>& conditions) {
+void TDictModel::Filter(const QList<const TFilter*>& filters) {
     // the columns are looked up once, not per row: a filter typed over a million rows answers at once
-    QList<std::pair<int, QString>> tests;
-    for (const TCondition& condition : conditions)
-        if (!condition.Text.isEmpty())
-            tests.append({Column(condition.Field), condition.Text});
+    QList<std::pair<int, const TFilter*>> tests;
+    for (const TFilter* filter : filters)
+        tests.append({Column(filter->FieldName), filter});
     beginResetModel();
     Shown.clear();
     for (qsizetype i = 0; i < Rows.size(); ++i) {
         const QVariantList& row = Rows[i];
-        bool passes = true;
-        for (const auto& [column, text] : tests)
-            if (column < 0 || !row.value(column).toString().contains(text, Qt::CaseInsensitive)) {
-                passes = false;
-                break;
-            }
+        const bool passes = std::all_of(tests.begin(), tests.end(), [&row](const auto& test) {
+            return test.second->Passes(test.first < 0 ? QString() : row.value(test.first).toString());
+        });
         if (passes)
             Shown.append(int(i));
     }

@@ -3,6 +3,8 @@
 #include <QAbstractTableModel>
 #include <QStringList>
 
+struct TFilter;
+
 // The rows a dictionary view shows: its own copy of the entity's query result, taken whole when the view refreshes
 // (the query is closed right after), with the view's local filters applied to it.
 class TDictModel : public QAbstractTableModel {
@@ -13,13 +15,8 @@ public:
     // Takes the result; the columns shown are the given field names, matched without regard to letter case.
     void SetResult(const QStringList& resultColumns, QList<QVariantList> rows, const QList<QString>& shownFields,
                    const QStringList& titles);
-    // One condition of the local filters: the field's text must contain the text, letter case aside.
-    struct TCondition {
-        QString Field;
-        QString Text;
-    };
-    // Shows the rows that meet every condition (all rows for none). A field the query does not have reads as empty.
-    void Filter(const QList<TCondition>& conditions);
+    // Shows the rows that every filter lets pass (all rows for none). A field the query does not have reads as empty.
+    void Filter(const QList<const TFilter*>& filters);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

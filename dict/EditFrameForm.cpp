@@ -3,6 +3,7 @@
 #include "Entity.h"
 #include "EntityEditForm.h"
 #include "FormEvent.h"
+#include "Fonts.h"
 #include "VYKInterfaceForm.h"
 
 #include <QCloseEvent>
@@ -12,23 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-QToolButton* FrameButton(QWidget* parent, const char* name, const QString& glyph, bool bold, const QString& hint) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setText(glyph);
-    QFont font(QStringLiteral("Tarvis"));
-    font.setPixelSize(32);
-    font.setBold(bold);
-    button->setFont(font);
-    button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setFixedSize(41, 40);
-    return button;
-}
-
-} // namespace
 
 TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEditForm> editor)
     : Entity(entity), Editor(std::move(editor)) {
@@ -45,13 +29,12 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
     top->setContentsMargins(8, 0, 0, 0);
     CaptionLbl = new QLabel(Panel);
     CaptionLbl->setObjectName(QStringLiteral("CaptionLbl"));
-    QFont caption(QStringLiteral("Tahoma"));
-    caption.setPixelSize(19);
-    caption.setBold(true);
-    CaptionLbl->setFont(caption);
+    CaptionLbl->setFont(DesignPixelFont(QStringLiteral("Tahoma"), 19, true));
     top->addWidget(CaptionLbl, 1);
-    SaveBtn = FrameButton(Panel, "SaveBtn", QStringLiteral("E"), true, QStringLiteral("записать"));
-    CancelBtn = FrameButton(Panel, "CancelBtn", QStringLiteral("J"), false, QStringLiteral("отмена"));
+    SaveBtn = GlyphButton(Panel, "SaveBtn", QStringLiteral("E"), QStringLiteral("записать"), true);
+    CancelBtn = GlyphButton(Panel, "CancelBtn", QStringLiteral("J"), QStringLiteral("отмена"));
+    SaveBtn->setFixedSize(41, 40);
+    CancelBtn->setFixedSize(41, 40);
     top->addWidget(SaveBtn);
     top->addWidget(CancelBtn);
     layout->addWidget(Panel);

@@ -1,5 +1,6 @@
 #include "RecordEditForm.h"
 
+#include "Fonts.h"
 #include "GosNom.h"
 #include "Record.h"
 #include "Reporter.h"
@@ -82,9 +83,7 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     auto* weightGroup = new QGroupBox(QStringLiteral(" вес, т  "), this);
     weightGroup->setObjectName(QStringLiteral("WeightGroupBox"));
     auto* weights = new QGridLayout(weightGroup);
-    QFont weightFont(QStringLiteral("Tahoma"));
-    weightFont.setPixelSize(13);
-    weightFont.setBold(true);
+    const QFont weightFont = DesignPixelFont(QStringLiteral("Tahoma"), 13, true);
     BruttoLbl = new QLabel(weightGroup);
     BruttoLbl->setObjectName(QStringLiteral("BruttoLbl"));
     NettoLbl = new QLabel(weightGroup);

@@ -27,11 +27,14 @@ struct TFilter {
     QWidget* Bar = nullptr;        // set by the view while the filter is active
     QAction* MenuItem = nullptr;   // set by the view when it builds its menu
 
-    // A text filter lets a row pass when its text is empty or occurs in the row's column, letter case aside.
+    // A text filter lets a row pass when its text is empty or occurs in the row's column, letter case aside
+    // (Cyrillic included).
     bool Passes(const QString& columnText) const {
         const QString text = Value.toString();
-        return text.isEmpty() || columnText.toUpper().contains(text.toUpper());
+        return text.isEmpty() || columnText.contains(text, Qt::CaseInsensitive);
     }
+    // Applied by the view to the rows it holds, not by the entity's query.
+    bool IsLocalText() const { return Active && !Requery && Kind == KindText; }
 };
 
 using TFilterList = std::vector<std::unique_ptr<TFilter>>;
@@ -39,8 +42,7 @@ using TFilterList = std::vector<std::unique_ptr<TFilter>>;
 // Whether a row passes every active text filter that the view applies; columnText gives the row's column by name.
 inline bool PassesLocalFilters(const TFilterList& filters, const std::function<QString(const QString&)>& columnText) {
     for (const auto& filter : filters)
-        if (filter->Active && !filter->Requery && filter->Kind == TFilter::KindText &&
-            !filter->Passes(columnText(filter->FieldName)))
+        if (filter->IsLocalText() && !filter->Passes(columnText(filter->FieldName)))
             return false;
     return true;
 }

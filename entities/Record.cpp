@@ -54,6 +54,10 @@ TVYKRecordImpl::~TVYKRecordImpl() {
     DestroyWindows();
 }
 
+qint32 TVYKRecordImpl::MeasuredBrutto() const {
+    return Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
+}
+
 void TVYKRecordImpl::Clear() {
     Stored = false;
     LoadState = LOAD_NOT_STATED;
@@ -73,7 +77,7 @@ bool TVYKRecordImpl::Load(int id) {
     Clear();
     if (id == 0 || !Measurement->Load(id))
         return false;
-    Brutto = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
+    Brutto = MeasuredBrutto();
     Id = id;
     SetSQL(QStringLiteral("select * from records where id = :id"));
     SetParam(QStringLiteral("id"), id);
@@ -201,7 +205,7 @@ void TVYKRecordImpl::Refresh() {
 
 void TVYKRecordImpl::ComputeNetto() {
     Netto = 0;
-    Brutto = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
+    Brutto = MeasuredBrutto();
     if (LoadState != LOAD_LOADED)
         return;
     // ties of the time stamp go to the lower id, the same on every database

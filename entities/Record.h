@@ -53,4 +53,8 @@ public:
     void Refresh();
 
     bool Stored = false; // Load found the journal row: the next Save updates it
+
+private:
+    // The gross weight the station measured: the measurement's vehicle weighing, 0 without one.
+    qint32 MeasuredBrutto() const;
 };

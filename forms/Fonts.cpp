@@ -1,5 +1,7 @@
 #include "Fonts.h"
 
+#include <QToolButton>
+
 QString DesktopFace(const QString& designFace) {
     if (designFace == QLatin1String("Arial"))
         return QStringLiteral("Liberation Sans");
@@ -22,4 +24,22 @@ QFont DesignPixelFont(const QString& designFace, int pixelHeight, bool bold) {
     font.setPixelSize(pixelHeight);
     font.setBold(bold);
     return font;
+}
+
+QFont SymbolFont(int pixelHeight, bool bold) {
+    QFont font(kSymbolFontFamily);
+    font.setPixelSize(pixelHeight);
+    font.setBold(bold);
+    return font;
+}
+
+QToolButton* GlyphButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint, bool bold) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QLatin1String(name));
+    button->setText(glyph);
+    button->setToolTip(hint);
+    button->setAutoRaise(true); // flat
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFont(SymbolFont(32, bold));
+    return button;
 }

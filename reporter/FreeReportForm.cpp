@@ -239,14 +239,13 @@ void TFreeReportForm::frReportGetValue(const QString& name, QVariant& value) {
 }
 
 bool TFreeReportForm::frReportUserFunction(const QString& name, const QStringList& arguments, QVariant& value) {
-    if (name.toUpper() != u"CURRENCYSTR")
-        return false;
-    value = CurrencyStrFunction(arguments, [this](const QString& variable) {
-        QVariant found;
-        frReportGetValue(variable, found);
-        return found;
-    });
-    return true;
+    return CallReportFunction(name, arguments,
+                              [this](const QString& variable) {
+                                  QVariant found;
+                                  frReportGetValue(variable, found);
+                                  return found;
+                              },
+                              value);
 }
 
 void TFreeReportForm::frReportEnterRect(const QString& line, QImage& picture) {

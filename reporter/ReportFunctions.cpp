@@ -52,3 +52,11 @@ QVariant CurrencyStrFunction(const QStringList& arguments, const std::function<Q
         return empty;
     }
 }
+
+bool CallReportFunction(const QString& name, const QStringList& arguments,
+                        const std::function<QVariant(const QString&)>& getValue, QVariant& result) {
+    if (name.toUpper() != u"CURRENCYSTR")
+        return false;
+    result = CurrencyStrFunction(arguments, getValue);
+    return true;
+}

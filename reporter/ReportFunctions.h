@@ -18,3 +18,7 @@ bool LoadPictureAddress(const QString& text, QImage& picture);
 // format says, as the expression text "'…'"; "''" when the variable is missing, empty, 0, negative or not a
 // number, or anything fails.
 QVariant CurrencyStrFunction(const QStringList& arguments, const std::function<QVariant(const QString&)>& getValue);
+
+// The functions of the report language that the host provides (CURRENCYSTR); false for any other name.
+bool CallReportFunction(const QString& name, const QStringList& arguments,
+                        const std::function<QVariant(const QString&)>& getValue, QVariant& result);

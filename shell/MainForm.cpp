@@ -34,7 +34,6 @@
 namespace {
 
 const QString kProgramTitle = QStringLiteral("Тарвис");
-const QString kSymbolFontFamily = QStringLiteral("Tarvis");
 
 QString WithTrailingSlash(QString folder) {
     if (!folder.endsWith(QLatin1Char('/')))

@@ -21,17 +21,10 @@
 
 namespace {
 
-QToolButton* GlyphButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint = {}) {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(QLatin1String(name));
-    button->setText(glyph);
-    button->setToolTip(hint);
-    button->setAutoRaise(true); // flat
-    button->setFocusPolicy(Qt::NoFocus);
+// The station's buttons follow the mouse: hovering them explains them.
+QToolButton* StationButton(QWidget* parent, const char* name, const QString& glyph, const QString& hint = {}) {
+    QToolButton* button = GlyphButton(parent, name, glyph, hint);
     button->setMouseTracking(true);
-    QFont font(QStringLiteral("Tarvis"));
-    font.setPixelSize(32);
-    button->setFont(font);
     return button;
 }
 
@@ -127,12 +120,12 @@ QWidget* TMeasurerForm::CreateModePages() {
     FixPageControl->installEventFilter(this);
 
     FixAxisTabSheet = Page("FixAxisTabSheet");
-    FixAxisBtn = GlyphButton(FixAxisTabSheet, "FixAxisBtn", QStringLiteral("B"), QStringLiteral("фиксация веса оси"));
+    FixAxisBtn = StationButton(FixAxisTabSheet, "FixAxisBtn", QStringLiteral("B"), QStringLiteral("фиксация веса оси"));
     connect(FixAxisBtn, &QToolButton::clicked, this, &TMeasurerForm::FixAxisBtnClick);
 
     FixVehicleTabSheet = Page("FixVehicleTabSheet");
     FixVehicleBtn =
-        GlyphButton(FixVehicleTabSheet, "FixVehicleBtn", QStringLiteral("C"), QStringLiteral("фиксация полного веса"));
+        StationButton(FixVehicleTabSheet, "FixVehicleBtn", QStringLiteral("C"), QStringLiteral("фиксация полного веса"));
     connect(FixVehicleBtn, &QToolButton::clicked, this, &TMeasurerForm::FixVehicleBtnClick);
     for (QToolButton* button : {FixAxisBtn, FixVehicleBtn}) { // each fills its page
         auto* fill = new QVBoxLayout(button->parentWidget());
@@ -150,7 +143,7 @@ QWidget* TMeasurerForm::CreateModePages() {
     ScalesShape = scales;
     for (int i = 0; i < 9; ++i) {
         const QByteArray name = "Ax" + QByteArray::number(i + 1) + "Btn";
-        AxleButtons[size_t(i)] = GlyphButton(FixAxesTabSheet, name.constData(), QStringLiteral("A"));
+        AxleButtons[size_t(i)] = StationButton(FixAxesTabSheet, name.constData(), QStringLiteral("A"));
         connect(AxleButtons[size_t(i)], &QToolButton::clicked, this, [this, i] { AxesBtnClick(i); });
     }
 
@@ -162,7 +155,7 @@ QWidget* TMeasurerForm::CreateModePages() {
     BogieShape = bogie;
     for (int i = 0; i < 3; ++i) {
         const QByteArray name = "BogieAx" + QByteArray::number(i + 1) + "Btn";
-        BogieButtons[size_t(i)] = GlyphButton(FixBogieTabSheet, name.constData(), QStringLiteral("A"));
+        BogieButtons[size_t(i)] = StationButton(FixBogieTabSheet, name.constData(), QStringLiteral("A"));
         connect(BogieButtons[size_t(i)], &QToolButton::clicked, this, [this, i] { BogieAxBtnClick(i); });
         auto* bar = new TShape(FixBogieTabSheet);
         bar->setObjectName(QStringLiteral("BogieShape%1").arg(i + 1));

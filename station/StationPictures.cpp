@@ -1,5 +1,7 @@
 #include "StationPictures.h"
 
+#include "Fonts.h"
+
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
@@ -13,9 +15,7 @@ QIcon TabPicture(int index) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QString glyph = QLatin1String(glyphs[qBound(0, index, 5)]);
-    QFont font(QStringLiteral("Tarvis"));
-    font.setPixelSize(glyph.size() > 1 ? 32 / int(glyph.size()) + 4 : 28);
-    painter.setFont(font);
+    painter.setFont(SymbolFont(glyph.size() > 1 ? 32 / int(glyph.size()) + 4 : 28));
     painter.setPen(QColor(0, 0, 128));
     painter.drawText(QRect(0, 0, 32, 32), Qt::AlignCenter, glyph);
     if (index == 4) { // automatic: a small clock hand over the lorry

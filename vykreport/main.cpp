@@ -129,10 +129,8 @@ int main(int argc, char** argv) {
         TReportEvents events;
         events.GetValue = [&values](const QString& name, QVariant& value) { value = values.Get(name); };
         events.UserFunction = [&values](const QString& name, const QStringList& functionArguments, QVariant& result) {
-            if (name.toUpper() != u"CURRENCYSTR")
-                return false;
-            result = CurrencyStrFunction(functionArguments, [&values](const QString& variable) { return values.Get(variable); });
-            return true;
+            return CallReportFunction(name, functionArguments, [&values](const QString& variable) { return values.Get(variable); },
+                                      result);
         };
         events.EnterPicture = [](const QString& line, QImage& picture) { LoadPictureAddress(line, picture); };
         const TPreparedReport prepared = PrepareReport(report, events);
