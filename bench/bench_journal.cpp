@@ -3,7 +3,9 @@
 // 1,440 measurements a busy station makes in a day, like "today" on a working installation.
 // Goals: a day's refresh at 1,000,000 within 1.5 × that at 10,000; the refresh after one station save within 1.5 ×
 // the plain refresh; the whole journal at 1,000,000 shown in ≤ 1 s with ≤ 300 MB peak; a plate typed into the
-// filter over the whole journal answered in ≤ 300 ms.
+// filter over the whole journal answered in ≤ 300 ms. A refresh counts until its last page is in the view; the
+// whole journal's first screen is the first page painted, its load every page taken.
+#include "DBGridFit.h"
 #include "Database.h"
 #include "DictConfig.h"
 #include "DictForm.h"
@@ -48,6 +50,18 @@ double PeakRssMb() {
     return usage.ru_maxrss / 1024.0;
 }
 
+// The program's own memory now: resident pages not backed by a file. SQLite maps the database file into memory, and
+// the pages of it that a query touched count in the resident set as well, though they are the system's file cache.
+double AnonymousRssMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
 class Journal {
 public:
     explicit Journal(int measurements) : Data(measurements) {
@@ -81,9 +95,22 @@ public:
             view.RemoveFilterBar(filter.get());
     }
     TDictForm& View() {
-        if (!Record->DictForm())
+        if (!Record->DictForm()) {
             Record->ShowDictionary();
+            Record->DictForm()->resize(1000, 700);
+        }
         return *Record->DictForm();
+    }
+    // A refresh with every page taken.
+    void Refresh() {
+        View().Refresh();
+        FinishLoading();
+    }
+    void FinishLoading() {
+        while (View().Loading()) {
+            QCoreApplication::processEvents();
+            PeakAnonymousMb = std::max(PeakAnonymousMb, AnonymousRssMb());
+        }
     }
 
     BenchInterfaceForm Services;
@@ -91,6 +118,7 @@ public:
     QTemporaryDir Copy;
     std::unique_ptr<TVYKRecordImpl> Record;
     QDate LastDay;
+    double PeakAnonymousMb = 0; // sampled between the pages of a refresh
 };
 
 void DayRefresh(benchmark::State& state) {
@@ -98,7 +126,7 @@ void DayRefresh(benchmark::State& state) {
     journal.OneDay();
     TDictForm& view = journal.View();
     for (auto _ : state)
-        view.Refresh();
+        journal.Refresh();
     state.counters["rows"] = view.Rows->rowCount();
 }
 
@@ -117,18 +145,31 @@ void DayRefreshAfterSave(benchmark::State& state) {
         measurement.TimeStamp = QDateTime(journal.LastDay, QTime(13, 0));
         measurement.Save();
         state.ResumeTiming();
-        view.Refresh(); // what event 100 runs
+        journal.Refresh(); // what event 100 runs
     }
+    state.counters["rows"] = view.Rows->rowCount();
 }
 
-void WholeJournal(benchmark::State& state) {
+void WholeJournalFirstScreen(benchmark::State& state) {
+    Journal journal(int(state.range(0)));
+    journal.Whole();
+    TDictForm& view = journal.View();
+    for (auto _ : state) {
+        view.Refresh();
+        benchmark::DoNotOptimize(view.DBGrid->viewport()->grab()); // the first screen painted
+    }
+    state.counters["rows"] = view.Rows->rowCount();
+}
+
+void WholeJournalLoaded(benchmark::State& state) {
     Journal journal(int(state.range(0)));
     journal.Whole();
     TDictForm& view = journal.View();
     for (auto _ : state)
-        view.Refresh();
+        journal.Refresh();
     state.counters["rows"] = view.Rows->rowCount();
-    state.counters["peak_rss_mb"] = PeakRssMb();
+    state.counters["peak_anon_mb"] = journal.PeakAnonymousMb;
+    state.counters["peak_rss_with_mapped_db_mb"] = PeakRssMb();
 }
 
 void PlateFilterOverWholeJournal(benchmark::State& state) {
@@ -137,6 +178,7 @@ void PlateFilterOverWholeJournal(benchmark::State& state) {
     TDictForm& view = journal.View();
     TFilter* plate = journal.Record->DictConfig()->FindFilter(QStringLiteral("regmark"));
     view.FilterMenuClick(plate);
+    journal.FinishLoading();
     QLineEdit* edit = plate->Bar->findChild<QLineEdit*>();
     int round = 0;
     for (auto _ : state)
@@ -148,7 +190,8 @@ void PlateFilterOverWholeJournal(benchmark::State& state) {
 
 BENCHMARK(DayRefresh)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DayRefreshAfterSave)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(WholeJournal)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(WholeJournalFirstScreen)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholeJournalLoaded)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(PlateFilterOverWholeJournal)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {

@@ -31,5 +31,9 @@ public:
     bool CanEdit = false;
     bool CanDelete = false;
     std::function<void()> OnRefresh; // rebuilds and opens the entity's query
+    // For views over many rows: OnRefresh opens only the first page, and each call opens the page that follows on
+    // DataSet; false once no rows follow or the query failed (and was reported). The view shows the first page at
+    // once and takes the others while the operator works.
+    std::function<bool()> OnFetchMore;
     QString SQL;                     // key SQL of section main
 };

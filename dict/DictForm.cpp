@@ -161,32 +161,72 @@ void TDictForm::ShowView() {
 }
 
 void TDictForm::Refresh() {
+    ++RefreshCount;
+    MorePages = false;
     if (Config->OnRefresh)
         Config->OnRefresh();
     TADOEntity* query = Config->DataSet;
-    if (!query || query->LastFailed())
+    if (!query || query->LastFailed()) {
+        ShowCount();
         return; // the failure was reported; the old rows stay
+    }
     const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : -1;
     Rows->SetResult(query->ResultColumns(), query->ResultRows(), ColumnFields, ColumnTitles);
     query->CloseQuery();
+    MorePages = bool(Config->OnFetchMore);
     ApplyLocalFilters();
     const int row = current >= 0 && current < Rows->rowCount() ? current : 0;
     if (Rows->rowCount() > 0)
         DBGrid->setCurrentIndex(Rows->index(row, 0));
+    if (MorePages) {
+        const unsigned refresh = RefreshCount;
+        QMetaObject::invokeMethod(this, [this, refresh] { FetchMorePages(refresh); }, Qt::QueuedConnection);
+    }
+}
+
+void TDictForm::FetchMorePages(unsigned refresh) {
+    if (refresh != RefreshCount || !MorePages)
+        return;
+    const bool fetched = Config->OnFetchMore();
+    if (refresh != RefreshCount)
+        return; // refreshed while the page was read (a failure's message runs the event loop)
+    TADOEntity* query = Config->DataSet;
+    if (!fetched) {
+        MorePages = false;
+        query->CloseQuery();
+        ShowCount();
+        return;
+    }
+    const bool wasEmpty = Rows->rowCount() == 0;
+    Rows->AppendRows(query->ResultRows(), LocalFilters());
+    query->CloseQuery();
+    if (wasEmpty && Rows->rowCount() > 0)
+        DBGrid->setCurrentIndex(Rows->index(0, 0));
+    ShowCount();
+    QMetaObject::invokeMethod(this, [this, refresh] { FetchMorePages(refresh); }, Qt::QueuedConnection);
+}
+
+QList<const TFilter*> TDictForm::LocalFilters() const {
+    QList<const TFilter*> local;
+    for (const auto& filter : Config->Filters)
+        if (filter->IsLocalText())
+            local.append(filter.get());
+    return local;
 }
 
 void TDictForm::ApplyLocalFilters() {
     const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : 0;
     DBGrid->setUpdatesEnabled(false);
-    QList<const TFilter*> local;
-    for (const auto& filter : Config->Filters)
-        if (filter->IsLocalText())
-            local.append(filter.get());
-    Rows->Filter(local);
+    Rows->Filter(LocalFilters());
     DBGrid->setUpdatesEnabled(true);
     if (Rows->rowCount() > 0)
         DBGrid->setCurrentIndex(Rows->index(std::min(current, Rows->rowCount() - 1), 0));
-    CountLbl->setText(QString::number(Rows->rowCount()));
+    ShowCount();
+}
+
+// The rows shown; while pages are still coming the count goes on growing, which the ellipsis says.
+void TDictForm::ShowCount() {
+    CountLbl->setText(MorePages ? QString::number(Rows->rowCount()) + QStringLiteral(" …") : QString::number(Rows->rowCount()));
 }
 
 int TDictForm::CurrentId() const {

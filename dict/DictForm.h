@@ -31,7 +31,10 @@ public:
     // Docks the view and refreshes it; every time the entity shows it.
     void ShowView();
     // Reopens the entity's query and copies its rows; the row number under the cursor is kept where it still exists.
+    // A view over many rows shows the first page at once and takes the others from the event loop.
     void Refresh();
+    // Whether pages of the last refresh are still to come.
+    bool Loading() const { return MorePages; }
     // Runs the local text filters over the rows again.
     void ApplyLocalFilters();
 
@@ -78,8 +81,14 @@ private:
     void OpenEditor(int id);
     void GridActivated();
     void FilterValueChange(TFilter* filter, const QVariant& value);
+    // Takes the next page of the refresh that was current when it was asked for.
+    void FetchMorePages(unsigned refresh);
+    void ShowCount();
+    QList<const TFilter*> LocalFilters() const;
     QWidget* BarsArea = nullptr;
     QStringList ColumnFields, ColumnTitles; // the configured columns, read once by Setup
+    unsigned RefreshCount = 0; // a page asked for by an earlier refresh is not taken
+    bool MorePages = false;
 };
 
 // "Close" of a docked view: hide it and take it out of the navigator.

@@ -10,6 +10,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -102,6 +103,13 @@ void TADOEntity::CloseQuery() {
     Columns.clear();
     Result.clear();
     Current = 0;
+}
+
+void TADOEntity::TruncateResult(int rows) {
+    if (rows < Result.size())
+        Result.resize(std::max(rows, 0));
+    Rows = int(Result.size());
+    Current = std::min(Current, Result.size());
 }
 
 void TADOEntity::Open() { Run(true); }

@@ -60,6 +60,8 @@ public:
     // The result of the last query opened, for views that show it whole.
     const QStringList& ResultColumns() const { return Columns; }
     const QList<QVariantList>& ResultRows() const { return Result; }
+    // Keeps the first rows of the result and drops the rest.
+    void TruncateResult(int rows);
 
     QSqlQuery Query;
     int Rows = 0;

@@ -154,6 +154,7 @@ std::unique_ptr<TEntity> TVYKRecordImpl::CreateInstance() const { return std::ma
 std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
     auto config = std::make_unique<TDictConfig>(QStringLiteral("records"));
     config->OnRefresh = [this] { Refresh(); };
+    config->OnFetchMore = [this] { return FetchMore(); };
     config->DataSet = this;
     config->CanAdd = false; // entries come only from the weighing station
     config->CanEdit = true;
@@ -171,15 +172,15 @@ std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
 void TVYKRecordImpl::Refresh() {
     CloseQuery();
     TDictConfig& config = *DictConfig();
-    QString statement = config.SQL;
-    QList<std::pair<QString, QString>> parameters;
+    JournalStatement = config.SQL;
+    JournalParameters.clear();
     const auto condition = [&](const char* name, const QString& text, std::initializer_list<std::pair<QString, QString>> values) {
         const TFilter* filter = config.FindFilter(QString::fromUtf8(name));
         if (!filter || !filter->Active)
             return;
-        statement += parameters.isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and");
-        statement += text;
-        parameters.append(values);
+        JournalStatement += JournalParameters.isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and");
+        JournalStatement += text;
+        JournalParameters.append(values);
     };
     const QDate today = QDate::currentDate();
     const auto valueOf = [&config](const char* name) {
@@ -195,12 +196,73 @@ void TVYKRecordImpl::Refresh() {
               {{QStringLiteral("from_date_time"), DayStart(valueOf("from date"))}});
     condition("to date", QStringLiteral(" (m.time_stamp <= :to_date_time)"),
               {{QStringLiteral("to_date_time"), DayEnd(valueOf("to date"))}});
-    // the operator looks for the entry just weighed: newest first
-    statement += QStringLiteral(" order by m.time_stamp desc, m.id desc");
-    SetSQL(statement);
-    for (const auto& [name, value] : parameters)
+    PageStamp.clear();
+    NextPart = JournalPart::Stamped;
+    FetchMore();
+}
+
+bool TVYKRecordImpl::FetchMore() {
+    CloseQuery();
+    switch (NextPart) {
+    case JournalPart::Stamped:
+        // the operator looks for the entry just weighed: newest first
+        return OpenStampedPage(PageStamp.isEmpty() ? JournalPageRows : MorePageRows);
+    case JournalPart::Unstamped:
+        // damaged entries without a time stamp: last, on every database
+        NextPart = JournalPart::Done;
+        OpenJournal(QStringLiteral("m.time_stamp is null"), QStringLiteral(" order by m.id desc"));
+        return !LastFailed() && Rows > 0;
+    case JournalPart::Done:
+        break;
+    }
+    return false;
+}
+
+void TVYKRecordImpl::OpenJournal(const QString& condition, const QString& order) {
+    SetSQL(JournalStatement + (JournalParameters.isEmpty() ? QStringLiteral(" where ") : QStringLiteral(" and ")) +
+           condition + order);
+    for (const auto& [name, value] : JournalParameters)
         SetParam(name, value);
+    if (condition.contains(QLatin1String(":page_stamp")))
+        SetParam(QStringLiteral("page_stamp"), PageStamp);
     OpenQuery();
+}
+
+bool TVYKRecordImpl::OpenStampedPage(int rows) {
+    for (;;) {
+        OpenJournal(PageStamp.isEmpty() ? QStringLiteral("m.time_stamp is not null")
+                                        : QStringLiteral("m.time_stamp is not null and m.time_stamp <= :page_stamp"),
+                    QStringLiteral(" order by m.time_stamp desc, m.id desc limit %1").arg(rows));
+        if (LastFailed()) {
+            NextPart = JournalPart::Done;
+            return false;
+        }
+        qsizetype stampColumn = ResultColumns().size() - 1;
+        while (stampColumn >= 0 && ResultColumns()[stampColumn].compare(QLatin1String("TIME_STAMP"), Qt::CaseInsensitive) != 0)
+            --stampColumn;
+        if (stampColumn < 0) {
+            // a journal query without its time stamp column cannot be continued page by page: all of it at once
+            NextPart = JournalPart::Unstamped;
+            OpenJournal(QStringLiteral("m.time_stamp is not null"), QStringLiteral(" order by m.time_stamp desc, m.id desc"));
+            return !LastFailed();
+        }
+        if (Rows < rows) {
+            NextPart = JournalPart::Unstamped;
+            return true;
+        }
+        // the entries of the page's last second may go on past the limit: they open the next page instead, whole
+        const QList<QVariantList>& result = ResultRows();
+        const QString lastStamp = result.last().value(int(stampColumn)).toString();
+        int keep = Rows;
+        while (keep > 0 && result[keep - 1].value(int(stampColumn)).toString() == lastStamp)
+            --keep;
+        if (keep > 0) {
+            TruncateResult(keep);
+            PageStamp = lastStamp;
+            return true;
+        }
+        rows *= 2; // more entries in one second than a page holds
+    }
 }
 
 void TVYKRecordImpl::ComputeNetto() {

@@ -49,12 +49,28 @@ public:
     void ComputeNetto() override;
     void FillReportVariables() override;
 
-    // The journal's query: the configured SQL with the active date filters.
+    // The journal's query, the configured SQL with the active date filters, newest first: opens its first page
+    // (JournalPageRows entries). FetchMore opens the following pages (MorePageRows each); the entries without a time
+    // stamp come last, in one page. False once nothing follows or the query failed.
     void Refresh();
+    bool FetchMore();
+    int JournalPageRows = 500;
+    int MorePageRows = 2000;
 
     bool Stored = false; // Load found the journal row: the next Save updates it
 
 private:
+    // The journal's pages: those of the entries with a time stamp, then one of those without, then none.
+    enum class JournalPart { Stamped, Unstamped, Done };
+    // Opens the next page of the stamped entries, at least rows of them; the page ends between two time stamps.
+    bool OpenStampedPage(int rows);
+    void OpenJournal(const QString& condition, const QString& order);
+
+    QString JournalStatement; // the configured SQL with the filters' conditions
+    QList<std::pair<QString, QString>> JournalParameters;
+    JournalPart NextPart = JournalPart::Done;
+    QString PageStamp; // the newest time stamp of the next stamped page; empty for the first page
+
     // The gross weight the station measured: the measurement's vehicle weighing, 0 without one.
     qint32 MeasuredBrutto() const;
 };

@@ -5,6 +5,7 @@
 #include "DictModel.h"
 #include "FormEvent.h"
 #include "IniFile.h"
+#include "Measurement.h"
 #include "Record.h"
 #include "Vehicle.h"
 
@@ -178,6 +179,54 @@ TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
     ASSERT_EQ(view.Rows->rowCount(), 2);
     EXPECT_EQ(view.Rows->Id(0), 3);
     EXPECT_EQ(view.Rows->Id(1), 2);
+}
+
+// A journal of more than a page: the first page is there at once, the others come from the event loop, filtered
+// as they come; a refresh in the middle starts again and mixes nothing in from before.
+TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
+    for (int id = 1; id <= 12; ++id)
+        InsertEntry(id, QStringLiteral("2015.03.%1 08:00:00").arg(id, 2, 10, QLatin1Char('0')), 1000, LOAD_EMPTY,
+                    id % 3 == 0 ? 3 : 1, 0);
+    TVYKRecordImpl journal;
+    journal.JournalPageRows = 4;
+    journal.MorePageRows = 3;
+    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journal.ShowDictionary();
+    TDictForm& view = *journal.DictForm();
+    const auto ids = [&view] {
+        QList<int> shown;
+        for (int row = 0; row < view.Rows->rowCount(); ++row)
+            shown.append(view.Rows->Id(row));
+        return shown;
+    };
+    const auto finish = [&view] {
+        for (int round = 0; round < 100 && view.Loading(); ++round)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(view.Loading());
+    };
+    EXPECT_EQ(ids(), (QList<int>{12, 11, 10})); // a full page leaves its last second to the next
+    EXPECT_TRUE(view.Loading());
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3 …"));
+    EXPECT_EQ(view.CurrentId(), 12);
+
+    // a plate typed while pages are still coming: the later pages are filtered too
+    view.FilterMenuClick(view.Config->FindFilter(QStringLiteral("regmark")));
+    QLineEdit* plate = view.Config->FindFilter(QStringLiteral("regmark"))->Bar->findChild<QLineEdit*>();
+    plate->setText(QStringLiteral("B555"));
+    EXPECT_EQ(ids(), QList<int>{12});
+    finish();
+    EXPECT_EQ(ids(), (QList<int>{12, 9, 6, 3}));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("4"));
+
+    // refreshed after one more page came: the pages start again
+    plate->clear();
+    view.Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(view.Loading());
+    view.Refresh();
+    finish();
+    EXPECT_EQ(ids(), (QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("12"));
 }
 
 STORAGE_TEST_SUITE(DictView);

@@ -186,6 +186,55 @@ TEST_P(Record, JournalFiltersCombineOnTheTimeStamp) {
     EXPECT_EQ(JournalIds(record), QStringList{QStringLiteral("1")});
 }
 
+// The journal is read a page at a time. Pages end between two time stamps, however many entries share one; the
+// entries without a time stamp come last; a doubled row stays doubled. Whatever the page sizes, the pages put
+// together are the journal in one piece.
+TEST_P(Record, TheJournalsPagesLoseAndRepeatNothing) {
+    Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 1000);
+    for (int id = 2; id <= 5; ++id) // four entries in one second
+        Weighed(id, QStringLiteral("2015.03.02 08:00:00"), 1000, LOAD_EMPTY);
+    Weighed(6, QStringLiteral("2015.03.03 08:00:00"), 1000);
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (7, NULL, 1, 0, 0)"));
+    Weighed(8, QStringLiteral("2015.03.04 08:00:00"), 1000);
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (8, '2015.03.04 08:00:00', 1, 0, 0)"));
+    Weighed(9, QStringLiteral("2015.03.04 08:00:00"), 1000);
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (11, NULL, 1, 0, 0)"));
+    const QStringList whole = QString::fromLatin1("9 8 8 6 5 4 3 2 1 11 7").split(u' ');
+    Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+
+    struct Pages {
+        int First, More;
+    };
+    for (const Pages pages : {Pages{1, 1}, Pages{2, 2}, Pages{2, 3}, Pages{3, 1}, Pages{500, 2000}}) {
+        SCOPED_TRACE(QStringLiteral("pages of %1, then %2").arg(pages.First).arg(pages.More).toStdString());
+        TVYKRecordImpl record;
+        record.JournalPageRows = pages.First;
+        record.MorePageRows = pages.More;
+        record.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+        QStringList ids = JournalIds(record);
+        EXPECT_LE(ids.size(), std::max(pages.First * 4, 3)); // a page grows only for the entries of one second
+        for (int page = 0; page < 20 && record.DictConfig()->OnFetchMore(); ++page)
+            for (record.First(); !record.Eof(); record.Next())
+                ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
+        EXPECT_EQ(ids, whole);
+        EXPECT_FALSE(record.FetchMore()); // and stays at the end
+    }
+
+    // with a date filter the pages hold that day only, and nothing without a time stamp
+    TVYKRecordImpl record;
+    record.JournalPageRows = record.MorePageRows = 1;
+    TDictConfig* config = record.DictConfig();
+    config->FindFilter(QStringLiteral("today"))->Active = false;
+    TFilter* date = config->FindFilter(QStringLiteral("date"));
+    date->Active = true;
+    date->Value = QDate(2015, 3, 2);
+    QStringList ids = JournalIds(record);
+    for (int page = 0; page < 20 && config->OnFetchMore(); ++page)
+        for (record.First(); !record.Eof(); record.Next())
+            ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
+    EXPECT_EQ(ids, QString::fromLatin1("5 4 3 2").split(u' '));
+}
+
 TEST_P(Record, TheCardVariablesFollowTheLoadState) {
     References();
     NettoCases();
