@@ -61,7 +61,9 @@ void DrawFrame(QPainter& painter, const TReportObject& object, const QRectF& rec
     if (object.Frame.Bottom) painter.drawLine(rect.bottomLeft(), rect.bottomRight());
 }
 
-void DrawObject(QPainter& painter, const TPreparedObject& placed) {
+} // namespace
+
+void DrawPreparedObject(QPainter& painter, const TPreparedObject& placed) {
     const TReportObject& object = placed.Object;
     const QRectF rect = Units(object.Rect);
     if (object.Kind != TObjectKind::Line && object.Kind != TObjectKind::Shape && object.Fill.isValid())
@@ -126,6 +128,8 @@ void DrawObject(QPainter& painter, const TPreparedObject& placed) {
     DrawFrame(painter, object, rect);
 }
 
+namespace {
+
 QPageLayout LayoutOf(const TPreparedPage& page) {
     // the page size is given upright; the orientation turns it
     QSizeF upright = page.Paper;
@@ -159,7 +163,7 @@ void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, const QRectF
     painter.translate(target.topLeft());
     painter.scale(target.width() / (page.Paper.width() * kUnitsPerMm), target.height() / (page.Paper.height() * kUnitsPerMm));
     for (const TPreparedObject& placed : page.Objects)
-        DrawObject(painter, placed);
+        DrawPreparedObject(painter, placed);
     painter.restore();
 }
 

@@ -3,6 +3,7 @@
 #include "CsvWriter.h"
 #include "FreeReportForm.h"
 #include "Logger.h"
+#include "ReportDesignerForm.h"
 #include "TemplateProperties.h"
 
 #include <QApplication>
@@ -12,7 +13,12 @@ namespace {
 QString Folded(const QString& name) { return name.toUpper(); }
 } // namespace
 
-TReporter::TReporter() : ReportForm(std::make_unique<TFreeReportForm>()) {}
+TReporter::TReporter() : ReportForm(std::make_unique<TFreeReportForm>()) {
+    ReportForm->OpenDesigner = [](TFreeReportForm& host) {
+        TReportDesignerForm designer(host.Template, host.TemplateFileName, QApplication::activeWindow());
+        designer.exec();
+    };
+}
 
 TReporter::~TReporter() = default;
 

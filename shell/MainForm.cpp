@@ -109,8 +109,7 @@ void TMainForm::CreateMenu() {
     ReportsMenuItem->setObjectName(QStringLiteral("ReportsMenuItem"));
     EditCardTemplate = ReportsMenuItem->addAction(QStringLiteral("Редактировать шаблон"));
     EditCardTemplate->setObjectName(QStringLiteral("EditCardTemplate"));
-    // Opens reports/card.frf in the report designer; enabled when the reporter arrives.
-    EditCardTemplate->setEnabled(false);
+    connect(EditCardTemplate, &QAction::triggered, this, &TMainForm::EditCardTemplateClick);
 
     HelpMI = FMainMenu->addMenu(QStringLiteral("Помощь"));
     HelpMI->setObjectName(QStringLiteral("HelpMI"));
@@ -145,6 +144,16 @@ void TMainForm::FormCreate() {
     Reporter->FallbackValue = [this](const QString& name, QVariant& value) {
         return ConfigIni && StationVariable(*ConfigIni, name, value);
     };
+}
+
+void TMainForm::EditCardTemplateClick() {
+    TReportData request;
+    request.Template = QStringLiteral("file://") + GetConfigDir() + QStringLiteral("reports/card.frf");
+    request.Action = REPORT_DESIGN;
+    request.Copies = 1;
+    TReportResult result;
+    if (Reporter)
+        Reporter->Make(&request, &result);
 }
 
 void TMainForm::OpenDatabaseConnection() {

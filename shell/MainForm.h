@@ -47,6 +47,8 @@ public:
     IReporter* GetReporter() const override;
 
     void AboutMIClick();
+    // "Редактировать шаблон": the weighing card in the report designer.
+    void EditCardTemplateClick();
     void DebugMIClick();
 
     // Controls.

@@ -1,0 +1,438 @@
+#include "ReportDesignerForm.h"
+
+#include "DesignPage.h"
+#include "Exception.h"
+#include "MemoEditor.h"
+#include "PropertyPanel.h"
+#include "TemplatePropertiesForm.h"
+#include "TextCodec.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+// The resources live in a static library: the linker keeps them only when something names them.
+static void InitDesignerResources() { Q_INIT_RESOURCE(designer); }
+
+QIcon DesignerToolIcon(const char* resource) {
+    InitDesignerResources();
+    QPixmap picture(QStringLiteral(":/designer/") + QLatin1String(resource), "XPM");
+    picture.setMask(picture.createMaskFromColor(QColor(255, 0, 255)));
+    return QIcon(picture);
+}
+
+namespace {
+
+// The picture of an insert tool: the kind drawn small.
+QIcon KindIcon(int kind) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1.2));
+    switch (kind) {
+    case 0: painter.drawRect(1, 3, 14, 10); painter.drawText(QRect(1, 3, 14, 10), Qt::AlignCenter, QStringLiteral("A")); break;
+    case 1: painter.drawRect(1, 2, 14, 12); painter.drawLine(2, 13, 7, 7); painter.drawLine(7, 7, 14, 13); break;
+    case 2: painter.drawLine(2, 14, 14, 2); break;
+    case 3: painter.setBrush(QColor(180, 200, 240)); painter.drawRoundedRect(1, 3, 14, 10, 3, 3); break;
+    case 4: painter.drawRect(3, 3, 10, 10); painter.drawLine(5, 8, 7, 11); painter.drawLine(7, 11, 11, 5); break;
+    case 5: painter.fillRect(0, 5, 16, 6, QColor(200, 220, 250)); painter.drawRect(0, 5, 15, 6); break;
+    }
+    return QIcon(picture);
+}
+
+// The picture of an alignment: a bar at the edge or centre the others move to.
+QIcon AlignIcon(int how) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(30, 90, 200));
+    const bool vertical = how < 2 || how == 4;
+    const int at = how == 0 || how == 2 ? 1 : how == 1 || how == 3 ? 14 : 8;
+    if (vertical)
+        painter.drawLine(at, 0, at, 15);
+    else
+        painter.drawLine(0, at, 15, at);
+    painter.setBrush(QColor(120, 120, 120));
+    painter.setPen(Qt::NoPen);
+    if (vertical) {
+        const int w1 = 10, w2 = 6;
+        const int x1 = how == 0 ? 2 : how == 1 ? 14 - w1 : 8 - w1 / 2, x2 = how == 0 ? 2 : how == 1 ? 14 - w2 : 8 - w2 / 2;
+        painter.drawRect(x1, 3, w1, 4);
+        painter.drawRect(x2, 9, w2, 4);
+    } else {
+        const int h1 = 10, h2 = 6;
+        const int y1 = how == 2 ? 2 : how == 3 ? 14 - h1 : 8 - h1 / 2, y2 = how == 2 ? 2 : how == 3 ? 14 - h2 : 8 - h2 / 2;
+        painter.drawRect(3, y1, 4, h1);
+        painter.drawRect(9, y2, 4, h2);
+    }
+    return QIcon(picture);
+}
+
+// "Заменить...": what to find and what to put instead.
+class TReplaceDialog : public QDialog {
+public:
+    explicit TReplaceDialog(QWidget* parent) : QDialog(parent) {
+        setObjectName(QStringLiteral("ReplaceDlg"));
+        setWindowTitle(QStringLiteral("Заменить"));
+        auto* layout = new QGridLayout(this);
+        layout->addWidget(new QLabel(QStringLiteral("Найти:"), this), 0, 0);
+        FindEdit = new QLineEdit(this);
+        FindEdit->setObjectName(QStringLiteral("FindEdit"));
+        layout->addWidget(FindEdit, 0, 1);
+        layout->addWidget(new QLabel(QStringLiteral("Заменить на:"), this), 1, 0);
+        ReplaceEdit = new QLineEdit(this);
+        ReplaceEdit->setObjectName(QStringLiteral("ReplaceEdit"));
+        layout->addWidget(ReplaceEdit, 1, 1);
+        auto* all = new QPushButton(QStringLiteral("Заменить все"), this);
+        all->setObjectName(QStringLiteral("ReplaceAllBtn"));
+        all->setDefault(true);
+        auto* cancel = new QPushButton(QStringLiteral("Отмена"), this);
+        layout->addWidget(all, 0, 2);
+        layout->addWidget(cancel, 1, 2);
+        connect(all, &QPushButton::clicked, this, &QDialog::accept);
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    }
+    QLineEdit* FindEdit;
+    QLineEdit* ReplaceEdit;
+};
+
+} // namespace
+
+TReportDesignerForm::TReportDesignerForm(const TReportTemplate& report, const QString& path, QWidget* parent)
+    : QDialog(parent), Document(report), Path(path) {
+    setObjectName(QStringLiteral("ReportDesignerForm"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(1100, 760);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setIconSize(QSize(16, 16));
+    layout->addWidget(ToolBar);
+
+    Page = new TDesignPage(Document, this);
+    Scroll = new QScrollArea(this);
+    Scroll->setObjectName(QStringLiteral("PageScroll"));
+    Scroll->setWidget(Page);
+    Scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    Scroll->setBackgroundRole(QPalette::Dark);
+    Properties = new TPropertyPanel(Document, this);
+    auto* sideScroll = new QScrollArea(this);
+    sideScroll->setWidget(Properties);
+    sideScroll->setWidgetResizable(true);
+    sideScroll->setMinimumWidth(300);
+    auto* splitter = new QSplitter(this);
+    splitter->addWidget(Scroll);
+    splitter->addWidget(sideScroll);
+    splitter->setStretchFactor(0, 1);
+    layout->addWidget(splitter, 1);
+    StatusLbl = new QLabel(this);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusLbl->setContentsMargins(6, 2, 6, 2);
+    layout->addWidget(StatusLbl);
+
+    const QStyle* look = style();
+    QAction* save = AddAction(QStringLiteral("SaveAction"), QStringLiteral("Сохранить"), look->standardIcon(QStyle::SP_DialogSaveButton),
+                              QKeySequence::Save);
+    connect(save, &QAction::triggered, this, &TReportDesignerForm::Save);
+    QAction* undo = AddAction(QStringLiteral("UndoAction"), QStringLiteral("Отменить"), look->standardIcon(QStyle::SP_ArrowBack),
+                              QKeySequence::Undo);
+    connect(undo, &QAction::triggered, this, [this] {
+        Document.Undo();
+        Changed();
+        SelectionChanged();
+    });
+    QAction* redo = AddAction(QStringLiteral("RedoAction"), QStringLiteral("Вернуть"), look->standardIcon(QStyle::SP_ArrowForward),
+                              QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(redo, &QAction::triggered, this, [this] {
+        Document.Redo();
+        Changed();
+        SelectionChanged();
+    });
+    ToolBar->addSeparator();
+
+    // the insert tools: one at a time; the arrow selects
+    auto* tools = new QActionGroup(this);
+    QAction* pointer = AddAction(QStringLiteral("SelectAction"), QStringLiteral("Выбор"), look->standardIcon(QStyle::SP_ArrowUp));
+    pointer->setCheckable(true);
+    pointer->setChecked(true);
+    tools->addAction(pointer);
+    connect(pointer, &QAction::triggered, this, [this] { Page->SetInsertTool(std::nullopt); });
+    const struct {
+        const char* Name;
+        const char* Text;
+        TObjectKind Kind;
+        bool Band;
+    } inserts[] = {{"InsertMemoAction", "Текст", TObjectKind::Memo, false},
+                   {"InsertPictureAction", "Рисунок", TObjectKind::Picture, false},
+                   {"InsertLineAction", "Линия", TObjectKind::Line, false},
+                   {"InsertShapeAction", "Фигура", TObjectKind::Shape, false},
+                   {"InsertCheckBoxAction", "Флажок", TObjectKind::CheckBox, false},
+                   {"InsertBandAction", "Полоса данных", TObjectKind::Memo, true}};
+    int kind = 0;
+    for (const auto& insert : inserts) {
+        QAction* action = AddAction(QLatin1String(insert.Name), QString::fromUtf8(insert.Text), KindIcon(kind++));
+        action->setCheckable(true);
+        tools->addAction(action);
+        connect(action, &QAction::triggered, this, [this, insert] { Page->SetInsertTool(insert.Kind, insert.Band); });
+    }
+    connect(Page, &TDesignPage::InsertFinished, pointer, [pointer] { pointer->setChecked(true); });
+    ToolBar->addSeparator();
+
+    QAction* copy = AddAction(QStringLiteral("CopyAction"), QStringLiteral("Копировать"), look->standardIcon(QStyle::SP_FileDialogNewFolder),
+                              QKeySequence::Copy);
+    connect(copy, &QAction::triggered, this, [this] {
+        Document.CopySelection();
+        UpdateActions();
+    });
+    QAction* paste = AddAction(QStringLiteral("PasteAction"), QStringLiteral("Вставить"), look->standardIcon(QStyle::SP_DialogApplyButton),
+                               QKeySequence::Paste);
+    connect(paste, &QAction::triggered, this, [this] {
+        Document.Paste();
+        Changed();
+        SelectionChanged();
+    });
+    QAction* remove = AddAction(QStringLiteral("DeleteAction"), QStringLiteral("Удалить"), look->standardIcon(QStyle::SP_TrashIcon),
+                                QKeySequence::Delete);
+    connect(remove, &QAction::triggered, this, [this] {
+        Document.DeleteSelection();
+        Changed();
+        SelectionChanged();
+    });
+    QAction* all = AddAction(QStringLiteral("SelectAllAction"), QStringLiteral("Выделить все"), QIcon(), QKeySequence::SelectAll);
+    ToolBar->removeAction(all); // a key only
+    connect(all, &QAction::triggered, this, [this] {
+        Document.SelectAll();
+        SelectionChanged();
+    });
+    ToolBar->addSeparator();
+    const struct {
+        const char* Name;
+        const char* Text;
+        TDesignDocument::TAlign How;
+    } aligns[] = {{"AlignLeftAction", "Выровнять по левому краю", TDesignDocument::TAlign::Left},
+                  {"AlignRightAction", "Выровнять по правому краю", TDesignDocument::TAlign::Right},
+                  {"AlignTopAction", "Выровнять по верхнему краю", TDesignDocument::TAlign::Top},
+                  {"AlignBottomAction", "Выровнять по нижнему краю", TDesignDocument::TAlign::Bottom},
+                  {"AlignHCenterAction", "Выровнять центры по горизонтали", TDesignDocument::TAlign::HorizontalCenter},
+                  {"AlignVCenterAction", "Выровнять центры по вертикали", TDesignDocument::TAlign::VerticalCenter}};
+    int how = 0;
+    for (const auto& align : aligns) {
+        QAction* action = AddAction(QLatin1String(align.Name), QString::fromUtf8(align.Text), AlignIcon(how++));
+        connect(action, &QAction::triggered, this, [this, align] {
+            Document.AlignSelection(align.How);
+            Changed();
+        });
+    }
+    ToolBar->addSeparator();
+
+    QAction* replace = AddAction(QStringLiteral("ReplaceAction"), QStringLiteral("Заменить..."), DesignerToolIcon("FR_REPLACE"));
+    connect(replace, &QAction::triggered, this, &TReportDesignerForm::ReplaceClick);
+    QAction* variables = AddAction(QStringLiteral("LoadVariablesAction"), QStringLiteral("Загрузить список переменных"),
+                                   DesignerToolIcon("FR_LOADVARIABLES"));
+    connect(variables, &QAction::triggered, this, &TReportDesignerForm::LoadVariablesClick);
+    QAction* properties = AddAction(QStringLiteral("PropertiesAction"), QStringLiteral("Свойства шаблона"), DesignerToolIcon("FR_PROPERTIES"));
+    connect(properties, &QAction::triggered, this, &TReportDesignerForm::PropertiesClick);
+    ToolBar->addSeparator();
+
+    ZoomBox = new QComboBox(this);
+    ZoomBox->setObjectName(QStringLiteral("ZoomBox"));
+    for (int percent : {50, 75, 100, 150, 200, 300})
+        ZoomBox->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
+    ZoomBox->setCurrentIndex(2);
+    ToolBar->addWidget(ZoomBox);
+    connect(ZoomBox, &QComboBox::activated, this, [this](int index) { Page->SetZoom(ZoomBox->itemData(index).toDouble()); });
+    PageBox = new QComboBox(this);
+    PageBox->setObjectName(QStringLiteral("PageBox"));
+    for (int i = 0; i < Document.Template().Pages.size(); ++i)
+        PageBox->addItem(QStringLiteral("Страница %1").arg(i + 1));
+    ToolBar->addWidget(PageBox);
+    PageBox->setVisible(Document.Template().Pages.size() > 1);
+    connect(PageBox, &QComboBox::activated, this, [this](int index) {
+        Document.SetPageIndex(index);
+        Page->UpdateGeometry();
+        Changed();
+        SelectionChanged();
+    });
+    QAction* close = AddAction(QStringLiteral("CloseAction"), QStringLiteral("Закрыть"), look->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(close, &QAction::triggered, this, &QDialog::close);
+
+    Page->SetZoom(1);
+    connect(Page, &TDesignPage::Changed, this, &TReportDesignerForm::Changed);
+    connect(Page, &TDesignPage::SelectionChanged, this, &TReportDesignerForm::SelectionChanged);
+    connect(Page, &TDesignPage::EditMemo, this, &TReportDesignerForm::EditMemo);
+    connect(Properties, &TPropertyPanel::Changed, this, [this] {
+        Page->update();
+        UpdateActions();
+        UpdateTitle();
+    });
+    connect(Properties, &TPropertyPanel::SelectionChanged, this, &TReportDesignerForm::SelectionChanged);
+    Page->setFocus();
+    UpdateActions();
+    UpdateTitle();
+}
+
+TReportDesignerForm::~TReportDesignerForm() = default;
+
+QAction* TReportDesignerForm::AddAction(const QString& name, const QString& text, const QIcon& icon, const QKeySequence& shortcut) {
+    auto* action = new QAction(icon, text, this);
+    action->setObjectName(name);
+    action->setToolTip(shortcut.isEmpty() ? text : text + QStringLiteral(" [") + shortcut.toString(QKeySequence::NativeText) + u']');
+    if (!shortcut.isEmpty()) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+    }
+    ToolBar->addAction(action);
+    addAction(action);
+    Actions.insert(name, action);
+    return action;
+}
+
+void TReportDesignerForm::Changed() {
+    Page->update();
+    Properties->Refresh();
+    UpdateActions();
+    UpdateTitle();
+}
+
+void TReportDesignerForm::SelectionChanged() {
+    Page->update();
+    Properties->Refresh();
+    UpdateActions();
+    const QList<TDesignItem>& selection = Document.Selection();
+    if (selection.size() == 1) {
+        const QRectF rect = Document.ItemRect(selection.first());
+        StatusLbl->setText(QStringLiteral("%1 × %2 мм в %3; %4 мм").arg(rect.width(), 0, 'f', 1).arg(rect.height(), 0, 'f', 1)
+                               .arg(rect.left(), 0, 'f', 1).arg(rect.top(), 0, 'f', 1));
+    } else {
+        StatusLbl->setText(selection.isEmpty() ? QString() : QStringLiteral("Выделено объектов: %1").arg(selection.size()));
+    }
+}
+
+void TReportDesignerForm::UpdateActions() {
+    const bool any = !Document.Selection().isEmpty();
+    Actions.value(QStringLiteral("UndoAction"))->setEnabled(Document.CanUndo());
+    Actions.value(QStringLiteral("RedoAction"))->setEnabled(Document.CanRedo());
+    Actions.value(QStringLiteral("CopyAction"))->setEnabled(any);
+    Actions.value(QStringLiteral("DeleteAction"))->setEnabled(any);
+    Actions.value(QStringLiteral("PasteAction"))->setEnabled(Document.CanPaste());
+    for (const char* align : {"AlignLeftAction", "AlignRightAction", "AlignTopAction", "AlignBottomAction", "AlignHCenterAction",
+                              "AlignVCenterAction"})
+        Actions.value(QLatin1String(align))->setEnabled(Document.Selection().size() > 1);
+}
+
+void TReportDesignerForm::UpdateTitle() {
+    setWindowTitle(QStringLiteral("Конструктор шаблона — %1%2").arg(QFileInfo(Path).fileName(), Document.Modified() ? QStringLiteral(" *") : QString()));
+}
+
+bool TReportDesignerForm::Save() {
+    try {
+        ReportTemplateFile::Save(Document.Template(), Path);
+    } catch (const std::exception& error) {
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Сохранение шаблона"),
+                        QStringLiteral("Шаблон не сохранён.\n") + QString::fromUtf8(error.what()), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("SaveErrorBox"));
+        box.exec();
+        return false;
+    }
+    Document.MarkSaved();
+    UpdateTitle();
+    return true;
+}
+
+bool TReportDesignerForm::MayClose() {
+    if (!Document.Modified())
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Конструктор шаблона"), QStringLiteral("Сохранить изменения в шаблоне?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("SaveChangesBox"));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("Сохранить"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("Не сохранять"));
+    box.button(QMessageBox::Cancel)->setText(QStringLiteral("Отмена"));
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Save();
+    case QMessageBox::No: return true;
+    default: return false;
+    }
+}
+
+void TReportDesignerForm::closeEvent(QCloseEvent* event) {
+    if (MayClose())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TReportDesignerForm::reject() {
+    // Esc belongs to the page (it ends an insert or a selection), never closes the designer by itself
+}
+
+void TReportDesignerForm::ReplaceClick() {
+    TReplaceDialog dialog(this);
+    if (dialog.exec() == QDialog::Accepted)
+        ReplaceAll(dialog.FindEdit->text(), dialog.ReplaceEdit->text());
+}
+
+void TReportDesignerForm::ReplaceAll(const QString& find, const QString& replacement) {
+    const int changed = Document.ReplaceText(find, replacement);
+    StatusLbl->setText(QStringLiteral("Заменено в объектах: %1").arg(changed));
+    Changed();
+}
+
+void TReportDesignerForm::LoadVariablesClick() {
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Список переменных"), QString(), QStringLiteral("*.txt"));
+    if (!path.isEmpty())
+        LoadVariables(path);
+}
+
+void TReportDesignerForm::LoadVariables(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Список переменных"),
+                        QStringLiteral("Не удалось прочитать %1: %2").arg(path, file.errorString()), QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    Document.LoadVariables(DecodeText(file.readAll()));
+    Changed();
+}
+
+void TReportDesignerForm::PropertiesClick() {
+    Document.Checkpoint();
+    TReportObject& object = Document.PropertiesObject();
+    QString text = object.Memo.join(QLatin1Char('\n'));
+    TReportTemplatePropertiesForm::Edit(text, this);
+    Document.PropertiesObject().Memo = text.split(QLatin1Char('\n'));
+    Changed();
+}
+
+void TReportDesignerForm::EditMemo(const TDesignItem& item) {
+    const TReportObject* object = Document.Object(item);
+    if (!object)
+        return;
+    TMemoEditor editor(object->Memo, Document.Template().Variables, this);
+    if (editor.exec() == QDialog::Accepted && editor.Memo() != object->Memo) {
+        Document.SetMemo(item, editor.Memo());
+        Changed();
+    }
+}
