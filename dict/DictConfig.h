@@ -30,6 +30,8 @@ public:
     bool CanAdd = false;
     bool CanEdit = false;
     bool CanDelete = false;
+    // The view offers the report templates whose data source is its record set ("Набор записей журнала").
+    bool CanReport = false;
     std::function<void()> OnRefresh; // rebuilds and opens the entity's query
     // For views over many rows: OnRefresh opens only the first page, and each call opens the page that follows on
     // DataSet; false once no rows follow or the query failed (and was reported). The view shows the first page at

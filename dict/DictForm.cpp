@@ -9,9 +9,14 @@
 #include "FormEvent.h"
 #include "Fonts.h"
 #include "IniFile.h"
+#include "ReportTemplate.h"
+#include "Reporter.h"
+#include "TemplateProperties.h"
 #include "VYKInterfaceForm.h"
 
 #include <QDateTimeEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -69,6 +74,16 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
     top->addWidget(DelBtn);
     top->addSpacing(37);
     top->addWidget(AddFilterBtn);
+    ReportBtn = PanelButton(TopPanel, "ReportBtn", QString(), QStringLiteral("отчёты по строкам журнала"));
+    ReportBtn->setFont(QFont());
+    ReportBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    ReportBtn->setIconSize(QSize(24, 24));
+    ReportBtn->setPopupMode(QToolButton::InstantPopup);
+    ReportsMenu = new QMenu(this);
+    ReportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
+    ReportBtn->setMenu(ReportsMenu);
+    connect(ReportsMenu, &QMenu::aboutToShow, this, &TDictForm::FillReportsMenu);
+    top->addWidget(ReportBtn);
     top->addStretch(1);
     top->addWidget(SelectBtn);
     top->addWidget(CancelBtn);
@@ -130,6 +145,7 @@ void TDictForm::Setup() {
     DelBtn->setEnabled(Config->CanDelete);
     SelectBtn->setVisible(SelectMode);
     CancelBtn->setVisible(SelectMode);
+    ReportBtn->setVisible(Config->CanReport && !SelectMode);
 
     DBGrid->ColumnFits.clear();
     ColumnFields.clear();
@@ -204,6 +220,99 @@ void TDictForm::FetchMorePages(unsigned refresh) {
         DBGrid->setCurrentIndex(Rows->index(0, 0));
     ShowCount();
     QMetaObject::invokeMethod(this, [this, refresh] { FetchMorePages(refresh); }, Qt::QueuedConnection);
+}
+
+void TDictForm::LoadAllPages() {
+    const unsigned refresh = RefreshCount;
+    while (MorePages && refresh == RefreshCount)
+        FetchMorePages(refresh);
+}
+
+QList<std::pair<QString, QString>> TDictForm::ReportTemplates(const QString& folder) {
+    QList<std::pair<QString, QString>> templates;
+    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.frf")}, QDir::Files, QDir::Name)) {
+        try { // a template that cannot be read is not offered
+            const TReportTemplateProperties properties = TemplatePropertiesOf(ReportTemplateFile::Load(file.filePath()));
+            if (properties.DataSource == DATA_SOURCE_JOURNAL)
+                templates.append({file.filePath(), properties.Title.isEmpty() ? file.completeBaseName() : properties.Title});
+        } catch (const std::exception&) {
+        }
+    }
+    std::sort(templates.begin(), templates.end(), [](const auto& a, const auto& b) { return a.second.localeAwareCompare(b.second) < 0; });
+    return templates;
+}
+
+void TDictForm::FillReportsMenu() {
+    ReportsMenu->clear();
+    const QList<std::pair<QString, QString>> templates =
+        ReportTemplates((InterfaceForm ? InterfaceForm->GetConfigDir() : QString()) + QStringLiteral("reports"));
+    for (const auto& [path, title] : templates)
+        connect(ReportsMenu->addAction(title), &QAction::triggered, this, [this, path = path] { MakeReport(path); });
+    if (templates.isEmpty())
+        ReportsMenu->addAction(QStringLiteral("нет шаблонов отчётов по журналу"))->setEnabled(false);
+}
+
+namespace {
+
+// The record set a report walks: the rows the view shows, each in turn the reporter's variables.
+struct TShownRows {
+    TDictModel* Rows;
+    IReporter* Reporter;
+    int Row = 0;
+
+    static void First(void* self) { static_cast<TShownRows*>(self)->Row = 0; }
+    static void Next(void* self) { ++static_cast<TShownRows*>(self)->Row; }
+    // Asked before every record: the current row's fields become the variables.
+    static bool Eof(void* self) {
+        auto* rows = static_cast<TShownRows*>(self);
+        if (rows->Row >= rows->Rows->rowCount())
+            return true;
+        const QStringList& columns = rows->Rows->Columns();
+        for (int column = 0; column < columns.size(); ++column)
+            rows->Reporter->SetVariable(columns[column], rows->Rows->Value(rows->Row, column));
+        return false;
+    }
+};
+
+bool IsWholeNumber(const QVariant& value) {
+    bool whole = false;
+    value.toString().toLongLong(&whole);
+    return whole;
+}
+
+} // namespace
+
+void TDictForm::MakeReport(const QString& path) {
+    IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
+    if (!reporter)
+        return;
+    LoadAllPages(); // the report is of every row the filters let through, not of those read so far
+    reporter->ClearVariables();
+    reporter->SetVariable(QStringLiteral("ROW_COUNT"), Rows->rowCount());
+    const QStringList& columns = Rows->Columns();
+    for (int column = 0; column < columns.size(); ++column) {
+        qint64 total = 0;
+        bool numeric = true;
+        for (int row = 0; row < Rows->rowCount() && numeric; ++row) {
+            const QVariant value = Rows->Value(row, column);
+            if (value.isNull() || value.toString().isEmpty())
+                continue;
+            numeric = IsWholeNumber(value);
+            total += value.toLongLong();
+        }
+        if (numeric && columns[column].compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
+            reporter->SetVariable(QStringLiteral("TOTAL_") + columns[column], total);
+    }
+    TShownRows rows{Rows, reporter};
+    TReportData request;
+    request.Template = QStringLiteral("file://") + path;
+    request.Action = REPORT_PREVIEW;
+    request.Copies = 1;
+    request.OnFirst = {&TShownRows::First, &rows};
+    request.OnNext = {&TShownRows::Next, &rows};
+    request.OnEof = {&TShownRows::Eof, &rows};
+    TReportResult result;
+    reporter->Make(&request, &result);
 }
 
 QList<const TFilter*> TDictForm::LocalFilters() const {

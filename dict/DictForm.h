@@ -35,6 +35,13 @@ public:
     void Refresh();
     // Whether pages of the last refresh are still to come.
     bool Loading() const { return MorePages; }
+    // Takes every page still to come now.
+    void LoadAllPages();
+    // The report templates for this view's rows in folder: their paths and titles, by title.
+    static QList<std::pair<QString, QString>> ReportTemplates(const QString& folder);
+    // Runs the template over the rows shown now (the filters applied), each row's fields its variables, with
+    // ROW_COUNT and TOTAL_<field> of every numeric field besides.
+    void MakeReport(const QString& path);
     // Runs the local text filters over the rows again.
     void ApplyLocalFilters();
 
@@ -66,7 +73,9 @@ public:
     QToolButton* AddFilterBtn = nullptr;
     QToolButton* SelectBtn = nullptr;
     QToolButton* CancelBtn = nullptr;
+    QToolButton* ReportBtn = nullptr;
     QMenu* FiltersMenu = nullptr;
+    QMenu* ReportsMenu = nullptr;
     TDBGridFit* DBGrid = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* CountLbl = nullptr;
@@ -84,6 +93,7 @@ private:
     // Takes the next page of the refresh that was current when it was asked for.
     void FetchMorePages(unsigned refresh);
     void ShowCount();
+    void FillReportsMenu();
     QList<const TFilter*> LocalFilters() const;
     QWidget* BarsArea = nullptr;
     QStringList ColumnFields, ColumnTitles; // the configured columns, read once by Setup

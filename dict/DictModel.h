@@ -33,6 +33,9 @@ public:
     int Id(int row) const;
     // A field of a shown row as text.
     QString Text(int row, const QString& field) const;
+    // The query's columns, and a value of a shown row by its column there.
+    const QStringList& Columns() const { return ResultColumns; }
+    QVariant Value(int row, int column) const { return row < 0 || row >= Shown.size() ? QVariant() : Store.Value(Shown[row], column); }
     // Rows held, shown or not.
     qsizetype HeldRows() const { return Store.Size(); }
 

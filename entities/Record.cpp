@@ -159,6 +159,7 @@ std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
     config->CanAdd = false; // entries come only from the weighing station
     config->CanEdit = true;
     config->CanDelete = true;
+    config->CanReport = true;
     config->AddFilter(DateFilter("today", "за сегодня", true, TFilter::KindNone));
     config->AddFilter(DateFilter("date", "за определённую дату", false, TFilter::KindDate));
     config->AddFilter(DateFilter("from date", "начиная с", false, TFilter::KindDate));

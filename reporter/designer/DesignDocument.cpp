@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kUndoDepth = 200;
 constexpr double kPasteOffset = 5; // mm: a pasted copy does not hide its original
+constexpr double kMaxPlace = 5000;  // mm: the farthest a template file places an object
 
 const char* BaseName(TObjectKind kind) {
     switch (kind) {
@@ -195,22 +196,28 @@ void TDesignDocument::InsertBand(const QRectF& rect) {
     Checkpoint();
     TReportPage& page = Report.Pages[Page];
     page.HasBand = true;
-    page.Band.Top = rect.top();
-    page.Band.Height = std::max(rect.height(), 5.0);
+    SetItemRect({true, -1}, QRectF(rect.left(), rect.top(), rect.width(), std::max(rect.height(), 5.0)));
     Selected = {{true, -1}};
 }
 
 void TDesignDocument::SetItemRect(const TDesignItem& item, const QRectF& rect) {
+    // kept to what a template file can hold, so whatever is designed can be saved and opened again
     TReportPage& page = Report.Pages[Page];
+    const double paperHeight = page.Paper.height();
     if (item.IsBand()) {
         if (page.HasBand) {
-            page.Band.Top = rect.top();
-            page.Band.Height = std::max(0.0, rect.height());
+            page.Band.Height = std::clamp(rect.height(), 1.0, paperHeight);
+            page.Band.Top = std::clamp(rect.top(), 0.0, paperHeight - page.Band.Height);
         }
         return;
     }
-    if (TReportObject* object = MutableObject(item))
-        object->Rect = item.InBand ? rect.translated(0, -page.Band.Top) : rect;
+    TReportObject* object = MutableObject(item);
+    if (!object)
+        return;
+    const bool line = object->Kind == TObjectKind::Line;
+    QRectF kept(std::clamp(rect.left(), -kMaxPlace, kMaxPlace), std::clamp(rect.top(), -kMaxPlace, kMaxPlace),
+                std::clamp(rect.width(), line ? -kMaxPlace : 0.0, kMaxPlace), std::clamp(rect.height(), line ? -kMaxPlace : 0.0, kMaxPlace));
+    object->Rect = item.InBand ? kept.translated(0, -page.Band.Top) : kept;
 }
 
 void TDesignDocument::MoveSelection(double dx, double dy) {

@@ -266,8 +266,7 @@ TReportDesignerForm::TReportDesignerForm(const TReportTemplate& report, const QS
     PageBox->setObjectName(QStringLiteral("PageBox"));
     for (int i = 0; i < Document.Template().Pages.size(); ++i)
         PageBox->addItem(QStringLiteral("Страница %1").arg(i + 1));
-    ToolBar->addWidget(PageBox);
-    PageBox->setVisible(Document.Template().Pages.size() > 1);
+    ToolBar->addWidget(PageBox)->setVisible(Document.Template().Pages.size() > 1);
     connect(PageBox, &QComboBox::activated, this, [this](int index) {
         Document.SetPageIndex(index);
         Page->UpdateGeometry();

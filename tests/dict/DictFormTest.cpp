@@ -7,12 +7,20 @@
 #include "IniFile.h"
 #include "Measurement.h"
 #include "Record.h"
+#include "FreeReportForm.h"
+#include "Reporter.h"
+#include "TextCodec.h"
 #include "Vehicle.h"
 
+#include "ModalWatcher.h"
 #include "QtPrinters.h"
 #include "StorageFixture.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -227,6 +235,78 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
     finish();
     EXPECT_EQ(ids(), (QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(view.CountLbl->text(), QStringLiteral("12"));
+}
+
+// The journal's reports: the templates meant for its rows, run over the rows the view shows (every page of them,
+// its filters applied): a CSV for a spreadsheet checked cell by cell, and the printed list checked as PDF text.
+TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
+    InsertEntry(1, QStringLiteral("2015.03.01 10:00:00"), 10000, LOAD_EMPTY, 1, 2);
+    InsertEntry(2, QStringLiteral("2015.03.02 10:00:00"), 20000, LOAD_LOADED, 3, 2);
+    InsertEntry(3, QStringLiteral("2015.03.03 10:00:00"), 30000, LOAD_EMPTY, 1, 0);
+    InsertEntry(4, QStringLiteral("2015.03.04 10:00:00"), 40000);
+    const QList<std::pair<QString, QString>> templates = TDictForm::ReportTemplates(Form.ConfigDir + QStringLiteral("reports"));
+    ASSERT_EQ(templates.size(), 2); // not the weighing card
+    EXPECT_EQ(templates[0].second, QStringLiteral("Журнал взвешиваний"));
+    EXPECT_EQ(templates[1].second, QStringLiteral("Журнал взвешиваний для таблицы (CSV)"));
+
+    TReporter reporter;
+    Form.Reporter = &reporter;
+    TVYKRecordImpl journal;
+    journal.JournalPageRows = journal.MorePageRows = 1;
+    TDictConfig* config = journal.DictConfig();
+    config->FindFilter(QStringLiteral("today"))->Active = false;
+    journal.ShowDictionary();
+    TDictForm& view = *journal.DictForm();
+    TFilter* from = config->FindFilter(QStringLiteral("from date"));
+    view.FilterMenuClick(from);
+    from->Bar->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(QDate(2015, 3, 2), QTime(12, 0)));
+    EXPECT_TRUE(view.ReportBtn->isVisibleTo(&view));
+    EXPECT_TRUE(view.Loading());
+    EXPECT_EQ(view.Rows->rowCount(), 1);
+
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("journal.csv"));
+    {
+        ModalWatcher watcher([&csv](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                dialog->selectFile(csv);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        view.MakeReport(templates[1].first);
+    }
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = FromCp1251(file.readAll()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString(); // the titles, three rows, the end of the last line
+    const auto cells = [&lines](int line) { return lines[line].split(u';'); };
+    EXPECT_EQ(cells(0), QString::fromUtf8("\"Дата\";\"Время\";\"Тягач\";\"Прицеп\";\"Водитель\";\"№ документа\";\"Груз\";"
+                                          "\"Брутто, кг\";\"Нетто, кг\";").split(u';'));
+    EXPECT_EQ(cells(1), QString::fromUtf8("\"2015.03.04\";\"10:00:00\";\"\";\"\";\" \";\"\";\"\";\"40000\";\"\";").split(u';'));
+    EXPECT_EQ(cells(2), QString::fromUtf8("\"2015.03.03\";\"10:00:00\";\"АB123\";\"\";\" \";\"\";\"без груза\";\"30000\";\"0\";").split(u';'));
+    EXPECT_EQ(cells(3), QString::fromUtf8("\"2015.03.02\";\"10:00:00\";\"Ab555\";\"ab777\";\" \";\"\";\"с грузом\";\"20000\";\"0\";").split(u';'));
+    EXPECT_TRUE(lines[4].isEmpty());
+
+    // the printed list of the same rows, narrowed by a plate typed into the filter
+    view.FilterMenuClick(config->FindFilter(QStringLiteral("regmark")));
+    config->FindFilter(QStringLiteral("regmark"))->Bar->findChild<QLineEdit*>()->setText(QStringLiteral("b5"));
+    const QString pdf = folder.filePath(QStringLiteral("journal.pdf"));
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            if (modal == reporter.Host())
+                reporter.Host()->SaveTo(pdf);
+        });
+        view.MakeReport(templates[0].first);
+    }
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(text.waitForFinished(30000));
+    const QString page = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(page.contains(QStringLiteral("Журнал взвешиваний"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Записей: 1"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("Ab555")));
+    EXPECT_TRUE(page.contains(QStringLiteral("с грузом")));
+    EXPECT_FALSE(page.contains(QStringLiteral("2015.03.03")));
 }
 
 STORAGE_TEST_SUITE(DictView);
