@@ -10,7 +10,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QBitmap>
-#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
@@ -375,15 +375,16 @@ bool TReportDesignerForm::MayClose() {
     }
 }
 
-void TReportDesignerForm::closeEvent(QCloseEvent* event) {
+void TReportDesignerForm::reject() {
+    // closing the window comes here too: the dialog stays when the person wants to keep the changes
     if (MayClose())
-        event->accept();
-    else
-        event->ignore();
+        QDialog::reject();
 }
 
-void TReportDesignerForm::reject() {
-    // Esc belongs to the page (it ends an insert or a selection), never closes the designer by itself
+void TReportDesignerForm::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        return; // Esc belongs to the page (it ends an insert or a selection), never closes the designer by itself
+    QDialog::keyPressEvent(event);
 }
 
 void TReportDesignerForm::ReplaceClick() {

@@ -47,8 +47,8 @@ public:
     QHash<QString, QAction*> Actions; // by object name: "SaveAction", "UndoAction", "InsertMemoAction", …
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     void reject() override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QAction* AddAction(const QString& name, const QString& text, const QIcon& icon, const QKeySequence& shortcut = {});

@@ -1,5 +1,6 @@
 #include "DesignDocument.h"
 #include "DesignPage.h"
+#include "MemoEditor.h"
 #include "ModalWatcher.h"
 #include "PropertyPanel.h"
 #include "ReportDesignerForm.h"
@@ -13,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -127,6 +129,27 @@ TEST(DesignDocument, InsertMoveResizeAlignDeleteUndoAndRedo) {
         document.Undo();
     EXPECT_FALSE(document.Modified()); // all the way back is the template as opened
     EXPECT_EQ(document.Template(), TwoMemosAndABand());
+
+    // whatever is typed or dragged stays within what a template file holds, so it can be saved and opened again
+    document.SetItemRect({true, -1}, QRectF(0, -20, 100, 0));
+    document.SetItemRect({false, 0}, QRectF(-9000, 10, -5, 8));
+    EXPECT_EQ(document.ItemRect({true, -1}).top(), 0);
+    EXPECT_EQ(document.ItemRect({true, -1}).height(), 1);
+    EXPECT_EQ(document.ItemRect({false, 0}).width(), 0);
+    EXPECT_EQ(ReportTemplateFile::Read(ReportTemplateFile::Write(document.Template())), document.Template());
+}
+
+TEST(MemoEditor, AVariableChosenIsWrittenWhereTheCaretStands) {
+    const QList<TTemplateVariable> variables = {{QStringLiteral("Взвешивание"), QString(), true},
+                                                {QStringLiteral("БРУТТО"), QString(), false}};
+    TMemoEditor editor({QStringLiteral("Брутто:  кг")}, variables);
+    ASSERT_EQ(editor.VariableList->count(), 2);
+    EXPECT_FALSE(editor.VariableList->item(0)->flags() & Qt::ItemIsSelectable); // a heading is not a variable
+    QTextCursor cursor = editor.TextEdit->textCursor();
+    cursor.setPosition(8);
+    editor.TextEdit->setTextCursor(cursor);
+    emit editor.VariableList->itemActivated(editor.VariableList->item(1));
+    EXPECT_EQ(editor.Memo(), QStringList{QStringLiteral("Брутто: [БРУТТО] кг")});
 }
 
 TEST(DesignDocument, ReplaceTouchesVisibleObjectsOnlyAndVariablesLoadFromAList) {

@@ -3,6 +3,9 @@
 #include "DictForm.h"
 #include "Filter.h"
 #include "FreeReportForm.h"
+#include "DesignPage.h"
+#include "PropertyPanel.h"
+#include "ReportDesignerForm.h"
 #include "ReportTemplate.h"
 #include "Reporter.h"
 #include "IniFile.h"
@@ -15,7 +18,10 @@
 #include "VykApplication.h"
 #include "WarningForm.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QFontDatabase>
+#include <QTest>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -301,6 +307,51 @@ TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
     ASSERT_EQ(reporter->Host()->Prepared.Pages.size(), 1);
     EXPECT_EQ(reporter->Host()->Prepared.Pages[0].Objects.value(0).Text,
               QStringLiteral("Весовая №3 / г. Тверь, ул. Складская, 1 / 40000"));
+}
+
+// "Оформление" → "Редактировать шаблон": the weighing card opens in the designer; the station's address moved there
+// and saved is where the next card prints it.
+TEST(MainForm, TheCardTemplateIsEditedInTheDesignerAndTheNextCardFollows) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    QFile card(QStringLiteral(VYK_DIST_DIR "/config/reports/card.frf"));
+    ASSERT_TRUE(card.open(QIODevice::ReadOnly));
+    folder.WriteFile(QStringLiteral("config/reports/card.frf"), card.readAll());
+    auto form = Start(folder);
+    EXPECT_TRUE(form->EditCardTemplate->isEnabled());
+    QString opened;
+    {
+        ModalWatcher watcher([&opened](QWidget* modal) {
+            auto* designer = qobject_cast<TReportDesignerForm*>(modal);
+            if (!designer)
+                return;
+            opened = designer->Path;
+            QComboBox* objects = designer->Properties->ObjectList;
+            const int address = objects->findText(QStringLiteral("StationAddress"));
+            objects->setCurrentIndex(address);
+            emit objects->activated(address);
+            for (int i = 0; i < 5; ++i) // 5 mm down with the arrow key
+                QTest::keyClick(designer->Page, Qt::Key_Down);
+            designer->Actions.value(QStringLiteral("SaveAction"))->trigger();
+        });
+        form->EditCardTemplate->trigger();
+    }
+    EXPECT_EQ(opened, folder.Path(QStringLiteral("config/reports/card.frf")));
+    auto* reporter = dynamic_cast<TReporter*>(form->GetReporter());
+    TReportData data;
+    data.Template = QStringLiteral("file://") + opened;
+    TReportResult result;
+    {
+        ModalWatcher watcher;
+        reporter->Make(&data, &result);
+    }
+    ASSERT_TRUE(result.Made);
+    const TReportObject* address = nullptr;
+    for (const TPreparedObject& placed : reporter->Host()->Prepared.Pages.value(0).Objects)
+        if (placed.Object.Name == QStringLiteral("StationAddress"))
+            address = &placed.Object;
+    ASSERT_NE(address, nullptr);
+    EXPECT_DOUBLE_EQ(address->Rect.top(), 21);
 }
 
 TEST(MainForm, TheJournalOfTodayOpensAtStartWhenTheDatabaseIsThere) {
