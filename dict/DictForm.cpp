@@ -74,10 +74,8 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
     top->addWidget(DelBtn);
     top->addSpacing(37);
     top->addWidget(AddFilterBtn);
-    ReportBtn = PanelButton(TopPanel, "ReportBtn", QString(), QStringLiteral("отчёты по строкам журнала"));
-    ReportBtn->setFont(QFont());
-    ReportBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    ReportBtn->setIconSize(QSize(24, 24));
+    ReportBtn = PanelButton(TopPanel, "ReportBtn", QStringLiteral("P"), QStringLiteral("отчёты по строкам журнала"));
+    ReportBtn->setFixedSize(44, 44);
     ReportBtn->setPopupMode(QToolButton::InstantPopup);
     ReportsMenu = new QMenu(this);
     ReportsMenu->setObjectName(QStringLiteral("ReportsMenu"));
