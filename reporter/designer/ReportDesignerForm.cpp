@@ -57,6 +57,26 @@ QIcon KindIcon(int kind) {
     return QIcon(picture);
 }
 
+// Copy: two sheets one over the other; paste: a sheet on a clipboard.
+QIcon ClipboardIcon(bool paste) {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(40, 40, 40));
+    if (paste) {
+        painter.setBrush(QColor(200, 160, 100));
+        painter.drawRect(2, 2, 10, 12);
+        painter.setBrush(Qt::white);
+        painter.drawRect(6, 6, 8, 9);
+        painter.fillRect(5, 1, 4, 3, QColor(40, 40, 40));
+    } else {
+        painter.setBrush(Qt::white);
+        painter.drawRect(1, 1, 9, 10);
+        painter.drawRect(5, 5, 9, 10);
+    }
+    return QIcon(picture);
+}
+
 // The picture of an alignment: a bar at the edge or centre the others move to.
 QIcon AlignIcon(int how) {
     QPixmap picture(16, 16);
@@ -199,13 +219,13 @@ TReportDesignerForm::TReportDesignerForm(const TReportTemplate& report, const QS
     connect(Page, &TDesignPage::InsertFinished, pointer, [pointer] { pointer->setChecked(true); });
     ToolBar->addSeparator();
 
-    QAction* copy = AddAction(QStringLiteral("CopyAction"), QStringLiteral("Копировать"), look->standardIcon(QStyle::SP_FileDialogNewFolder),
+    QAction* copy = AddAction(QStringLiteral("CopyAction"), QStringLiteral("Копировать"), ClipboardIcon(false),
                               QKeySequence::Copy);
     connect(copy, &QAction::triggered, this, [this] {
         Document.CopySelection();
         UpdateActions();
     });
-    QAction* paste = AddAction(QStringLiteral("PasteAction"), QStringLiteral("Вставить"), look->standardIcon(QStyle::SP_DialogApplyButton),
+    QAction* paste = AddAction(QStringLiteral("PasteAction"), QStringLiteral("Вставить"), ClipboardIcon(true),
                                QKeySequence::Paste);
     connect(paste, &QAction::triggered, this, [this] {
         Document.Paste();
