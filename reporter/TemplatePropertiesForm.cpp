@@ -115,9 +115,15 @@ void TReportTemplatePropertiesForm::ComboBoxChange() {
 
 void TReportTemplatePropertiesForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    CaptionEdit->setFocus();
-    CaptionEdit->deselect();
-    CaptionEdit->setCursorPosition(int(CaptionEdit->text().size()));
+    // after the dialog has given the first focus (which selects the whole title): the title is ready to be added to
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            CaptionEdit->setFocus();
+            CaptionEdit->deselect();
+            CaptionEdit->setCursorPosition(int(CaptionEdit->text().size()));
+        },
+        Qt::QueuedConnection);
 }
 
 bool TReportTemplatePropertiesForm::Edit(QString& text, QWidget* parent) {

@@ -219,8 +219,12 @@ TEST(TemplatePropertiesForm, ShowsThePagesOfItsChoicesAndKeepsTheTextOnCancel) {
     QString text = QStringLiteral("Title=Старое\n");
     {
         ModalWatcher cancel([](QWidget* modal) {
-            if (auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("CaptionEdit")))
-                edit->setText(QStringLiteral("Новое"));
+            auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("CaptionEdit"));
+            ASSERT_NE(edit, nullptr);
+            // the title is ready to be added to: nothing selected, the caret after its last letter
+            EXPECT_FALSE(edit->hasSelectedText());
+            EXPECT_EQ(edit->cursorPosition(), 6);
+            edit->setText(QStringLiteral("Новое"));
         });
         EXPECT_FALSE(TReportTemplatePropertiesForm::Edit(text));
     }
