@@ -199,9 +199,11 @@ void TDictForm::Refresh() {
 }
 
 void TDictForm::FetchMorePages(unsigned refresh) {
-    if (refresh != RefreshCount || !MorePages)
-        return;
+    if (refresh != RefreshCount || !MorePages || Fetching)
+        return; // a failure's message runs the event loop: the page that failed is not asked for again meanwhile
+    Fetching = true;
     const bool fetched = Config->OnFetchMore();
+    Fetching = false;
     if (refresh != RefreshCount)
         return; // refreshed while the page was read (a failure's message runs the event loop)
     TADOEntity* query = Config->DataSet;
@@ -222,7 +224,7 @@ void TDictForm::FetchMorePages(unsigned refresh) {
 
 void TDictForm::LoadAllPages() {
     const unsigned refresh = RefreshCount;
-    while (MorePages && refresh == RefreshCount)
+    while (MorePages && refresh == RefreshCount && !Fetching)
         FetchMorePages(refresh);
 }
 

@@ -99,6 +99,7 @@ private:
     QStringList ColumnFields, ColumnTitles; // the configured columns, read once by Setup
     unsigned RefreshCount = 0; // a page asked for by an earlier refresh is not taken
     bool MorePages = false;
+    bool Fetching = false; // a page is being read
 };
 
 // "Close" of a docked view: hide it and take it out of the navigator.

@@ -12,6 +12,7 @@
 #include <QSqlRecord>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Stands in for the main window: keeps what is reported instead of showing it.
@@ -28,7 +29,11 @@ public:
     void Unsubscribe(QObject*, qint16) override {}
     void ReplaceSubscriber(QObject*, QObject*) override {}
     void PostEvent(const TMessage& event) override { Events.append(event.WParam); }
-    void ReportError(const QString& info, const QString& text) override { Reports.append({info, text}); }
+    void ReportError(const QString& info, const QString& text) override {
+        Reports.append({info, text});
+        if (OnReport) // a test's stand-in for the message window and the event loop it runs
+            OnReport();
+    }
     void DockForm(QWidget*, bool) override {}
     void UndockForm(QWidget*) override {}
     IReporter* GetReporter() const override { return Reporter; }
@@ -37,6 +42,7 @@ public:
     QList<Report> Reports;
     QList<quintptr> Events; // the event words posted
     IReporter* Reporter = nullptr;
+    std::function<void()> OnReport;
 };
 
 // The database a storage test runs on: a fresh SQLite file, or a fresh schema in the PostgreSQL server that

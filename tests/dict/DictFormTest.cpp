@@ -237,6 +237,31 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
     EXPECT_EQ(view.CountLbl->text(), QStringLiteral("12"));
 }
 
+// The database fails between two pages, and its message (a modal window) runs the event loop: the failure is
+// reported once, the loading stops, and the rows already there stay.
+TEST_P(DictView, APageThatFailsIsReportedOnceAndTheRowsStay) {
+    for (int id = 1; id <= 12; ++id)
+        InsertEntry(id, QStringLiteral("2015.03.%1 08:00:00").arg(id, 2, 10, QLatin1Char('0')), 1000);
+    TVYKRecordImpl journal;
+    journal.JournalPageRows = 4;
+    journal.MorePageRows = 3;
+    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journal.ShowDictionary();
+    TDictForm& view = *journal.DictForm();
+    ASSERT_EQ(view.Rows->rowCount(), 3);
+    Run(QStringLiteral("drop table drivers")); // the journal's query joins it
+    Form.OnReport = [] { QCoreApplication::processEvents(); };
+    view.LoadAllPages(); // as a report does, with the page the event loop was to take still queued
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
+    Form.OnReport = nullptr;
+    EXPECT_EQ(Form.Reports.size(), 1);
+    EXPECT_FALSE(view.Loading());
+    EXPECT_EQ(view.Rows->rowCount(), 3);
+    EXPECT_EQ(view.Rows->Id(0), 12);
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3"));
+}
+
 // The journal's reports: the templates meant for its rows, run over the rows the view shows (every page of them,
 // its filters applied): a CSV for a spreadsheet checked cell by cell, and the printed list checked as PDF text.
 TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
