@@ -248,7 +248,7 @@ protected:
         ReportTemplateFile::Save(TwoMemosAndABand(), Path);
         Form = std::make_unique<TReportDesignerForm>(ReportTemplateFile::Load(Path), Path);
         Form->show();
-        QTest::qWaitForWindowExposed(Form.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         Form->Page->SnapToGrid = true;
     }
     QPoint At(double x, double y) const { return Form->Page->ToScreen(QPointF(x, y)).toPoint(); }
