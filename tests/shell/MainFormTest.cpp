@@ -346,8 +346,9 @@ TEST(MainForm, TheCardTemplateIsEditedInTheDesignerAndTheNextCardFollows) {
         reporter->Make(&data, &result);
     }
     ASSERT_TRUE(result.Made);
+    const TPreparedPage page = reporter->Host()->Prepared.Pages.value(0);
     const TReportObject* address = nullptr;
-    for (const TPreparedObject& placed : reporter->Host()->Prepared.Pages.value(0).Objects)
+    for (const TPreparedObject& placed : page.Objects)
         if (placed.Object.Name == QStringLiteral("StationAddress"))
             address = &placed.Object;
     ASSERT_NE(address, nullptr);
