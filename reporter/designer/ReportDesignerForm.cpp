@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
@@ -140,7 +141,9 @@ TReportDesignerForm::TReportDesignerForm(const TReportTemplate& report, const QS
     setObjectName(QStringLiteral("ReportDesignerForm"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(1100, 760);
+    // as large as a designer wants, but never beyond a small station screen (1024 × 768)
+    const QSize room = screen() ? screen()->availableGeometry().size() * 0.95 : QSize(1100, 760);
+    resize(QSize(1100, 760).boundedTo(room));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
