@@ -5,7 +5,6 @@
 #include "ReportPreparer.h"
 #include "ReportTemplate.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -99,13 +98,3 @@ void BandReport(benchmark::State& state) {
 BENCHMARK(PrepareCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CardToPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BandReport)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -36,8 +36,6 @@ public:
     // The query's columns, and a value of a shown row by its column there.
     const QStringList& Columns() const { return ResultColumns; }
     QVariant Value(int row, int column) const { return row < 0 || row >= Shown.size() ? QVariant() : Store.Value(Shown[row], column); }
-    // Rows held, shown or not.
-    qsizetype HeldRows() const { return Store.Size(); }
 
 private:
     int Column(const QString& field) const;

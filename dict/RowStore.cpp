@@ -161,10 +161,3 @@ QString TRowStore::Text(qsizetype row, int column) const {
     }
     return Value(row, column).toString();
 }
-
-std::size_t TRowStore::Bytes() const {
-    std::size_t bytes = Starts.capacity() * sizeof(Start);
-    for (const std::vector<char>& block : Blocks)
-        bytes += block.capacity();
-    return bytes;
-}

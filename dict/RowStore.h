@@ -18,8 +18,6 @@ public:
     QVariant Value(qsizetype row, int column) const;
     // The same as text; null reads as empty.
     QString Text(qsizetype row, int column) const;
-    // Bytes held by the packed values and the row index.
-    std::size_t Bytes() const;
 
 private:
     // Where a row's first value lies.

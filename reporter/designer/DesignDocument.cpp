@@ -125,23 +125,15 @@ void TDesignDocument::Checkpoint(const QString& mergeKey) {
     RedoSteps.clear();
 }
 
-void TDesignDocument::Undo() {
-    if (UndoSteps.isEmpty())
-        return;
-    RedoSteps.append({Report, Page, Selected});
-    const TStep step = UndoSteps.takeLast();
-    Report = step.Report;
-    Page = step.Page;
-    Selected = step.Selected;
-    LastMergeKey.clear();
-    DropStaleSelection();
-}
+void TDesignDocument::Undo() { Step(UndoSteps, RedoSteps); }
 
-void TDesignDocument::Redo() {
-    if (RedoSteps.isEmpty())
+void TDesignDocument::Redo() { Step(RedoSteps, UndoSteps); }
+
+void TDesignDocument::Step(QList<TStep>& from, QList<TStep>& to) {
+    if (from.isEmpty())
         return;
-    UndoSteps.append({Report, Page, Selected});
-    const TStep step = RedoSteps.takeLast();
+    to.append({Report, Page, Selected});
+    const TStep step = from.takeLast();
     Report = step.Report;
     Page = step.Page;
     Selected = step.Selected;
@@ -312,11 +304,6 @@ void TDesignDocument::Paste() {
         page.Objects.append(object);
         Selected.append({false, int(page.Objects.size()) - 1});
     }
-}
-
-void TDesignDocument::SetBand(double top, double height) {
-    Checkpoint(QStringLiteral("band"));
-    SetItemRect({true, -1}, QRectF(0, top, 1, height));
 }
 
 int TDesignDocument::ReplaceText(const QString& find, const QString& replacement) {

@@ -68,7 +68,6 @@ public:
             if (TReportObject* object = MutableObject(item))
                 change(*object);
     }
-    void SetBand(double top, double height);
     // Replaces find by replacement in the memo text of every visible object on every page; the number of objects
     // changed. Case counts; an empty find text changes nothing.
     int ReplaceText(const QString& find, const QString& replacement);
@@ -87,19 +86,21 @@ public:
     void Redo();
 
 private:
-    TReportObject* MutableObject(const TDesignItem& item);
-    QString UniqueName(TObjectKind kind) const;
-    void DropStaleSelection();
-
-    TReportTemplate Report;
-    TReportTemplate Saved;
-    int Page = 0;
-    QList<TDesignItem> Selected;
     struct TStep {
         TReportTemplate Report;
         int Page = 0;
         QList<TDesignItem> Selected;
     };
+    TReportObject* MutableObject(const TDesignItem& item);
+    QString UniqueName(TObjectKind kind) const;
+    void DropStaleSelection();
+    // Undo and redo: the current state goes onto to, the last of from becomes current.
+    void Step(QList<TStep>& from, QList<TStep>& to);
+
+    TReportTemplate Report;
+    TReportTemplate Saved;
+    int Page = 0;
+    QList<TDesignItem> Selected;
     QList<TStep> UndoSteps, RedoSteps;
     QString LastMergeKey;
     QList<TReportObject> Clipboard; // positions on the page

@@ -19,7 +19,6 @@ public:
     void SetInsertTool(std::optional<TObjectKind> kind, bool band = false);
     bool Inserting() const { return InsertKind.has_value() || InsertingBand; }
     void SetZoom(double zoom); // 1 = the paper's real size on the screen
-    double Zoom() const { return Scale; }
     bool SnapToGrid = true;
     static constexpr double kGrid = 1; // millimetres
 

@@ -195,13 +195,22 @@ void TPropertyPanel::PickFill() {
 
 void TPropertyPanel::Refresh() {
     Filling = true;
-    ObjectList->clear();
-    for (const TDesignItem& item : Document.Items())
-        ObjectList->addItem(ItemName(Document, item), QPoint(item.InBand ? 1 : 0, item.Index));
+    // the list is built again only when the objects changed, not on every step of a drag
+    const QList<TDesignItem> items = Document.Items();
+    QStringList names;
+    for (const TDesignItem& item : items)
+        names.append(ItemName(Document, item));
+    if (names != ListedNames || items != ListedItems) {
+        ObjectList->clear();
+        for (qsizetype i = 0; i < items.size(); ++i)
+            ObjectList->addItem(names[i], QPoint(items[i].InBand ? 1 : 0, items[i].Index));
+        ListedNames = names;
+        ListedItems = items;
+    }
     const QList<TDesignItem>& selection = Document.Selection();
     const TDesignItem first = selection.value(0);
     const TReportObject* object = Document.Object(first);
-    ObjectList->setCurrentIndex(selection.size() == 1 ? int(Document.Items().indexOf(first)) : -1);
+    ObjectList->setCurrentIndex(selection.size() == 1 ? int(items.indexOf(first)) : -1);
 
     const bool one = selection.size() == 1;
     for (QWidget* geometry : std::initializer_list<QWidget*>{LeftEdit, TopEdit, WidthEdit, HeightEdit})

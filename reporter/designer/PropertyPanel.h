@@ -47,5 +47,7 @@ private:
     void ApplyGeometry();
     void PickFill();
     TDesignDocument& Document;
+    QStringList ListedNames; // what ObjectList holds now
+    QList<TDesignItem> ListedItems;
     bool Filling = false; // the controls are being filled from the selection: their signals change nothing
 };

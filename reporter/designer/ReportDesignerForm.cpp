@@ -27,6 +27,7 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <functional>
 
 // The resources live in a static library: the linker keeps them only when something names them.
 static void InitDesignerResources() { Q_INIT_RESOURCE(designer); }
@@ -40,70 +41,72 @@ QIcon DesignerToolIcon(const char* resource) {
 
 namespace {
 
-// The picture of an insert tool: the kind drawn small.
-QIcon KindIcon(int kind) {
+// A 16 × 16 tool picture drawn by draw on a transparent ground.
+QIcon DrawnIcon(const std::function<void(QPainter&)>& draw) {
     QPixmap picture(16, 16);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 40, 40), 1.2));
-    switch (kind) {
-    case 0: painter.drawRect(1, 3, 14, 10); painter.drawText(QRect(1, 3, 14, 10), Qt::AlignCenter, QStringLiteral("A")); break;
-    case 1: painter.drawRect(1, 2, 14, 12); painter.drawLine(2, 13, 7, 7); painter.drawLine(7, 7, 14, 13); break;
-    case 2: painter.drawLine(2, 14, 14, 2); break;
-    case 3: painter.setBrush(QColor(180, 200, 240)); painter.drawRoundedRect(1, 3, 14, 10, 3, 3); break;
-    case 4: painter.drawRect(3, 3, 10, 10); painter.drawLine(5, 8, 7, 11); painter.drawLine(7, 11, 11, 5); break;
-    case 5: painter.fillRect(0, 5, 16, 6, QColor(200, 220, 250)); painter.drawRect(0, 5, 15, 6); break;
-    }
+    draw(painter);
+    painter.end();
     return QIcon(picture);
+}
+
+// The picture of an insert tool: the kind drawn small.
+QIcon KindIcon(int kind) {
+    return DrawnIcon([kind](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(40, 40, 40), 1.2));
+        switch (kind) {
+        case 0: painter.drawRect(1, 3, 14, 10); painter.drawText(QRect(1, 3, 14, 10), Qt::AlignCenter, QStringLiteral("A")); break;
+        case 1: painter.drawRect(1, 2, 14, 12); painter.drawLine(2, 13, 7, 7); painter.drawLine(7, 7, 14, 13); break;
+        case 2: painter.drawLine(2, 14, 14, 2); break;
+        case 3: painter.setBrush(QColor(180, 200, 240)); painter.drawRoundedRect(1, 3, 14, 10, 3, 3); break;
+        case 4: painter.drawRect(3, 3, 10, 10); painter.drawLine(5, 8, 7, 11); painter.drawLine(7, 11, 11, 5); break;
+        case 5: painter.fillRect(0, 5, 16, 6, QColor(200, 220, 250)); painter.drawRect(0, 5, 15, 6); break;
+        }
+    });
 }
 
 // Copy: two sheets one over the other; paste: a sheet on a clipboard.
 QIcon ClipboardIcon(bool paste) {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setPen(QColor(40, 40, 40));
-    if (paste) {
-        painter.setBrush(QColor(200, 160, 100));
-        painter.drawRect(2, 2, 10, 12);
-        painter.setBrush(Qt::white);
-        painter.drawRect(6, 6, 8, 9);
-        painter.fillRect(5, 1, 4, 3, QColor(40, 40, 40));
-    } else {
-        painter.setBrush(Qt::white);
-        painter.drawRect(1, 1, 9, 10);
-        painter.drawRect(5, 5, 9, 10);
-    }
-    return QIcon(picture);
+    return DrawnIcon([paste](QPainter& painter) {
+        painter.setPen(QColor(40, 40, 40));
+        if (paste) {
+            painter.setBrush(QColor(200, 160, 100));
+            painter.drawRect(2, 2, 10, 12);
+            painter.setBrush(Qt::white);
+            painter.drawRect(6, 6, 8, 9);
+            painter.fillRect(5, 1, 4, 3, QColor(40, 40, 40));
+        } else {
+            painter.setBrush(Qt::white);
+            painter.drawRect(1, 1, 9, 10);
+            painter.drawRect(5, 5, 9, 10);
+        }
+    });
 }
 
-// The picture of an alignment: a bar at the edge or centre the others move to.
+// The picture of an alignment (0 left, 1 right, 2 top, 3 bottom, 4 horizontal centres, 5 vertical centres): a bar
+// at the edge or centre, and two blocks of unequal length against it.
 QIcon AlignIcon(int how) {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setPen(QColor(30, 90, 200));
-    const bool vertical = how < 2 || how == 4;
-    const int at = how == 0 || how == 2 ? 1 : how == 1 || how == 3 ? 14 : 8;
-    if (vertical)
-        painter.drawLine(at, 0, at, 15);
-    else
-        painter.drawLine(0, at, 15, at);
-    painter.setBrush(QColor(120, 120, 120));
-    painter.setPen(Qt::NoPen);
-    if (vertical) {
-        const int w1 = 10, w2 = 6;
-        const int x1 = how == 0 ? 2 : how == 1 ? 14 - w1 : 8 - w1 / 2, x2 = how == 0 ? 2 : how == 1 ? 14 - w2 : 8 - w2 / 2;
-        painter.drawRect(x1, 3, w1, 4);
-        painter.drawRect(x2, 9, w2, 4);
-    } else {
-        const int h1 = 10, h2 = 6;
-        const int y1 = how == 2 ? 2 : how == 3 ? 14 - h1 : 8 - h1 / 2, y2 = how == 2 ? 2 : how == 3 ? 14 - h2 : 8 - h2 / 2;
-        painter.drawRect(3, y1, 4, h1);
-        painter.drawRect(9, y2, 4, h2);
-    }
-    return QIcon(picture);
+    return DrawnIcon([how](QPainter& painter) {
+        const bool vertical = how < 2 || how == 4;
+        const int at = how == 0 || how == 2 ? 1 : how == 1 || how == 3 ? 14 : 8;
+        // where a block of that length starts so that it meets the bar
+        const auto start = [how](int length) { return how == 0 || how == 2 ? 2 : how == 1 || how == 3 ? 14 - length : 8 - length / 2; };
+        painter.setPen(QColor(30, 90, 200));
+        if (vertical)
+            painter.drawLine(at, 0, at, 15);
+        else
+            painter.drawLine(0, at, 15, at);
+        painter.setBrush(QColor(120, 120, 120));
+        painter.setPen(Qt::NoPen);
+        for (const auto& [length, across] : {std::pair{10, 3}, std::pair{6, 9}}) {
+            if (vertical)
+                painter.drawRect(start(length), across, length, 4);
+            else
+                painter.drawRect(across, start(length), 4, length);
+        }
+    });
 }
 
 // "Заменить...": what to find and what to put instead.

@@ -76,6 +76,20 @@ protected:
             texts.append(view.Rows->Text(row, QStringLiteral("REGNUM")));
         return texts;
     }
+    // Twelve entries, one a day from 1 March 2015: every third of the tractor 3, the others of the tractor 1.
+    void TwelveDays() {
+        for (int id = 1; id <= 12; ++id)
+            InsertEntry(id, QStringLiteral("2015.03.%1 08:00:00").arg(id, 2, 10, QLatin1Char('0')), 1000, LOAD_EMPTY,
+                        id % 3 == 0 ? 3 : 1, 0);
+    }
+    // The whole journal shown in pages of 4, then 3.
+    TDictForm& ShowInPages(TVYKRecordImpl& journal) {
+        journal.JournalPageRows = 4;
+        journal.MorePageRows = 3;
+        journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+        journal.ShowDictionary();
+        return *journal.DictForm();
+    }
     QLineEdit* PlateEdit(TDictForm& view) {
         TFilter* filter = view.Config->FindFilter(QStringLiteral("regmark"));
         return filter && filter->Bar ? filter->Bar->findChild<QLineEdit*>(QStringLiteral("FilterEdit")) : nullptr;
@@ -192,15 +206,9 @@ TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
 // A journal of more than a page: the first page is there at once, the others come from the event loop, filtered
 // as they come; a refresh in the middle starts again and mixes nothing in from before.
 TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
-    for (int id = 1; id <= 12; ++id)
-        InsertEntry(id, QStringLiteral("2015.03.%1 08:00:00").arg(id, 2, 10, QLatin1Char('0')), 1000, LOAD_EMPTY,
-                    id % 3 == 0 ? 3 : 1, 0);
+    TwelveDays();
     TVYKRecordImpl journal;
-    journal.JournalPageRows = 4;
-    journal.MorePageRows = 3;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
-    TDictForm& view = *journal.DictForm();
+    TDictForm& view = ShowInPages(journal);
     const auto ids = [&view] {
         QList<int> shown;
         for (int row = 0; row < view.Rows->rowCount(); ++row)
@@ -240,14 +248,9 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
 // The database fails between two pages, and its message (a modal window) runs the event loop: the failure is
 // reported once, the loading stops, and the rows already there stay.
 TEST_P(DictView, APageThatFailsIsReportedOnceAndTheRowsStay) {
-    for (int id = 1; id <= 12; ++id)
-        InsertEntry(id, QStringLiteral("2015.03.%1 08:00:00").arg(id, 2, 10, QLatin1Char('0')), 1000);
+    TwelveDays();
     TVYKRecordImpl journal;
-    journal.JournalPageRows = 4;
-    journal.MorePageRows = 3;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
-    TDictForm& view = *journal.DictForm();
+    TDictForm& view = ShowInPages(journal);
     ASSERT_EQ(view.Rows->rowCount(), 3);
     Run(QStringLiteral("drop table drivers")); // the journal's query joins it
     Form.OnReport = [] { QCoreApplication::processEvents(); };

@@ -34,10 +34,11 @@ TEST(RowStore, KeepsEveryValueAcrossBlocks) {
         EXPECT_EQ(value.isNull(), kinds[column].isNull());
         // a flag is kept as the number it is in the database
         EXPECT_EQ(store.Text(0, column), kinds[column].typeId() == QMetaType::Bool ? QStringLiteral("1") : kinds[column].toString());
-        if (kinds[column].typeId() == QMetaType::Double)
+        if (kinds[column].typeId() == QMetaType::Double) {
             EXPECT_EQ(value.toDouble(), 2.5);
-        else if (!kinds[column].isNull() && kinds[column].typeId() != QMetaType::QString)
+        } else if (!kinds[column].isNull() && kinds[column].typeId() != QMetaType::QString) {
             EXPECT_EQ(value.toLongLong(), kinds[column].toLongLong());
+        }
     }
     EXPECT_TRUE(store.Value(0, int(kinds.size())).isNull()); // past the row's end
     EXPECT_TRUE(store.Value(1, 0).isNull());

@@ -67,6 +67,13 @@ QStringList MessageBoxesOf(const std::function<void()>& action) {
     return boxes;
 }
 
+// Puts the shipped file dist/<name> into the program folder.
+void CopyFromDist(const ProgramFolder& folder, const QString& name) {
+    QFile file(QStringLiteral(VYK_DIST_DIR "/") + name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    folder.WriteFile(name, file.readAll());
+}
+
 } // namespace
 
 TEST(MainForm, CaptionMenusAndLayout) {
@@ -314,9 +321,7 @@ TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
 TEST(MainForm, TheCardTemplateIsEditedInTheDesignerAndTheNextCardFollows) {
     ProgramFolder folder;
     folder.CreateDatabase();
-    QFile card(QStringLiteral(VYK_DIST_DIR "/config/reports/card.frf"));
-    ASSERT_TRUE(card.open(QIODevice::ReadOnly));
-    folder.WriteFile(QStringLiteral("config/reports/card.frf"), card.readAll());
+    CopyFromDist(folder, QStringLiteral("config/reports/card.frf"));
     auto form = Start(folder);
     EXPECT_TRUE(form->EditCardTemplate->isEnabled());
     QString opened;
@@ -358,9 +363,7 @@ TEST(MainForm, TheCardTemplateIsEditedInTheDesignerAndTheNextCardFollows) {
 TEST(MainForm, TheJournalOfTodayOpensAtStartWhenTheDatabaseIsThere) {
     ProgramFolder folder;
     folder.CreateDatabase();
-    QFile dict(QStringLiteral(VYK_DIST_DIR "/config/dicts/records.dict"));
-    ASSERT_TRUE(dict.open(QIODevice::ReadOnly));
-    folder.WriteFile(QStringLiteral("config/dicts/records.dict"), dict.readAll());
+    CopyFromDist(folder, QStringLiteral("config/dicts/records.dict"));
     auto form = Start(folder);
     form->show();
     QApplication::processEvents();
