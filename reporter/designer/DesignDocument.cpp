@@ -280,6 +280,8 @@ namespace {
 QList<TReportObject> SharedClipboard; // one for every designer window: copy in one template, paste in another
 }
 
+bool TDesignDocument::CanPaste() { return !SharedClipboard.isEmpty(); }
+
 void TDesignDocument::CopySelection() {
     QList<TReportObject> copied;
     for (const TDesignItem& item : Selected)

@@ -60,7 +60,8 @@ public:
     void DeleteSelection();
     void CopySelection();
     void Paste();
-    bool CanPaste() const { return !Clipboard.isEmpty(); }
+    // Whether anything was copied, in this designer window or another.
+    static bool CanPaste();
     // Applies change to every selected object (the band has no such properties).
     template <typename Change> void ChangeObjects(const QString& mergeKey, Change change) {
         Checkpoint(mergeKey);
@@ -103,5 +104,4 @@ private:
     QList<TDesignItem> Selected;
     QList<TStep> UndoSteps, RedoSteps;
     QString LastMergeKey;
-    QList<TReportObject> Clipboard; // positions on the page
 };

@@ -324,6 +324,22 @@ TEST_F(Designer, InsertMoveResizeByMouseAndKeysUndoSaveAndReload) {
     EXPECT_NE(Rendered(reloaded), Rendered(TwoMemosAndABand()));
 }
 
+// Copied objects can be pasted from the tool bar and with Ctrl+V, also in another designer window.
+TEST_F(Designer, WhatIsCopiedIsPastedByTheButtonAndTheKeys) {
+    QTest::mouseClick(Form->Page, Qt::LeftButton, {}, At(50, 14)); // the title
+    ASSERT_EQ(Form->Document.Selection(), (QList<TDesignItem>{{false, 0}}));
+    Trigger("CopyAction");
+    QAction* paste = Form->Actions.value(QStringLiteral("PasteAction"));
+    ASSERT_TRUE(paste->isEnabled());
+    paste->trigger();
+    EXPECT_EQ(Form->Document.Template().Pages[0].Objects.size(), 3);
+    QTest::keyClick(Form->Page, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Form->Document.Template().Pages[0].Objects.size(), 4);
+
+    TReportDesignerForm other(TReportTemplate(), Folder.filePath(QStringLiteral("other.frf")));
+    EXPECT_TRUE(other.Actions.value(QStringLiteral("PasteAction"))->isEnabled());
+}
+
 TEST_F(Designer, AFailedSaveKeepsTheChangesAndClosingAsksFirst) {
     Form->Document.Insert(TObjectKind::Line, {10, 150, 100, 0});
     Form->Path = Folder.filePath(QStringLiteral("no such folder/card.frf"));
