@@ -3,6 +3,7 @@
 #include "Filter.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -38,4 +39,9 @@ public:
     // once and takes the others while the operator works.
     std::function<bool()> OnFetchMore;
     QString SQL;                     // key SQL of section main
+    // Weight columns (kg): the view sums them over the rows shown, and a value in them that is neither a whole number
+    // nor empty nor "—" marks its row damaged (shown so, left out of the totals).
+    QStringList WeightFields;
+    // A row whose value in this column is empty is not yet completed, and shown so.
+    QString IncompleteField;
 };

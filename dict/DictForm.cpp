@@ -4,6 +4,7 @@
 #include "DBGridFit.h"
 #include "DictColumns.h"
 #include "DictConfig.h"
+#include "DeleteQuestion.h"
 #include "DictModel.h"
 #include "Entity.h"
 #include "FormEvent.h"
@@ -13,6 +14,7 @@
 #include "Reporter.h"
 #include "TemplateProperties.h"
 #include "VYKInterfaceForm.h"
+#include "WeighingCard.h"
 
 #include <QDateTimeEdit>
 #include <QDir>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -82,6 +85,8 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
     ReportBtn->setMenu(ReportsMenu);
     connect(ReportsMenu, &QMenu::aboutToShow, this, &TDictForm::FillReportsMenu);
     top->addWidget(ReportBtn);
+    CardBtn = PanelButton(TopPanel, "CardBtn", QStringLiteral("P"), QStringLiteral("печать карточки взвешивания [Ctrl+P]"));
+    top->addWidget(CardBtn);
     top->addStretch(1);
     top->addWidget(SelectBtn);
     top->addWidget(CancelBtn);
@@ -115,6 +120,8 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
     connect(DelBtn, &QToolButton::clicked, this, &TDictForm::DelBtnClick);
     connect(SelectBtn, &QToolButton::clicked, this, &TDictForm::SelectBtnClick);
     connect(CancelBtn, &QToolButton::clicked, this, &TDictForm::CancelBtnClick);
+    connect(CardBtn, &QToolButton::clicked, this, &TDictForm::CardBtnClick);
+    setFocusProxy(DBGrid); // a view docked in front takes the keys
     connect(DBGrid, &QTableView::doubleClicked, this, &TDictForm::GridActivated);
 
     if (InterfaceForm)
@@ -144,6 +151,8 @@ void TDictForm::Setup() {
     SelectBtn->setVisible(SelectMode);
     CancelBtn->setVisible(SelectMode);
     ReportBtn->setVisible(Config->CanReport && !SelectMode);
+    CardBtn->setVisible(Entity->TypeCode() == TYPE_RECORD && !SelectMode);
+    Rows->SetMarks(Config->WeightFields, Config->IncompleteField);
 
     DBGrid->ColumnFits.clear();
     ColumnFields.clear();
@@ -184,14 +193,15 @@ void TDictForm::Refresh() {
         ShowCount();
         return; // the failure was reported; the old rows stay
     }
-    const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : -1;
+    const int currentRow = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : -1;
+    const int currentId = CurrentId();
     Rows->SetResult(query->ResultColumns(), query->ResultRows(), ColumnFields, ColumnTitles);
     query->CloseQuery();
     MorePages = bool(Config->OnFetchMore);
     ApplyLocalFilters();
-    const int row = current >= 0 && current < Rows->rowCount() ? current : 0;
-    if (Rows->rowCount() > 0)
-        DBGrid->setCurrentIndex(Rows->index(row, 0));
+    // the journal is newest first: a station's save pushes every row down, and the cursor goes with its entry
+    if (!SelectId(currentId) && Rows->rowCount() > 0)
+        DBGrid->setCurrentIndex(Rows->index(currentRow >= 0 && currentRow < Rows->rowCount() ? currentRow : 0, 0));
     if (MorePages) {
         const unsigned refresh = RefreshCount;
         QMetaObject::invokeMethod(this, [this, refresh] { FetchMorePages(refresh); }, Qt::QueuedConnection);
@@ -291,9 +301,13 @@ void TDictForm::MakeReport(const QString& path) {
     reporter->SetVariable(QStringLiteral("ROW_COUNT"), Rows->rowCount());
     const QStringList& columns = Rows->Columns();
     for (int column = 0; column < columns.size(); ++column) {
+        if (Config->WeightFields.contains(columns[column], Qt::CaseInsensitive))
+            continue; // summed by the rows, without the damaged ones
         qint64 total = 0;
         bool numeric = true;
         for (int row = 0; row < Rows->rowCount() && numeric; ++row) {
+            if (Rows->RowDamaged(row))
+                continue;
             const QVariant value = Rows->Value(row, column);
             if (value.isNull() || value.toString().isEmpty())
                 continue;
@@ -303,6 +317,13 @@ void TDictForm::MakeReport(const QString& path) {
         if (numeric && columns[column].compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
             reporter->SetVariable(QStringLiteral("TOTAL_") + columns[column], total);
     }
+    for (int k = 0; k < Config->WeightFields.size(); ++k)
+        reporter->SetVariable(QStringLiteral("TOTAL_") + Config->WeightFields[k], Rows->WeightTotal(k));
+    // a weight that is not a number would turn a total into nonsense: its row is left out, and the report says so
+    reporter->SetVariable(QStringLiteral("DAMAGED_NOTE"),
+                          Rows->DamagedCount() == 0 ? QString()
+                                                    : QStringLiteral("     повреждённых записей: %1, в итоги не вошли")
+                                                          .arg(Rows->DamagedCount()));
     TShownRows rows{Rows, reporter};
     TReportData request;
     request.Template = QStringLiteral("file://") + path;
@@ -325,22 +346,57 @@ QList<const TFilter*> TDictForm::LocalFilters() const {
 
 void TDictForm::ApplyLocalFilters() {
     const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : 0;
+    const int currentId = CurrentId();
     DBGrid->setUpdatesEnabled(false);
     Rows->Filter(LocalFilters());
     DBGrid->setUpdatesEnabled(true);
-    if (Rows->rowCount() > 0)
+    if (!SelectId(currentId) && Rows->rowCount() > 0)
         DBGrid->setCurrentIndex(Rows->index(std::min(current, Rows->rowCount() - 1), 0));
     ShowCount();
 }
 
-// The rows shown; while pages are still coming the count goes on growing, which the ellipsis says.
+// The rows shown, and in the journal their gross and net totals; while pages are still coming the count goes on
+// growing, which the ellipsis says.
 void TDictForm::ShowCount() {
-    CountLbl->setText(MorePages ? QString::number(Rows->rowCount()) + QStringLiteral(" …") : QString::number(Rows->rowCount()));
+    QString text = QString::number(Rows->rowCount());
+    if (MorePages)
+        text += QStringLiteral(" …");
+    if (Config->WeightFields.size() == 2) {
+        text += QStringLiteral("   брутто %1 кг   нетто %2 кг")
+                    .arg(GroupedKilograms(Rows->WeightTotal(0)), GroupedKilograms(Rows->WeightTotal(1)));
+        if (Rows->DamagedCount() > 0)
+            text += QStringLiteral("   повреждено записей: %1 (в итоги не входят)").arg(Rows->DamagedCount());
+    }
+    CountLbl->setText(text);
 }
 
 int TDictForm::CurrentId() const {
     const QModelIndex current = DBGrid->currentIndex();
     return current.isValid() ? Rows->Id(current.row()) : 0;
+}
+
+bool TDictForm::SelectId(int id) {
+    const int row = Rows->RowOf(id);
+    if (row < 0)
+        return false;
+    DBGrid->setCurrentIndex(Rows->index(row, 0));
+    return true;
+}
+
+bool TDictForm::InFront() const {
+    const QWidget* area = parentWidget();
+    if (!area)
+        return true; // a window of its own
+    if (!isVisible())
+        return false;
+    const QWidget* top = area->childAt(geometry().center());
+    return top && (top == this || isAncestorOf(top));
+}
+
+void TDictForm::SayGone() {
+    QMessageBox::information(this, QStringLiteral("Тарвис"),
+                             QStringLiteral("Запись уже удалена на другой станции. Список обновлён."));
+    Refresh();
 }
 
 void TDictForm::AddBtnClick() {
@@ -355,6 +411,12 @@ void TDictForm::EditBtnClick() {
 }
 
 void TDictForm::OpenEditor(int id) {
+    // one editor per entry: a second open brings the first forward with what was typed in it
+    for (const auto& open : Editors)
+        if (id != 0 && open->Id == id) {
+            open->ShowEditor();
+            return;
+        }
     std::unique_ptr<TEntity> created = Entity->CreateInstance();
     auto* instance = dynamic_cast<TVisualEntity*>(created.get());
     if (!instance)
@@ -363,33 +425,67 @@ void TDictForm::OpenEditor(int id) {
     Editors.emplace_back(instance);
     instance->TopLevel = !SelectMode;
     instance->OnEditorClosed = [this](TVisualEntity* closed, bool saved) { EditorClosed(closed, saved); };
+    instance->OnOpenExisting = [this](int existing) {
+        QMetaObject::invokeMethod(this, [this, existing] { OpenEditor(existing); }, Qt::QueuedConnection);
+    };
     if (id != 0 && !instance->Load(id)) {
-        // deleted a moment ago at another station (the load said so): no editor on an empty row
+        // deleted a moment ago at another station: no editor on an empty row
         EditorClosed(instance, false);
-        Refresh();
+        if (Entity->TypeCode() == TYPE_RECORD)
+            Refresh(); // the measurement's load has said so
+        else
+            SayGone();
         return;
     }
     instance->ShowEditor();
 }
 
 void TDictForm::EditorClosed(TVisualEntity* instance, bool saved) {
+    const int savedId = instance->Id;
     std::erase_if(Editors, [instance](const std::unique_ptr<TVisualEntity>& editor) { return editor.get() == instance; });
-    if (saved)
-        Refresh();
+    if (!saved)
+        return;
+    Refresh();
+    SelectId(savedId); // a row just added is the one ✓ then picks
 }
 
 void TDictForm::DelBtnClick() {
     const int id = CurrentId();
     if (id == 0 || !DelBtn->isEnabled())
         return;
+    const TDeleteCheck check = Entity->CheckDelete(id);
+    if (check.Gone)
+        return SayGone();
+    const int row = DBGrid->currentIndex().row();
+    const QString what = Entity->TypeCode() == TYPE_RECORD ? DescribeJournalRow(*Rows, row) : DescribeShownRow(*Rows, row);
+    if (!check.Refusal.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Удаление"),
+                                 QStringLiteral("Нельзя удалить %1: %2.").arg(what, check.Refusal));
+        return;
+    }
+    if (!AskToDelete(this, what, check.Note))
+        return;
     if (Entity->Delete(id))
         Refresh();
 }
 
+void TDictForm::CardBtnClick() {
+    const int id = CurrentId();
+    if (id != 0 && CardBtn->isVisible() && !MakeWeighingCardOf(id, REPORT_PRINT))
+        Refresh(); // gone meanwhile: the load has said so
+}
+
 void TDictForm::SelectBtnClick() {
     const int id = CurrentId();
-    if (id == 0 || !Entity->Load(id))
+    if (id == 0)
         return;
+    if (!Entity->Load(id)) {
+        if (Entity->TypeCode() == TYPE_RECORD)
+            Refresh();
+        else
+            SayGone();
+        return;
+    }
     CloseDictForm(*this);
     Entity->NotifyChanged(EVENT_ENTITY_SELECTED, 1);
 }
@@ -507,7 +603,16 @@ void TDictForm::closeEvent(QCloseEvent* event) {
 
 bool TDictForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGrid && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keys = static_cast<QKeyEvent*>(event);
+        const int key = keys->key();
+        const bool own = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete ||
+                         key == Qt::Key_Escape || keys->matches(QKeySequence::Print);
+        if (own && !InFront())
+            return true; // meant for the window in front: never acted on behind it
+        if (keys->matches(QKeySequence::Print)) {
+            CardBtnClick();
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             GridActivated();
             return true;

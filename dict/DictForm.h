@@ -30,7 +30,8 @@ public:
     void Setup();
     // Docks the view and refreshes it; every time the entity shows it.
     void ShowView();
-    // Reopens the entity's query and copies its rows; the row number under the cursor is kept where it still exists.
+    // Reopens the entity's query and copies its rows; the cursor stays on the entry it was on (by id), or, when that
+    // entry is gone, on the row that took its place.
     // A view over many rows shows the first page at once and takes the others from the event loop.
     void Refresh();
     // Whether pages of the last refresh are still to come.
@@ -47,7 +48,10 @@ public:
 
     void AddBtnClick();
     void EditBtnClick();
+    // Asks first, naming what goes; refuses with the reason a row in use, and says when it is already gone.
     void DelBtnClick();
+    // Prints the weighing card of the journal row under the cursor, without its editor.
+    void CardBtnClick();
     // An editor opened here closed: its instance goes; a save refreshes the rows.
     void EditorClosed(TVisualEntity* instance, bool saved);
     void SelectBtnClick();
@@ -59,6 +63,11 @@ public:
     void RemoveFilterBar(TFilter* filter);
     // The id of the row under the cursor; 0 when there is none.
     int CurrentId() const;
+    // Puts the cursor on the row of id; false when no shown row has it.
+    bool SelectId(int id);
+    // Whether this view is the one in front in the workspace: keys pressed in a view covered by an editor or a
+    // selection list are not its keys.
+    bool InFront() const;
 
     TVisualEntity* Entity;
     TDictConfig* Config;
@@ -74,6 +83,7 @@ public:
     QToolButton* SelectBtn = nullptr;
     QToolButton* CancelBtn = nullptr;
     QToolButton* ReportBtn = nullptr;
+    QToolButton* CardBtn = nullptr; // the journal's: the weighing card of the current row
     QMenu* FiltersMenu = nullptr;
     QMenu* ReportsMenu = nullptr;
     TDBGridFit* DBGrid = nullptr;
@@ -93,6 +103,8 @@ private:
     // Takes the next page of the refresh that was current when it was asked for.
     void FetchMorePages(unsigned refresh);
     void ShowCount();
+    // Says a row that is no longer there, and refreshes.
+    void SayGone();
     void FillReportsMenu();
     QList<const TFilter*> LocalFilters() const;
     QWidget* BarsArea = nullptr;

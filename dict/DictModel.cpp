@@ -2,7 +2,29 @@
 
 #include "Filter.h"
 
+#include <QBrush>
+#include <QColor>
+
 #include <algorithm>
+
+namespace {
+
+// A weight cell: empty or "—" (none stated) adds nothing; a whole number adds itself; anything else is damage.
+enum class WeightCell { Blank, Whole, Damaged };
+
+WeightCell ReadWeight(const QVariant& value, qint64& weight) {
+    weight = 0;
+    if (value.isNull())
+        return WeightCell::Blank;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty() || text == QStringLiteral("—"))
+        return WeightCell::Blank;
+    bool whole = false;
+    weight = text.toLongLong(&whole);
+    return whole ? WeightCell::Whole : WeightCell::Damaged;
+}
+
+} // namespace
 
 void TDictModel::SetResult(const QStringList& resultColumns, const QList<QVariantList>& rows,
                            const QList<QString>& shownFields, const QStringList& titles) {
@@ -15,7 +37,9 @@ void TDictModel::SetResult(const QStringList& resultColumns, const QList<QVarian
     FieldColumns.clear();
     for (const QString& field : shownFields)
         FieldColumns.append(Column(field));
+    FindMarkColumns();
     Shown.clear();
+    ResetTotals();
     ShowPassing(0, {});
     endResetModel();
 }
@@ -39,21 +63,31 @@ void TDictModel::AppendRows(const QList<QVariantList>& rows, const QList<const T
 void TDictModel::Filter(const QList<const TFilter*>& filters) {
     beginResetModel();
     Shown.clear();
+    ResetTotals();
     ShowPassing(0, filters);
     endResetModel();
 }
 
 void TDictModel::ShowPassing(qsizetype first, const QList<const TFilter*>& filters) {
     // the columns are looked up once, not per row: a filter typed over a million rows answers at once
-    QList<std::pair<int, const TFilter*>> tests;
+    // and a plate typed is normalised once
+    struct Test {
+        int Column;
+        const TFilter* Filter;
+        QString NormalPlate;
+    };
+    QList<Test> tests;
     for (const TFilter* filter : filters)
-        tests.append({Column(filter->FieldName), filter});
+        tests.append({Column(filter->FieldName), filter, filter->Plate ? NormalisePlate(filter->Value.toString()) : QString()});
     for (qsizetype i = first; i < Store.Size(); ++i) {
-        const bool passes = std::all_of(tests.begin(), tests.end(), [this, i](const auto& test) {
-            return test.second->Passes(test.first < 0 ? QString() : Store.Text(i, test.first));
+        const bool passes = std::all_of(tests.begin(), tests.end(), [this, i](const Test& test) {
+            const QString text = test.Column < 0 ? QString() : Store.Text(i, test.Column);
+            return test.Filter->Plate ? PlateContains(text, test.NormalPlate) : test.Filter->Passes(text);
         });
-        if (passes)
+        if (passes) {
             Shown.append(int(i));
+            CountShown(int(i));
+        }
     }
 }
 
@@ -69,7 +103,18 @@ int TDictModel::rowCount(const QModelIndex& parent) const { return parent.isVali
 int TDictModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(FieldColumns.size()); }
 
 QVariant TDictModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= Shown.size())
+    if (!index.isValid() || index.row() >= Shown.size())
+        return {};
+    if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
+        const bool damaged = StoreRowDamaged(Shown[index.row()]);
+        const bool incomplete = !damaged && RowIncomplete(index.row());
+        if (role == Qt::BackgroundRole)
+            return damaged ? QBrush(QColor(0xF4, 0xB4, 0xB4)) : incomplete ? QBrush(QColor(0xFF, 0xF3, 0xC4)) : QVariant();
+        return damaged      ? QStringLiteral("запись повреждена: вес не число, в итоги не входит")
+               : incomplete ? QStringLiteral("запись не заполнена")
+                            : QVariant();
+    }
+    if (role != Qt::DisplayRole)
         return {};
     const int column = FieldColumns.value(index.column(), -1);
     return column < 0 ? QVariant() : Store.Value(Shown[index.row()], column);
@@ -95,4 +140,60 @@ QString TDictModel::Text(int row, const QString& field) const {
     if (row < 0 || row >= Shown.size() || column < 0)
         return {};
     return Store.Text(Shown[row], column);
+}
+
+void TDictModel::SetMarks(const QStringList& weightFields, const QString& incompleteField) {
+    WeightFields = weightFields;
+    IncompleteField = incompleteField;
+    FindMarkColumns();
+    ResetTotals();
+    for (const int row : Shown)
+        CountShown(row);
+}
+
+void TDictModel::FindMarkColumns() {
+    WeightColumns.clear();
+    for (const QString& field : WeightFields)
+        WeightColumns.append(Column(field));
+    IncompleteColumn = IncompleteField.isEmpty() ? -1 : Column(IncompleteField);
+}
+
+void TDictModel::ResetTotals() {
+    Totals = QList<qint64>(WeightFields.size(), 0);
+    Damaged = 0;
+}
+
+bool TDictModel::StoreRowDamaged(int storeRow) const {
+    qint64 weight = 0;
+    for (const int column : WeightColumns)
+        if (column >= 0 && ReadWeight(Store.Value(storeRow, column), weight) == WeightCell::Damaged)
+            return true;
+    return false;
+}
+
+void TDictModel::CountShown(int storeRow) {
+    if (WeightColumns.isEmpty())
+        return;
+    if (StoreRowDamaged(storeRow)) {
+        ++Damaged;
+        return;
+    }
+    qint64 weight = 0;
+    for (qsizetype k = 0; k < WeightColumns.size(); ++k)
+        if (WeightColumns[k] >= 0 && ReadWeight(Store.Value(storeRow, WeightColumns[k]), weight) == WeightCell::Whole)
+            Totals[k] += weight;
+}
+
+bool TDictModel::RowIncomplete(int row) const {
+    return IncompleteColumn >= 0 && row >= 0 && row < Shown.size() && Store.Text(Shown[row], IncompleteColumn).isEmpty();
+}
+
+int TDictModel::RowOf(int id) const {
+    const int column = Column(QStringLiteral("id"));
+    if (column < 0 || id == 0)
+        return -1;
+    for (qsizetype row = 0; row < Shown.size(); ++row)
+        if (Store.Value(Shown[row], column).toInt() == id)
+            return int(row);
+    return -1;
 }

@@ -29,8 +29,20 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The weight columns (summed over the rows shown; a value there that is not a whole number marks its row
+    // damaged) and the column whose empty value marks a row not yet completed. Kept across results.
+    void SetMarks(const QStringList& weightFields, const QString& incompleteField);
+    // The sum of weight column k (in SetMarks' order) over the shown rows that are not damaged.
+    qint64 WeightTotal(int k) const { return k >= 0 && k < Totals.size() ? Totals[k] : 0; }
+    // The shown rows that are damaged.
+    int DamagedCount() const { return Damaged; }
+    bool RowDamaged(int row) const { return row >= 0 && row < Shown.size() && StoreRowDamaged(Shown[row]); }
+    bool RowIncomplete(int row) const;
+
     // The integer field "id" of a shown row; 0 when there is no such row.
     int Id(int row) const;
+    // The shown row whose id is id; −1 when none is.
+    int RowOf(int id) const;
     // A field of a shown row as text.
     QString Text(int row, const QString& field) const;
     // The query's columns, and a value of a shown row by its column there.
@@ -39,6 +51,12 @@ public:
 
 private:
     int Column(const QString& field) const;
+    // Resolves the marked fields to the result's columns.
+    void FindMarkColumns();
+    bool StoreRowDamaged(int storeRow) const;
+    // Adds the weights of a row that has just become shown to the totals.
+    void CountShown(int storeRow);
+    void ResetTotals();
     // The rows from first on that pass the filters, added to Shown.
     void ShowPassing(qsizetype first, const QList<const TFilter*>& filters);
 
@@ -47,4 +65,10 @@ private:
     QList<int> Shown; // indexes into Store of the rows that pass the filters
     QList<int> FieldColumns; // per shown column its index in the result, −1 when the query has no such field
     QStringList Titles;
+    QStringList WeightFields;
+    QString IncompleteField;
+    QList<int> WeightColumns; // per weight field its index in the result, −1 when the query has no such field
+    int IncompleteColumn = -1;
+    QList<qint64> Totals;
+    int Damaged = 0;
 };

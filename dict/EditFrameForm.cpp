@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -41,11 +42,17 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
     connect(SaveBtn, &QToolButton::clicked, this, &TEditFrameForm::SaveBtnClick);
     connect(CancelBtn, &QToolButton::clicked, this, &TEditFrameForm::CancelBtnClick);
 
-    Editor->OnValidChange = [this](bool valid) { SetSaveEnabled(valid); };
+    Editor->OnValidChange = [this](bool valid, const QString& reason) { SetSaveEnabled(valid, reason); };
     setWindowTitle(Editor->windowTitle());
     CaptionLbl->setText(Editor->windowTitle());
     Editor->setParent(this);
     layout->addWidget(Editor.get(), 1);
+    StatusLbl = new QLabel(this);
+    StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
+    StatusLbl->setContentsMargins(8, 2, 8, 4);
+    StatusLbl->setWordWrap(true);
+    layout->addWidget(StatusLbl);
+    setFocusProxy(Editor.get());
     Editor->show();
     Editor->LoadControls();
 }
@@ -56,13 +63,34 @@ TEditFrameForm::~TEditFrameForm() {
     Editor.reset();
 }
 
-void TEditFrameForm::SetSaveEnabled(bool enabled) { SaveBtn->setEnabled(enabled); }
+void TEditFrameForm::SetSaveEnabled(bool enabled, const QString& reason) {
+    SaveBtn->setEnabled(enabled);
+    const QString why = enabled || reason.isEmpty() ? QString() : QStringLiteral("Записать нельзя: ") + reason;
+    SaveBtn->setToolTip(enabled ? QStringLiteral("записать") : why.isEmpty() ? QStringLiteral("записать (нечего)") : why);
+    StatusLbl->setText(why);
+}
 
 void TEditFrameForm::SaveBtnClick() {
     if (!SaveBtn->isEnabled())
         return;
     try {
         Editor->SaveEntity();
+    } catch (const TDuplicateError& duplicate) {
+        const QString text = QString::fromUtf8(duplicate.what());
+        StatusLbl->setText(text);
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Тарвис"), text + QStringLiteral(". Открыть его?"),
+                             QMessageBox::NoButton, this);
+        question.setObjectName(QStringLiteral("DuplicateQuestion"));
+        QPushButton* open = question.addButton(QStringLiteral("Открыть"), QMessageBox::YesRole);
+        question.setDefaultButton(question.addButton(QStringLiteral("Остаться"), QMessageBox::NoRole));
+        question.exec();
+        if (question.clickedButton() == open && Entity->OnOpenExisting) {
+            const auto openExisting = Entity->OnOpenExisting; // closing may end this frame's entity
+            const int existing = duplicate.ExistingId;
+            CancelBtnClick();
+            openExisting(existing);
+        }
+        return;
     } catch (const std::exception& error) {
         // nothing was stored: the frame stays open with what was typed
         QMessageBox::critical(this, QStringLiteral("Тарвис"), QString::fromUtf8(error.what()));

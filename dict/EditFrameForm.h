@@ -17,8 +17,10 @@ public:
     TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEditForm> editor);
     ~TEditFrameForm() override;
 
-    void SetSaveEnabled(bool enabled);
-    // Saves through the editor; a database failure is shown and the frame stays open.
+    // A disabled Save says why in its tool tip and the status line.
+    void SetSaveEnabled(bool enabled, const QString& reason = {});
+    // Saves through the editor; a database failure is shown and the frame stays open. A save refused as a duplicate
+    // offers to open the row that already has the name or plate.
     void SaveBtnClick();
     void CancelBtnClick();
 
@@ -28,6 +30,7 @@ public:
     QLabel* CaptionLbl = nullptr;
     QToolButton* SaveBtn = nullptr;
     QToolButton* CancelBtn = nullptr;
+    QLabel* StatusLbl = nullptr; // why Save is disabled, or what a refused save said
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -10,16 +10,16 @@ class TEntityEditForm : public QWidget {
 public:
     using QWidget::QWidget;
 
-    // Set by the frame; called with true while the content may be saved.
-    std::function<void(bool valid)> OnValidChange;
+    // Set by the frame; called with true while the content may be saved, else with what is missing.
+    std::function<void(bool valid, const QString& reason)> OnValidChange;
 
     virtual void LoadControls() = 0;
     // Copies the controls into the entity and saves it; a database failure raises.
     virtual void SaveEntity() = 0;
 
 protected:
-    void ReportValid(bool valid) {
+    void ReportValid(bool valid, const QString& reason = {}) {
         if (OnValidChange)
-            OnValidChange(valid);
+            OnValidChange(valid, valid ? QString() : reason);
     }
 };

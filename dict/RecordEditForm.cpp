@@ -2,9 +2,11 @@
 
 #include "Fonts.h"
 #include "GosNom.h"
+#include "LengthLimit.h"
 #include "Record.h"
 #include "Reporter.h"
 #include "VYKInterfaceForm.h"
+#include "WeighingCard.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -29,6 +31,8 @@ QGroupBox* ChoiceGroup(QWidget* parent, const char* name, const QString& title, 
     auto* row = new QHBoxLayout(group);
     label = new QLabel(group);
     label->setObjectName(QString::fromLatin1(labelName));
+    label->setMinimumWidth(0); // a long model name is cut in the label, never pushes the plate over the buttons
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont bold = label->font();
     bold.setBold(true);
     label->setFont(bold);
@@ -71,6 +75,7 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     auto* middle = new QHBoxLayout();
     auto* loadGroup = new QGroupBox(QStringLiteral(" состояние "), this);
     loadGroup->setObjectName(QStringLiteral("LoadRadioGroup"));
+    LoadGroup = loadGroup;
     auto* loadColumn = new QVBoxLayout(loadGroup);
     EmptyRadio = new QRadioButton(QStringLiteral("без груза"), loadGroup);
     LoadedRadio = new QRadioButton(QStringLiteral("с грузом"), loadGroup);
@@ -100,14 +105,25 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     layout->addLayout(middle);
     NettoCommentLbl = new QLabel(this);
     NettoCommentLbl->setObjectName(QStringLiteral("NettoCommentLbl"));
+    NettoCommentLbl->setWordWrap(true);
     layout->addWidget(NettoCommentLbl);
+    auto* newerRow = new QHBoxLayout();
+    NewerBaseLbl = new QLabel(this);
+    NewerBaseLbl->setObjectName(QStringLiteral("NewerBaseLbl"));
+    NewerBaseLbl->setWordWrap(true);
+    RecomputeBtn = new QPushButton(QStringLiteral("пересчитать"), this);
+    RecomputeBtn->setObjectName(QStringLiteral("RecomputeBtn"));
+    RecomputeBtn->setToolTip(QStringLiteral("вычислить нетто по последнему пустому взвешиванию"));
+    newerRow->addWidget(NewerBaseLbl, 1);
+    newerRow->addWidget(RecomputeBtn);
+    layout->addLayout(newerRow);
 
     auto* documentGroup = new QGroupBox(QStringLiteral(" № проездного документа "), this);
     documentGroup->setObjectName(QStringLiteral("DocumentGroupBox"));
     auto* documentRow = new QHBoxLayout(documentGroup);
     DocumentEdit = new QLineEdit(documentGroup);
     DocumentEdit->setObjectName(QStringLiteral("DocumentEdit"));
-    DocumentEdit->setMaxLength(20);
+    LimitLength(DocumentEdit, 20);
     documentRow->addWidget(DocumentEdit, 1);
     PreviewBtn = new QPushButton(QStringLiteral("просмотр"), documentGroup);
     PreviewBtn->setObjectName(QStringLiteral("PreviewBtn"));
@@ -137,6 +153,7 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
         ShowDriver();
     });
     connect(LoadRadioGroup, &QButtonGroup::idClicked, this, &TVYKRecordEditForm::LoadStateClick);
+    connect(RecomputeBtn, &QPushButton::clicked, this, &TVYKRecordEditForm::RecomputeClick);
     connect(DocumentEdit, &QLineEdit::textChanged, this, [this](const QString& text) { Record->Document = text; });
     connect(PreviewBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PREVIEW); });
     connect(PrintBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PRINT); });
@@ -184,8 +201,17 @@ void TVYKRecordEditForm::ShowNetto() {
     Record->ComputeNetto();
     NettoLbl->setText(QStringLiteral("-"));
     NettoCommentLbl->clear();
+    const QDateTime newer = Record->NewerBaseTime();
+    NewerBaseLbl->setText(newer.isValid() ? QStringLiteral("есть более новое пустое взвешивание от ") +
+                                                newer.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                                          : QString());
+    NewerBaseLbl->setVisible(newer.isValid());
+    RecomputeBtn->setVisible(newer.isValid());
     if (Record->LoadState == LOAD_LOADED) {
-        if (Record->BaseMeasurement->Id != 0) {
+        if (Record->BaseGone) {
+            NettoLbl->setText(Tonnes(Record->Netto));
+            NettoCommentLbl->setText(QStringLiteral("пустое взвешивание, по которому вычислено нетто, удалено из журнала"));
+        } else if (Record->BaseMeasurement->Id != 0) {
             NettoLbl->setText(Tonnes(Record->Netto));
             NettoCommentLbl->setText(QStringLiteral("информация о пустом ТС от ") +
                                      Record->BaseMeasurement->TimeStamp.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")));
@@ -203,23 +229,23 @@ void TVYKRecordEditForm::LoadStateClick(int index) {
     Validate();
 }
 
-void TVYKRecordEditForm::Validate() { ReportValid(Record->LoadState == LOAD_EMPTY || Record->LoadState == LOAD_LOADED); }
+void TVYKRecordEditForm::RecomputeClick() {
+    Record->RecomputeNetto();
+    ShowNetto();
+}
+
+void TVYKRecordEditForm::Validate() {
+    const bool stated = Record->LoadState == LOAD_EMPTY || Record->LoadState == LOAD_LOADED;
+    LoadGroup->setAutoFillBackground(!stated);
+    QPalette colours = LoadGroup->palette();
+    colours.setColor(QPalette::Window, RequiredEmptyColor());
+    LoadGroup->setPalette(colours);
+    ReportValid(stated, QStringLiteral("не указано состояние (без груза или с грузом)"));
+}
 
 void TVYKRecordEditForm::SaveEntity() { Record->Save(); }
 
-void TVYKRecordEditForm::MakeCard(quint8 action) {
-    IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
-    if (!reporter)
-        return;
-    Record->FillReportVariables();
-    TReportData request;
-    request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
-    request.Action = action;
-    request.AllowEdit = false;
-    request.Copies = 1;
-    TReportResult result;
-    reporter->Make(&request, &result);
-}
+void TVYKRecordEditForm::MakeCard(quint8 action) { MakeWeighingCard(*Record, action); }
 
 void TVYKRecordEditForm::closeEvent(QCloseEvent* event) {
     Record->Tractor->ReleaseHook();

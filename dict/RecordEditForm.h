@@ -25,6 +25,8 @@ public:
     void ShowDriver();
     void ShowNetto();
     void LoadStateClick(int index);
+    // Works the net weight out against the latest empty weighing, as the operator asked.
+    void RecomputeClick();
     void MakeCard(quint8 action);
 
     // Kilograms as tonnes with two decimals and the system's decimal separator.
@@ -48,6 +50,9 @@ public:
     QLabel* BruttoLbl = nullptr;
     QLabel* NettoLbl = nullptr;
     QLabel* NettoCommentLbl = nullptr;
+    // Shown only while the stored net weight is kept and a newer empty weighing of the same pair exists.
+    QPushButton* RecomputeBtn = nullptr;
+    QLabel* NewerBaseLbl = nullptr;
     QLineEdit* DocumentEdit = nullptr;
     QPushButton* PreviewBtn = nullptr;
     QPushButton* PrintBtn = nullptr;
@@ -57,5 +62,6 @@ protected:
 
 private:
     void Validate();
+    QWidget* LoadGroup = nullptr;
     TVYKRecord* Record;
 };

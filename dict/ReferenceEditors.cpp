@@ -3,7 +3,9 @@
 #include "ColoredEdit.h"
 #include "Driver.h"
 #include "GosNom.h"
+#include "LengthLimit.h"
 #include "Model.h"
+#include "PlateNumber.h"
 #include "Vehicle.h"
 
 #include <QFormLayout>
@@ -28,6 +30,24 @@ void ForceUpperCase(QLineEdit* edit) {
     });
 }
 
+// A required field: coloured while empty, held to its column's length.
+TColoredEdit* RequiredEdit(QWidget* parent, const char* name, int length) {
+    auto* edit = new TColoredEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->SetEmptyColor(RequiredEmptyColor());
+    LimitLength(edit, length);
+    return edit;
+}
+
+// The first of the reasons whose condition holds; empty when none does.
+QString FirstReason(std::initializer_list<std::pair<bool, const char*>> reasons) {
+    QStringList missing;
+    for (const auto& [holds, reason] : reasons)
+        if (holds)
+            missing.append(QString::fromUtf8(reason));
+    return missing.join(QStringLiteral(", "));
+}
+
 QLabel* RightLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -43,13 +63,9 @@ TVYKModelEditForm::TVYKModelEditForm(TVYKModel* model) : Model(model) {
     auto* group = new QGroupBox(QStringLiteral(" наименование модели "), this);
     group->setObjectName(QStringLiteral("NameGroupBox"));
     auto* form = new QFormLayout(group);
-    NameEdit = new TColoredEdit(group);
-    NameEdit->setObjectName(QStringLiteral("NameEdit"));
-    NameEdit->setMaxLength(30);
+    NameEdit = RequiredEdit(group, "NameEdit", 30);
     ForceUpperCase(NameEdit);
-    PrintLabelEdit = new TColoredEdit(group);
-    PrintLabelEdit->setObjectName(QStringLiteral("PrintLabelEdit"));
-    PrintLabelEdit->setMaxLength(50);
+    PrintLabelEdit = RequiredEdit(group, "PrintLabelEdit", 50);
     form->addRow(RightLabel(QStringLiteral("уникальное имя:"), group), NameEdit);
     form->addRow(RightLabel(QStringLiteral("для печати:"), group), PrintLabelEdit);
     layout->addWidget(group);
@@ -68,7 +84,11 @@ void TVYKModelEditForm::LoadControls() {
     Validate();
 }
 
-void TVYKModelEditForm::Validate() { ReportValid(!NameEdit->text().isEmpty() && !PrintLabelEdit->text().isEmpty()); }
+void TVYKModelEditForm::Validate() {
+    ReportValid(!NameEdit->text().trimmed().isEmpty() && !PrintLabelEdit->text().trimmed().isEmpty(),
+                FirstReason({{NameEdit->text().trimmed().isEmpty(), "не указано уникальное имя"},
+                             {PrintLabelEdit->text().trimmed().isEmpty(), "не указано имя для печати"}}));
+}
 
 void TVYKModelEditForm::SaveEntity() {
     Model->ModelName = NameEdit->text();
@@ -82,16 +102,14 @@ TVYKDriverEditForm::TVYKDriverEditForm(TVYKDriver* driver) : Driver(driver) {
     setWindowTitle(QStringLiteral("Водитель"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout();
-    SurnameEdit = new QLineEdit(this);
-    SurnameEdit->setObjectName(QStringLiteral("SurnameEdit"));
-    NameEdit = new QLineEdit(this);
-    NameEdit->setObjectName(QStringLiteral("NameEdit"));
+    SurnameEdit = RequiredEdit(this, "SurnameEdit", 20);
+    NameEdit = RequiredEdit(this, "NameEdit", 20);
+    // many drivers have no patronymic: it is not required
     PatronimycEdit = new QLineEdit(this);
     PatronimycEdit->setObjectName(QStringLiteral("PatronimycEdit"));
-    for (QLineEdit* edit : {SurnameEdit, NameEdit, PatronimycEdit}) {
-        edit->setMaxLength(20);
+    LimitLength(PatronimycEdit, 20);
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{SurnameEdit, NameEdit, PatronimycEdit})
         connect(edit, &QLineEdit::textChanged, this, &TVYKDriverEditForm::Validate);
-    }
     form->addRow(RightLabel(QStringLiteral("фамилия"), this), SurnameEdit);
     form->addRow(RightLabel(QStringLiteral("имя"), this), NameEdit);
     form->addRow(RightLabel(QStringLiteral("отчество"), this), PatronimycEdit);
@@ -107,7 +125,8 @@ void TVYKDriverEditForm::LoadControls() {
 }
 
 void TVYKDriverEditForm::Validate() {
-    ReportValid(!SurnameEdit->text().isEmpty() && !NameEdit->text().isEmpty() && !PatronimycEdit->text().isEmpty());
+    const bool noSurname = SurnameEdit->text().trimmed().isEmpty(), noName = NameEdit->text().trimmed().isEmpty();
+    ReportValid(!noSurname && !noName, FirstReason({{noSurname, "не указана фамилия"}, {noName, "не указано имя"}}));
 }
 
 void TVYKDriverEditForm::SaveEntity() {
@@ -142,9 +161,7 @@ TVYKVehicleEditForm::TVYKVehicleEditForm(TVYKVehicle* vehicle) : Vehicle(vehicle
     auto* numberGroup = new QGroupBox(QStringLiteral(" гос. номер "), this);
     numberGroup->setObjectName(QStringLiteral("RegmarkGroupBox"));
     auto* numberRow = new QHBoxLayout(numberGroup);
-    NumberEdit = new QLineEdit(numberGroup);
-    NumberEdit->setObjectName(QStringLiteral("NumberEdit"));
-    NumberEdit->setMaxLength(20);
+    NumberEdit = RequiredEdit(numberGroup, "NumberEdit", 20);
     ForceUpperCase(NumberEdit);
     Plate = new TGosNom(numberGroup);
     Plate->setObjectName(QStringLiteral("Plate"));
@@ -170,13 +187,21 @@ void TVYKVehicleEditForm::LoadControls() {
 }
 
 void TVYKVehicleEditForm::ShowModel() {
-    ModelLbl->setText(SelectionModel->ModelName);
+    const bool chosen = SelectionModel->Id != 0;
+    ModelLbl->setText(chosen ? SelectionModel->ModelName : QStringLiteral("не выбрана"));
+    ModelLbl->setAutoFillBackground(!chosen);
+    QPalette colours = ModelLbl->palette();
+    colours.setColor(QPalette::Window, RequiredEmptyColor());
+    ModelLbl->setPalette(colours);
     Validate();
 }
 
 void TVYKVehicleEditForm::SelectModelBtnClick() { SelectionModel->ShowSelector(); }
 
-void TVYKVehicleEditForm::Validate() { ReportValid(SelectionModel->Id != 0 && !NumberEdit->text().isEmpty()); }
+void TVYKVehicleEditForm::Validate() {
+    const bool noModel = SelectionModel->Id == 0, noNumber = NormalisePlate(NumberEdit->text()).isEmpty();
+    ReportValid(!noModel && !noNumber, FirstReason({{noModel, "не выбрана модель"}, {noNumber, "не указан гос. номер"}}));
+}
 
 void TVYKVehicleEditForm::SaveEntity() {
     Vehicle->RegNum = NumberEdit->text();

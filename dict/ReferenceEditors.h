@@ -13,7 +13,8 @@ class TVYKDriver;
 class TVYKModel;
 class TVYKVehicle;
 
-// A vehicle model: its unique name (upper case) and the label printed on documents; both required.
+// A vehicle model: its unique name (upper case) and the label printed on documents; both required, and no other
+// model of its kind may have the name.
 class TVYKModelEditForm : public TEntityEditForm {
     Q_OBJECT
 public:
@@ -30,7 +31,7 @@ private:
     TVYKModel* Model;
 };
 
-// A driver: surname, name and patronymic, all required.
+// A driver: surname and name required, the patronymic where there is one.
 class TVYKDriverEditForm : public TEntityEditForm {
     Q_OBJECT
 public:
@@ -38,8 +39,8 @@ public:
     void LoadControls() override;
     void SaveEntity() override;
 
-    QLineEdit* SurnameEdit = nullptr;
-    QLineEdit* NameEdit = nullptr;
+    TColoredEdit* SurnameEdit = nullptr;
+    TColoredEdit* NameEdit = nullptr;
     QLineEdit* PatronimycEdit = nullptr;
 
 private:
@@ -61,7 +62,7 @@ public:
 
     QLabel* ModelLbl = nullptr;
     QPushButton* SelectModelBtn = nullptr;
-    QLineEdit* NumberEdit = nullptr;
+    TColoredEdit* NumberEdit = nullptr;
     TGosNom* Plate = nullptr;
     std::unique_ptr<TVYKModel> SelectionModel; // the choice, until Save
 

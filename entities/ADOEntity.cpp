@@ -229,6 +229,8 @@ void TADOEntity::SaveRow(qint32& id, const QString& table, const QString& insert
         SetParam(QStringLiteral("id"), id);
         bind();
         Exec();
+        if (oldId > 0 && Rows == 0) // an update that found no row: nothing may seem saved
+            throw Exception("запись удалена на другой станции");
         transaction.Commit();
     } catch (...) {
         id = oldId;

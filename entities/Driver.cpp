@@ -47,6 +47,11 @@ bool TVYKDriverImpl::Delete(int id) {
            Rows != 0;
 }
 
+TDeleteCheck TVYKDriverImpl::CheckDelete(int id) {
+    return CheckInUse(QStringLiteral("drivers"), id, QStringLiteral("select count(*) as cnt from records where driver_id = :id"),
+                      [](int uses) { return QStringLiteral("используется ") + InJournalEntries(uses); });
+}
+
 std::unique_ptr<TEntity> TVYKDriverImpl::CreateInstance() const { return std::make_unique<TVYKDriverImpl>(); }
 
 std::unique_ptr<TDictConfig> TVYKDriverImpl::CreateDictConfig() {

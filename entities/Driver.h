@@ -22,6 +22,7 @@ public:
     void Save() override;
     // id 0 deletes this driver. Refused (false) while a journal record names the driver; true only when a row went.
     bool Delete(int id) override;
+    TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
     TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)

@@ -1,14 +1,32 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 class QWidget;
 class TDictConfig;
 class TDictForm;
 class TEditFrameForm;
 class TEntityEditForm;
+
+// What the view asks or says before a row goes: Gone when the row is no longer there (another station deleted it),
+// Refusal when it may not go (it is in use, and by how many), Note what else its going would change.
+struct TDeleteCheck {
+    bool Gone = false;
+    QString Refusal;
+    QString Note;
+};
+
+// A save refused because another row of the kind already has what must be unique; ExistingId names that row.
+class TDuplicateError : public std::runtime_error {
+public:
+    TDuplicateError(const QString& message, int existingId)
+        : std::runtime_error(message.toStdString()), ExistingId(existingId) {}
+    int ExistingId;
+};
 
 // Type codes of the stored kinds; the high word of event 100 names the kind whose table changed.
 enum TEntityType : int {
@@ -32,6 +50,8 @@ public:
     virtual void Save() = 0;
     // Deletes the row with that id, after the kind's reference check; true when deleted.
     virtual bool Delete(int id) = 0;
+    // Whether row id is still there and may go, asked before the operator is; nothing is changed.
+    virtual TDeleteCheck CheckDelete(int id) { (void)id; return {}; }
     // A new, empty instance of the same kind, owned by the caller.
     virtual std::unique_ptr<TEntity> CreateInstance() const = 0;
     virtual void Clear() { Id = 0; }
@@ -65,6 +85,8 @@ public:
 
     // Run when a row was chosen in this entity's select-mode view.
     std::function<void()> OnSelected;
+    // Run when the operator asks to edit another row of this kind instead (the one a refused duplicate names).
+    std::function<void(int id)> OnOpenExisting;
     // Run when this entity's edit frame closed; saved tells Save from Cancel.
     std::function<void(TVisualEntity* entity, bool saved)> OnEditorClosed;
     // Where this entity's windows put their navigator node: at the root, or under the selected node.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PlateNumber.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -23,14 +25,17 @@ struct TFilter {
     QString Name;      // the entity finds its query-side filters by it
     QString Caption;   // menu item and bar label
     QString FieldName; // the column a text filter looks in
+    bool Plate = false; // the column holds registration numbers: both sides compared as NormalisePlate makes them
     QVariant Value;    // the text or date entered on the bar
     QWidget* Bar = nullptr;        // set by the view while the filter is active
     QAction* MenuItem = nullptr;   // set by the view when it builds its menu
 
     // A text filter lets a row pass when its text is empty or occurs in the row's column, letter case aside
-    // (Cyrillic included).
+    // (Cyrillic included); in a plate column also blanks and Latin letters that look like Cyrillic ones aside.
     bool Passes(const QString& columnText) const {
         const QString text = Value.toString();
+        if (Plate)
+            return PlateContains(columnText, NormalisePlate(text));
         return text.isEmpty() || columnText.contains(text, Qt::CaseInsensitive);
     }
     // Applied by the view to the rows it holds, not by the entity's query.

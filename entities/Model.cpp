@@ -32,6 +32,18 @@ bool TVYKModelImpl::Load(int id) {
 }
 
 void TVYKModelImpl::Save() {
+    ModelName = ModelName.trimmed();
+    SetSQL(QStringLiteral("select id, name from models where id <> :id and %1")
+               .arg(IsTrailerClass(Class) ? QStringLiteral("class >= 200") : QStringLiteral("class < 200")));
+    SetParam(QStringLiteral("id"), Id);
+    Open();
+    for (; !Eof(); Next())
+        if (GetText(QStringLiteral("name")).trimmed().compare(ModelName, Qt::CaseInsensitive) == 0) {
+            const int existing = GetInt(QStringLiteral("id"));
+            CloseQuery();
+            throw TDuplicateError(QStringLiteral("Модель %1 уже есть в справочнике").arg(ModelName), existing);
+        }
+    CloseQuery();
     SaveRow(Id, QStringLiteral("models"),
             QStringLiteral("INSERT INTO models (id, name, printlabel, class, unladen_w) "
                            "VALUES (:id, :name, :printlabel, :class, :unladen_w)"),
@@ -48,6 +60,11 @@ void TVYKModelImpl::Save() {
 bool TVYKModelImpl::Delete(int id) {
     return DeleteUnreferenced(id, QStringLiteral("select count(*) as cnt from (select 1 from vehicles where model_id = :id limit 1) found"),
                               QStringLiteral("delete from models where id = :id"));
+}
+
+TDeleteCheck TVYKModelImpl::CheckDelete(int id) {
+    return CheckInUse(QStringLiteral("models"), id, QStringLiteral("select count(*) as cnt from vehicles where model_id = :id"),
+                      [](int uses) { return QStringLiteral("используется в справочнике ТС: %1 шт.").arg(uses); });
 }
 
 std::unique_ptr<TEntity> TVYKModelImpl::CreateInstance() const {

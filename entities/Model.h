@@ -25,9 +25,12 @@ public:
     explicit TVYKModelImpl(int modelClass = kTractorClass);
 
     bool Load(int id) override;
+    // Refused with TDuplicateError when another model of the same kind has the name (letter case and blanks
+    // around it aside).
     void Save() override;
     // Refused (false) while a vehicle uses the model.
     bool Delete(int id) override;
+    TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
     TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)

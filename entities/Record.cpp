@@ -32,6 +32,7 @@ std::unique_ptr<TFilter> PlateFilter(const char* caption, const char* field) {
     filter->InMenu = true;
     filter->Kind = TFilter::KindText;
     filter->FieldName = QString::fromUtf8(field);
+    filter->Plate = true;
     return filter;
 }
 
@@ -70,6 +71,9 @@ void TVYKRecordImpl::Clear() {
     BaseMeasurement->Clear();
     Measurement->Clear();
     Driver->Clear();
+    BaseGone = false;
+    StoredNetto = {};
+    Recompute = false;
     Id = 0;
 }
 
@@ -85,18 +89,25 @@ bool TVYKRecordImpl::Load(int id) {
     if (!Eof()) {
         RecordType = GetInt(QStringLiteral("type"));
         LoadState = GetInt(QStringLiteral("load"));
-        BaseMeasurement->Load(GetInt(QStringLiteral("base_id")));
-        Tractor->Load(GetInt(QStringLiteral("tractor_id")));
-        Trailer->Load(GetInt(QStringLiteral("trailer_id")));
-        Driver->Load(GetInt(QStringLiteral("driver_id")));
+        const int baseId = GetInt(QStringLiteral("base_id"));
+        const int tractorId = GetInt(QStringLiteral("tractor_id"));
+        const int trailerId = GetInt(QStringLiteral("trailer_id"));
+        const int driverId = GetInt(QStringLiteral("driver_id"));
         Netto = GetInt(QStringLiteral("netto"));
         Brutto = GetInt(QStringLiteral("brutto"));
         Document = GetText(QStringLiteral("document"));
         Stored = true;
+        const int rows = Rows;
+        CloseQuery(); // the loads below run statements of their own
+        if (rows > 1)
+            ReportError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(rows),
+                        QStringLiteral("Сбой при загрузке записи журнала"));
+        LoadBase(baseId);
+        Tractor->Load(tractorId);
+        Trailer->Load(trailerId);
+        Driver->Load(driverId);
+        StoredNetto = {LoadState, tractorId, trailerId, baseId, Netto, Brutto};
     }
-    if (Rows > 1)
-        ReportError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(Rows),
-                    QStringLiteral("Сбой при загрузке записи журнала"));
     CloseQuery();
     return true;
 }
@@ -121,8 +132,10 @@ void TVYKRecordImpl::Save() {
     SetParam(QStringLiteral("brutto"), Brutto);
     SetParam(QStringLiteral("document"), Document);
     Exec();
-    // the next save of this instance changes the row it has just written
+    // the next save of this instance changes the row it has just written, and keeps the net weight just stored
     Stored = true;
+    StoredNetto = {LoadState, Tractor->Id, Trailer->Id, BaseMeasurement->Id, Netto, Brutto};
+    Recompute = false;
 }
 
 bool TVYKRecordImpl::Delete(int id) {
@@ -160,6 +173,8 @@ std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
     config->CanEdit = true;
     config->CanDelete = true;
     config->CanReport = true;
+    config->WeightFields = {QStringLiteral("BRUTTO"), QStringLiteral("NETTO")};
+    config->IncompleteField = QStringLiteral("LOAD_STATE");
     config->AddFilter(DateFilter("today", "за сегодня", true, TFilter::KindNone));
     config->AddFilter(DateFilter("date", "за определённую дату", false, TFilter::KindDate));
     config->AddFilter(DateFilter("from date", "начиная с", false, TFilter::KindDate));
@@ -198,6 +213,7 @@ void TVYKRecordImpl::Refresh() {
     condition("to date", QStringLiteral(" (m.time_stamp <= :to_date_time)"),
               {{QStringLiteral("to_date_time"), DayEnd(valueOf("to date"))}});
     PageStamp.clear();
+    FirstPage = true;
     NextPart = JournalPart::Stamped;
     FetchMore();
 }
@@ -207,7 +223,7 @@ bool TVYKRecordImpl::FetchMore() {
     switch (NextPart) {
     case JournalPart::Stamped:
         // the operator looks for the entry just weighed: newest first
-        return OpenStampedPage(PageStamp.isEmpty() ? JournalPageRows : MorePageRows);
+        return OpenStampedPage(FirstPage ? JournalPageRows : MorePageRows);
     case JournalPart::Unstamped:
         // damaged entries without a time stamp: last, on every database
         NextPart = JournalPart::Done;
@@ -231,7 +247,7 @@ void TVYKRecordImpl::OpenJournal(const QString& condition, const QString& order)
 
 bool TVYKRecordImpl::OpenStampedPage(int rows) {
     for (;;) {
-        OpenJournal(PageStamp.isEmpty() ? QStringLiteral("m.time_stamp is not null")
+        OpenJournal(FirstPage ? QStringLiteral("m.time_stamp is not null")
                                         : QStringLiteral("m.time_stamp is not null and m.time_stamp <= :page_stamp"),
                     QStringLiteral(" order by m.time_stamp desc, m.id desc limit %1").arg(rows));
         if (LastFailed()) {
@@ -260,33 +276,119 @@ bool TVYKRecordImpl::OpenStampedPage(int rows) {
         if (keep > 0) {
             TruncateResult(keep);
             PageStamp = lastStamp;
+            FirstPage = false;
             return true;
         }
         rows *= 2; // more entries in one second than a page holds
     }
 }
 
-void TVYKRecordImpl::ComputeNetto() {
-    Netto = 0;
-    Brutto = MeasuredBrutto();
-    if (LoadState != LOAD_LOADED)
+bool TVYKRecordImpl::KeepsStoredNetto() const {
+    return Stored && !Recompute && LoadState == StoredNetto.LoadState && Tractor->Id == StoredNetto.TractorId &&
+           Trailer->Id == StoredNetto.TrailerId;
+}
+
+void TVYKRecordImpl::LoadBase(int id) {
+    BaseGone = false;
+    BaseMeasurement->Clear();
+    if (id == 0)
         return;
+    SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id"));
+    SetParam(QStringLiteral("id"), id);
+    Open();
+    const bool there = GetInt(QStringLiteral("cnt")) > 0;
+    CloseQuery();
+    if (there && BaseMeasurement->Load(id))
+        return;
+    BaseMeasurement->Clear();
+    BaseMeasurement->Id = id;
+    BaseGone = true;
+}
+
+bool TVYKRecordImpl::FindBase(TVYKMeasurement& into) {
+    into.Clear();
+    // without a tractor and a trailer nothing says which vehicle this is: an unrelated lorry's empty weight is no tare
+    if (Tractor->Id == 0 && Trailer->Id == 0)
+        return false;
     // ties of the time stamp go to the lower id, the same on every database
     SetSQL(QStringLiteral("select r.id as id, m.time_stamp from records r, measure m where r.id = m.id and r.load = 1 "
-                          "and r.id <> :id and tractor_id = :tractor_id and trailer_id = :trailer_id and r.brutto < :brutto "
-                          "order by m.time_stamp desc, r.id"));
+                          "and r.id <> :id and tractor_id = :tractor_id and trailer_id = :trailer_id and r.brutto > 0 "
+                          "and r.brutto < :brutto order by m.time_stamp desc, r.id"));
     SetParam(QStringLiteral("id"), Id);
     SetParam(QStringLiteral("tractor_id"), Tractor->Id);
     SetParam(QStringLiteral("trailer_id"), Trailer->Id);
     SetParam(QStringLiteral("brutto"), Brutto);
-    OpenQuery();
-    BaseMeasurement->Clear();
-    if (Rows > 0) {
-        BaseMeasurement->Load(GetInt(QStringLiteral("id")));
-        if (BaseMeasurement->VehicleWeighing)
-            Netto = Brutto - BaseMeasurement->VehicleWeighing->Weight;
-    }
+    if (!OpenQuery())
+        return false;
+    std::vector<int> candidates;
+    for (; !Eof(); Next())
+        candidates.push_back(GetInt(QStringLiteral("id")));
     CloseQuery();
+    for (const int candidate : candidates) {
+        into.Load(candidate);
+        // the weight measured, not the journal's copy of it, is subtracted: it must be a tare this gross can have
+        if (into.VehicleWeighing && into.VehicleWeighing->Weight > 0 && into.VehicleWeighing->Weight < Brutto)
+            return true;
+    }
+    into.Clear();
+    return false;
+}
+
+void TVYKRecordImpl::ComputeNetto() {
+    if (KeepsStoredNetto()) {
+        Netto = StoredNetto.Netto;
+        Brutto = StoredNetto.Brutto;
+        if (BaseMeasurement->Id != StoredNetto.BaseId)
+            LoadBase(StoredNetto.BaseId);
+        return;
+    }
+    Netto = 0;
+    Brutto = MeasuredBrutto();
+    BaseGone = false;
+    if (LoadState != LOAD_LOADED)
+        return;
+    if (FindBase(*BaseMeasurement)) // both weights are positive and the tare the smaller: the difference fits
+        Netto = qint32(qint64(Brutto) - qint64(BaseMeasurement->VehicleWeighing->Weight));
+}
+
+void TVYKRecordImpl::RecomputeNetto() {
+    Recompute = true;
+    ComputeNetto();
+}
+
+QDateTime TVYKRecordImpl::NewerBaseTime() {
+    if (!KeepsStoredNetto() || LoadState != LOAD_LOADED)
+        return {};
+    TVYKMeasurementImpl candidate;
+    if (!FindBase(candidate) || candidate.Id == StoredNetto.BaseId)
+        return {};
+    const bool newer = BaseGone || BaseMeasurement->Id == 0 || candidate.TimeStamp > BaseMeasurement->TimeStamp;
+    return newer ? candidate.TimeStamp : QDateTime();
+}
+
+int TVYKRecordImpl::TareUses(int id) {
+    SetSQL(QStringLiteral("select count(*) as cnt from records where base_id = :id and id <> :id"));
+    SetParam(QStringLiteral("id"), id);
+    if (!OpenQuery())
+        return 0;
+    const int uses = GetInt(QStringLiteral("cnt"));
+    CloseQuery();
+    return uses;
+}
+
+TDeleteCheck TVYKRecordImpl::CheckDelete(int id) {
+    TDeleteCheck check;
+    SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id"));
+    SetParam(QStringLiteral("id"), id);
+    if (!OpenQuery()) {
+        check.Refusal = QStringLiteral("не удалось проверить запись");
+        return check;
+    }
+    check.Gone = GetInt(QStringLiteral("cnt")) == 0;
+    CloseQuery();
+    if (const int uses = check.Gone ? 0 : TareUses(id); uses > 0)
+        check.Note = QStringLiteral("Это взвешивание используется как тара %1.").arg(InJournalEntries(uses));
+    return check;
 }
 
 void TVYKRecordImpl::FillReportVariables() {

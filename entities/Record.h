@@ -14,8 +14,15 @@ public:
     int TypeCode() const override { return TYPE_RECORD; }
 
     // The net-weight rule: Brutto from the measurement; for a loaded vehicle, the latest empty weighing of the same
-    // tractor and trailer lighter than this one becomes BaseMeasurement and Netto = Brutto − its weight.
+    // tractor and trailer lighter than this one becomes BaseMeasurement and Netto = Brutto − its weight. A stored
+    // entry whose load state, tractor and trailer are still those stored keeps its stored base and net weight (the
+    // card printed from it stays what the journal says) until RecomputeNetto is asked for.
     virtual void ComputeNetto() = 0;
+    // Works the net weight out anew even where the stored one would be kept.
+    virtual void RecomputeNetto() = 0;
+    // The time of an empty weighing that a recomputation would take instead of the kept base; null when there is
+    // none (or the net weight is not being kept).
+    virtual QDateTime NewerBaseTime() = 0;
     // Loads the weighing card's variables into the main window's reporter.
     virtual void FillReportVariables() = 0;
 
@@ -29,6 +36,9 @@ public:
     qint32 LoadState = LOAD_NOT_STATED;
     qint32 RecordType = 0; // written back as read
     QString Document;      // waybill number
+    // The stored base measurement was deleted after the net weight was worked out against it: BaseMeasurement keeps
+    // only its id, Netto the stored net weight.
+    bool BaseGone = false;
 };
 
 class TVYKRecordImpl : public TVYKRecord, public TADOEntity {
@@ -47,7 +57,13 @@ public:
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
     TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)
     void ComputeNetto() override;
+    void RecomputeNetto() override;
+    QDateTime NewerBaseTime() override;
     void FillReportVariables() override;
+    // The journal entries whose net weight was worked out against entry id's empty weighing.
+    int TareUses(int id);
+    // The measurement gone: Gone; used as a tare: a Note saying by how many entries.
+    TDeleteCheck CheckDelete(int id) override;
 
     // The journal's query, the configured SQL with the active date filters, newest first: opens its first page
     // (JournalPageRows entries). FetchMore opens the following pages (MorePageRows each); the entries without a time
@@ -69,7 +85,19 @@ private:
     QString JournalStatement; // the configured SQL with the filters' conditions
     QList<std::pair<QString, QString>> JournalParameters;
     JournalPart NextPart = JournalPart::Done;
-    QString PageStamp; // the newest time stamp of the next stamped page; empty for the first page
+    bool FirstPage = true; // not an empty PageStamp: a damaged row's time stamp may be the empty text
+    QString PageStamp;     // the newest time stamp of the next stamped page
+    // What Load found in the journal row, which ComputeNetto keeps while the entry still says the same.
+    struct TStoredNetto {
+        qint32 LoadState = LOAD_NOT_STATED, TractorId = 0, TrailerId = 0, BaseId = 0, Netto = 0, Brutto = 0;
+    } StoredNetto;
+    bool Recompute = false; // the operator asked for the net weight to be worked out anew
+    bool KeepsStoredNetto() const;
+    // Loads the base measurement without the load's own failure report: a base deleted since is said by BaseGone.
+    void LoadBase(int id);
+    // Fills into with the latest valid empty weighing of the same pair lighter than Brutto; false (into cleared)
+    // when there is none.
+    bool FindBase(TVYKMeasurement& into);
 
     // The gross weight the station measured: the measurement's vehicle weighing, 0 without one.
     qint32 MeasuredBrutto() const;

@@ -27,3 +27,34 @@ bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& countSql, c
     SetParam(QStringLiteral("id"), id);
     return ExecQuery();
 }
+
+TDeleteCheck TReferenceEntityImpl::CheckInUse(const QString& table, int id, const QString& usesSql,
+                                              const std::function<QString(int uses)>& refusal) {
+    TDeleteCheck check;
+    SetSQL(QStringLiteral("select count(*) as cnt from %1 where id = :id").arg(table));
+    SetParam(QStringLiteral("id"), id);
+    if (!OpenQuery()) {
+        check.Refusal = QStringLiteral("не удалось проверить, используется ли запись");
+        return check;
+    }
+    check.Gone = GetInt(QStringLiteral("cnt")) == 0;
+    CloseQuery();
+    if (check.Gone)
+        return check;
+    SetSQL(usesSql);
+    SetParam(QStringLiteral("id"), id);
+    if (!OpenQuery()) {
+        check.Refusal = QStringLiteral("не удалось проверить, используется ли запись");
+        return check;
+    }
+    const int uses = GetInt(QStringLiteral("cnt"));
+    CloseQuery();
+    if (uses > 0)
+        check.Refusal = refusal(uses);
+    return check;
+}
+
+QString InJournalEntries(int count) {
+    const bool one = count % 10 == 1 && count % 100 != 11;
+    return QStringLiteral("в %1 %2 журнала").arg(count).arg(one ? QStringLiteral("записи") : QStringLiteral("записях"));
+}

@@ -13,4 +13,11 @@ protected:
     // Counts the references with countSql (:id bound) and, when there are none, runs deleteSql. False when
     // refused or failed (failures are reported).
     bool DeleteUnreferenced(int id, const QString& countSql, const QString& deleteSql);
+    // Before a delete: Gone when table has no row id; else Refusal made by refusal from the number of rows that
+    // usesSql (a count as cnt, :id bound) finds, when there are any. A failing query is reported and refuses.
+    TDeleteCheck CheckInUse(const QString& table, int id, const QString& usesSql,
+                            const std::function<QString(int uses)>& refusal);
 };
+
+// "в 1 записи журнала", "в 5 записях журнала": the number with the word agreeing with it.
+QString InJournalEntries(int count);

@@ -1,6 +1,7 @@
 #include "Vehicle.h"
 
 #include "DictConfig.h"
+#include "PlateNumber.h"
 
 TVYKVehicleImpl::TVYKVehicleImpl(int modelClass) {
     Model = std::make_unique<TVYKModelImpl>(modelClass);
@@ -29,6 +30,21 @@ bool TVYKVehicleImpl::Load(int id) {
 }
 
 void TVYKVehicleImpl::Save() {
+    RegNum = NormalisePlate(RegNum);
+    // rows written before plates were normalised are compared as they would be stored now
+    SetSQL(QStringLiteral("select v.id as id, v.regnum as regnum from vehicles v join models m on m.id = v.model_id "
+                          "where v.id <> :id and %1").arg(IsTrailer() ? QStringLiteral("m.class >= 200") : QStringLiteral("m.class < 200")));
+    SetParam(QStringLiteral("id"), Id);
+    Open();
+    for (; !Eof(); Next())
+        if (NormalisePlate(GetText(QStringLiteral("regnum"))) == RegNum) {
+            const int existing = GetInt(QStringLiteral("id"));
+            CloseQuery();
+            throw TDuplicateError(QStringLiteral("%1 с номером %2 уже есть в справочнике")
+                                      .arg(IsTrailer() ? QStringLiteral("Прицеп") : QStringLiteral("Тягач"), RegNum),
+                                  existing);
+        }
+    CloseQuery();
     SaveRow(Id, QStringLiteral("vehicles"),
             QStringLiteral("INSERT INTO vehicles (id, model_id, regnum) VALUES (:id, :model_id, :regnum)"),
             QStringLiteral("UPDATE vehicles SET model_id =:model_id, regnum =:regnum WHERE id=:id "), [this] {
@@ -42,6 +58,12 @@ bool TVYKVehicleImpl::Delete(int id) {
         id, QStringLiteral("select count(*) as cnt from (select 1 from records where tractor_id = :id or trailer_id = :id "
                        "limit 1) found"),
         QStringLiteral("delete from vehicles where id = :id"));
+}
+
+TDeleteCheck TVYKVehicleImpl::CheckDelete(int id) {
+    return CheckInUse(QStringLiteral("vehicles"), id,
+                      QStringLiteral("select count(*) as cnt from records where tractor_id = :id or trailer_id = :id"),
+                      [](int uses) { return QStringLiteral("используется ") + InJournalEntries(uses); });
 }
 
 std::unique_ptr<TEntity> TVYKVehicleImpl::CreateInstance() const {
@@ -61,6 +83,7 @@ std::unique_ptr<TDictConfig> TVYKVehicleImpl::CreateDictConfig() {
     regmark->Removable = true;
     regmark->Kind = TFilter::KindText;
     regmark->FieldName = QStringLiteral("REGNUM");
+    regmark->Plate = true;
     config->AddFilter(std::move(regmark));
     return config;
 }

@@ -20,9 +20,11 @@ public:
 
     void Clear() override;
     bool Load(int id) override;
+    // Stores RegNum normalised; refused with TDuplicateError when another vehicle of the same kind has the plate.
     void Save() override;
     // Refused (false) while a journal record names the vehicle as tractor or trailer.
     bool Delete(int id) override;
+    TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
     TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)

@@ -10,6 +10,7 @@
 #include "MeasurerForm.h"
 #include "ProgramConfig.h"
 #include "Record.h"
+#include "ReferenceBooks.h"
 #include "Reporter.h"
 #include "StationVariables.h"
 #include "Version.h"
@@ -137,6 +138,10 @@ void TMainForm::FormCreate() {
     InstallSymbolFont();
 
     JournalRecord = std::make_unique<TVYKRecordImpl>();
+    ReferenceBooks = std::make_unique<TReferenceBooks>();
+    ReferenceBooksMI = ReferenceBooks->AddMenu(FMainMenu);
+    ReferenceBooksMI->setEnabled(DatabaseOpen);
+    FMainMenu->insertMenu(ReportsMenuItem->menuAction(), ReferenceBooksMI);
     Subscribe(this, qint16(EVENT_ENTITY_SELECTED));
     Subscribe(this, qint16(EVENT_EDITOR_CLOSED));
     Reporter = std::make_unique<TReporter>();
@@ -214,6 +219,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::FormDestroy() {
     JournalRecord.reset();
+    ReferenceBooks.reset();
     if (FontId >= 0)
         QFontDatabase::removeApplicationFont(FontId);
     FontId = -1;
@@ -290,6 +296,9 @@ void TMainForm::DockForm(QWidget* form, bool topLevel) {
     TabLayout->setCurrentWidget(form);
     form->raise();
     form->show();
+    // the keys go to the window in front, not to the one it covers
+    if (!form->isAncestorOf(QApplication::focusWidget()))
+        form->setFocus(Qt::OtherFocusReason);
 }
 
 QTreeWidgetItem* TMainForm::FindNode(QWidget* form) const {

@@ -12,6 +12,7 @@ class QMenu;
 class QMenuBar;
 class QDockWidget;
 class TMeasurerForm;
+class TReferenceBooks;
 class TReporter;
 class TVYKRecordImpl;
 class QStackedLayout;
@@ -67,6 +68,8 @@ public:
     std::unique_ptr<IniFile> ConfigIni;
     std::unique_ptr<TReporter> Reporter; // created at start, destroyed when the window closes
     std::unique_ptr<TVYKRecordImpl> JournalRecord; // the journal's entity; its view is the workspace's first page
+    std::unique_ptr<TReferenceBooks> ReferenceBooks; // the entities of the menu "Справочники"
+    QMenu* ReferenceBooksMI = nullptr;
     QMenuBar* MainMenuRef = nullptr; // the menu bar into which the weighing station moves its menu
     QString AppDir;                  // program folder, ending with "/"
     QString CfgDir;                  // configuration folder, as configured

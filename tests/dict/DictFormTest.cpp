@@ -3,6 +3,7 @@
 #include "DictConfig.h"
 #include "DictForm.h"
 #include "DictModel.h"
+#include "EditFrameForm.h"
 #include "FormEvent.h"
 #include "IniFile.h"
 #include "Measurement.h"
@@ -24,6 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedLayout>
 #include <QTest>
 #include <QToolButton>
 
@@ -110,14 +114,16 @@ TEST_P(DictView, BrowseListsFiltersLocallyAndCountsTheRows) {
     EXPECT_EQ(view.Rows->headerData(0, Qt::Horizontal).toString(), QStringLiteral(" Гос. номер"));
     EXPECT_EQ(view.CountLbl->text(), QStringLiteral("5"));
 
-    // the plate filter starts active: typing ab keeps every letter case of it
+    // the plate filter starts active: typing ab keeps every letter case of it, Latin or Cyrillic
     QLineEdit* edit = PlateEdit(view);
     ASSERT_NE(edit, nullptr);
     edit->setText(QStringLiteral("ab"));
     QStringList shown = Shown(view);
     shown.sort();
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ab555"), QStringLiteral("aB900"), QStringLiteral("ab777")}));
-    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3"));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Ab555"), QStringLiteral("aB900"), QStringLiteral("ab777"), QStringLiteral("АB123")}));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("4"));
+    edit->setText(QStringLiteral("а b 12")); // Cyrillic а, a blank: the same plate
+    EXPECT_EQ(Shown(view), QStringList{QStringLiteral("АB123")});
     edit->setText(QStringLiteral("7"));
     EXPECT_EQ(Shown(view), QStringList{QStringLiteral("ab777")});
     edit->clear();
@@ -136,33 +142,207 @@ TEST_P(DictView, BrowseListsFiltersLocallyAndCountsTheRows) {
     EXPECT_EQ(Shown(view).size(), 5);
 }
 
-TEST_P(DictView, RefreshKeepsTheRowNumberAndDeleteRefusesReferencedRows) {
+// Delete asks first, naming what goes, with "Нет" the default; a row in use is refused with the reason, a row another
+// station deleted is said so; every kind of view.
+TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
+    Run(QStringLiteral("update vehicles set regnum = 'А123ВС77' where id = 1"));
+    Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Иван', 'Иванов', ''), "
+                       "(2, 'Пётр', 'Петров', '')"));
+    InsertEntry(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY, 1, 0);
+    InsertEntry(2, QStringLiteral("2015.03.02 08:00:00"), 40000, LOAD_LOADED, 1, 0);
+    InsertEntry(3, QStringLiteral("2015.03.03 08:00:00"), 41000, LOAD_LOADED, 1, 0);
+    Run(QStringLiteral("update records set base_id = 1, driver_id = 1 where id in (2, 3)"));
+    TVYKRecordImpl journal;
+    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journal.ShowDictionary();
     TVYKVehicleImpl vehicles;
     vehicles.ShowDictionary();
-    TDictForm& view = *vehicles.DictForm();
-    view.DBGrid->setCurrentIndex(view.Rows->index(3, 0));
-    const int id = view.CurrentId();
-    ASSERT_NE(id, 0);
-    Run(QStringLiteral("insert into records (id, tractor_id, trailer_id, driver_id, load) values (1, %1, 0, 0, 1)").arg(id));
-    QTest::keyClick(view.DBGrid, Qt::Key_Delete); // referenced: refused without a word
-    EXPECT_EQ(view.Rows->rowCount(), 5);
-    EXPECT_EQ(view.DBGrid->currentIndex().row(), 3);
+    TVYKDriverImpl drivers;
+    drivers.ShowDictionary();
 
-    view.DBGrid->setCurrentIndex(view.Rows->index(4, 0));
-    QTest::keyClick(view.DBGrid, Qt::Key_Delete);
-    EXPECT_EQ(view.Rows->rowCount(), 4);
-    EXPECT_EQ(Count(QStringLiteral("vehicles")), 4);
-    EXPECT_EQ(view.DBGrid->currentIndex().row(), 0); // row 5 is gone: the cursor goes to the first row
+    struct Case {
+        const char* Name;
+        TDictForm* View;
+        int Id;
+        bool Yes;                // the answer
+        const char* Said;        // in the question or the refusal
+        const char* Note;        // in the question's informative text
+        bool Asked, Deleted;
+    } cases[] = {
+        {"a tare, answered no", journal.DictForm(), 1, false, "взвешивание 01.03.2015 08:00:00, тягач А123ВС77, брутто 15 000 кг",
+         "используется как тара в 2 записях", true, false},
+        {"an entry, answered yes", journal.DictForm(), 3, true, "брутто 41 000 кг", "", true, true},
+        {"a vehicle in use", vehicles.DictForm(), 1, true, "используется в 2 записях журнала", "", false, false},
+        {"a vehicle nobody uses", vehicles.DictForm(), 5, true, "ВС100", "", true, true},
+        {"a driver in use", drivers.DictForm(), 1, true, "используется в 1 записи журнала", "", false, false}, // 3 went above
+        {"a driver nobody uses", drivers.DictForm(), 2, false, "Петров", "", true, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TDictForm& view = *test.View;
+        view.Refresh();
+        ASSERT_TRUE(view.SelectId(test.Id));
+        const int rows = view.Rows->rowCount();
+        QString said, note;
+        bool asked = false;
+        {
+            ModalWatcher watcher([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                ASSERT_NE(box, nullptr);
+                said = box->text();
+                note = box->informativeText();
+                asked = box->objectName() == QStringLiteral("DeleteQuestion");
+                if (asked) {
+                    EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Нет"));
+                    for (QAbstractButton* button : box->buttons())
+                        if (test.Yes && button->text() == QStringLiteral("Да"))
+                            button->click();
+                }
+            });
+            QTest::keyClick(view.DBGrid, Qt::Key_Delete);
+        }
+        EXPECT_TRUE(said.contains(QString::fromUtf8(test.Said))) << said.toStdString();
+        EXPECT_TRUE(note.contains(QString::fromUtf8(test.Note))) << note.toStdString();
+        EXPECT_EQ(asked, test.Asked);
+        EXPECT_EQ(view.Rows->rowCount(), test.Deleted ? rows - 1 : rows);
+        EXPECT_EQ(view.Rows->RowOf(test.Id) < 0, test.Deleted);
+    }
 
-    // another station's change of its kind arrives as event 100
-    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (9, 1, 'НОВЫЙ')"));
-    TFormEvent other(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD), nullptr);
-    QApplication::sendEvent(&view, &other);
-    EXPECT_EQ(view.Rows->rowCount(), 4);
-    TFormEvent own(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_VEHICLE), nullptr);
-    QApplication::sendEvent(&view, &own);
-    EXPECT_EQ(view.Rows->rowCount(), 5);
+    // deleted meanwhile at another station: said, and the list shows it gone
+    Run(QStringLiteral("delete from drivers where id = 2"));
+    TDictForm& driverView = *drivers.DictForm();
+    ASSERT_TRUE(driverView.SelectId(2));
+    QString said;
+    {
+        ModalWatcher watcher([&](QWidget* modal) { said = qobject_cast<QMessageBox*>(modal)->text(); });
+        QTest::keyClick(driverView.DBGrid, Qt::Key_Delete);
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("удалена на другой станции"))) << said.toStdString();
+    EXPECT_LT(driverView.Rows->RowOf(2), 0);
     EXPECT_TRUE(Form.Reports.isEmpty());
+}
+
+// The journal is newest first: a station's save pushes the rows down, and the cursor stays on its entry; when the
+// entry is gone, on the row that took its place. Another kind's change does not refresh the view.
+TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
+    TwelveDays();
+    TVYKRecordImpl journal;
+    TDictForm& view = ShowInPages(journal);
+    journal.JournalPageRows = 100;
+    view.Refresh();
+    ASSERT_TRUE(view.SelectId(10));
+    InsertEntry(13, QStringLiteral("2015.03.13 08:00:00"), 1000);
+    TFormEvent saved(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD), nullptr);
+    QApplication::sendEvent(&view, &saved);
+    EXPECT_EQ(view.Rows->Id(0), 13);
+    EXPECT_EQ(view.CurrentId(), 10);
+    EXPECT_EQ(view.DBGrid->currentIndex().row(), 3);
+    // a plate filter and its removal keep it too
+    view.FilterMenuClick(view.Config->FindFilter(QStringLiteral("regmark")));
+    view.Config->FindFilter(QStringLiteral("regmark"))->Bar->findChild<QLineEdit*>()->setText(QStringLiteral("123"));
+    view.Config->FindFilter(QStringLiteral("regmark"))->Bar->findChild<QLineEdit*>()->clear();
+    EXPECT_EQ(view.CurrentId(), 10);
+
+    Run(QStringLiteral("delete from measure where id = 10"));
+    QApplication::sendEvent(&view, &saved);
+    EXPECT_EQ(view.CurrentId(), 9); // the row that took its place
+    TFormEvent other(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_VEHICLE), nullptr);
+    InsertEntry(14, QStringLiteral("2015.03.14 08:00:00"), 1000);
+    QApplication::sendEvent(&view, &other);
+    EXPECT_EQ(view.Rows->Id(0), 13);
+}
+
+// Keys go to the window in front: an editor docked over the journal takes Enter, the journal behind it never acts
+// on it, and a second open of the same entry brings its editor forward instead of making another.
+TEST_P(DictView, OneEditorPerEntryAndKeysForTheWindowInFront) {
+    TwelveDays();
+    TVYKRecordImpl journal;
+    TDictForm& view = ShowInPages(journal);
+    QWidget workspace;
+    auto* stack = new QStackedLayout(&workspace);
+    stack->setStackingMode(QStackedLayout::StackAll);
+    stack->addWidget(&view);
+    workspace.resize(600, 400);
+    workspace.show();
+    ASSERT_TRUE(view.SelectId(12));
+    QTest::keyClick(view.DBGrid, Qt::Key_Return);
+    ASSERT_EQ(view.Editors.size(), 1u);
+    TVisualEntity* editing = view.Editors[0].get();
+    EXPECT_EQ(editing->Id, 12);
+    QWidget* frame = editing->EditFrame();
+    stack->addWidget(frame);
+    frame->raise();
+    frame->show();
+    EXPECT_FALSE(view.InFront());
+
+    QTest::keyClick(view.DBGrid, Qt::Key_Return); // behind the editor: not the journal's key
+    QTest::keyClick(view.DBGrid, Qt::Key_Delete);
+    EXPECT_EQ(view.Editors.size(), 1u);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 12);
+    view.EditBtnClick(); // the same entry again: the same editor
+    EXPECT_EQ(view.Editors.size(), 1u);
+    ASSERT_TRUE(view.SelectId(11));
+    view.EditBtnClick(); // another entry: an editor of its own
+    EXPECT_EQ(view.Editors.size(), 2u);
+    stack->removeWidget(&view);
+    view.setParent(nullptr);
+}
+
+// A row added with "+" in a selection list becomes the current row, so that ✓ picks it.
+TEST_P(DictView, ARowAddedInASelectionListIsTheOneSelected) {
+    TVYKVehicleImpl vehicles;
+    vehicles.ShowSelector();
+    TDictForm& view = *vehicles.DictForm();
+    view.DBGrid->setCurrentIndex(view.Rows->index(0, 0));
+    view.AddBtnClick();
+    ASSERT_EQ(view.Editors.size(), 1u);
+    auto* added = dynamic_cast<TVYKVehicleImpl*>(view.Editors[0].get());
+    ASSERT_NE(added, nullptr);
+    added->RegNum = QStringLiteral("К001КК77");
+    added->Model->Load(1);
+    added->Save();
+    view.EditorClosed(added, true);
+    EXPECT_EQ(view.Rows->Text(view.DBGrid->currentIndex().row(), QStringLiteral("REGNUM")), QStringLiteral("К001КК77"));
+    view.SelectBtnClick();
+    EXPECT_EQ(vehicles.RegNum, QStringLiteral("К001КК77"));
+
+    // chosen after another station deleted it: said, and the list refreshed
+    vehicles.ShowSelector();
+    view.DBGrid->setCurrentIndex(view.Rows->index(0, 0));
+    const int id = view.CurrentId();
+    Run(QStringLiteral("delete from vehicles where id = %1").arg(id));
+    QString said;
+    {
+        ModalWatcher watcher([&](QWidget* modal) { said = qobject_cast<QMessageBox*>(modal)->text(); });
+        view.SelectBtnClick();
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("удалена на другой станции")));
+    EXPECT_LT(view.Rows->RowOf(id), 0);
+}
+
+// The status bar counts the rows shown with their gross and net totals; an entry not completed is marked, and a
+// row whose gross weight is not a number is marked damaged and left out of the totals.
+TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
+    InsertEntry(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY, 1, 0);
+    InsertEntry(2, QStringLiteral("2015.03.02 08:00:00"), 40000, LOAD_LOADED, 1, 0);
+    Run(QStringLiteral("update records set base_id = 1, netto = 25000 where id = 2"));
+    InsertEntry(3, QStringLiteral("2015.03.03 08:00:00"), 2000);
+    TVYKRecordImpl journal;
+    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journal.ShowDictionary();
+    TDictForm& view = *journal.DictForm();
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3   брутто 57 000 кг   нетто 25 000 кг"));
+    EXPECT_TRUE(view.Rows->RowIncomplete(0));
+    EXPECT_TRUE(view.Rows->data(view.Rows->index(0, 0), Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(view.Rows->RowIncomplete(1));
+    EXPECT_FALSE(view.Rows->data(view.Rows->index(1, 0), Qt::BackgroundRole).isValid());
+    if (!IsPostgres()) { // an integer column of PostgreSQL cannot hold the damage
+        Run(QStringLiteral("update records set brutto = '40000,5' where id = 2"));
+        view.Refresh();
+        EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3   брутто 17 000 кг   нетто 0 кг   повреждено записей: 1 (в итоги не входят)"));
+        EXPECT_TRUE(view.Rows->RowDamaged(1));
+        EXPECT_TRUE(view.Rows->data(view.Rows->index(1, 0), Qt::ToolTipRole).toString().contains(QStringLiteral("повреждена")));
+    }
 }
 
 TEST_P(DictView, SelectModeStaysAndEnterSelects) {
@@ -222,7 +402,7 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
     };
     EXPECT_EQ(ids(), (QList<int>{12, 11, 10})); // a full page leaves its last second to the next
     EXPECT_TRUE(view.Loading());
-    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3 …"));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3 …   брутто 3 000 кг   нетто 0 кг"));
     EXPECT_EQ(view.CurrentId(), 12);
 
     // a plate typed while pages are still coming: the later pages are filtered too
@@ -232,7 +412,7 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
     EXPECT_EQ(ids(), QList<int>{12});
     finish();
     EXPECT_EQ(ids(), (QList<int>{12, 9, 6, 3}));
-    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("4"));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("4   брутто 4 000 кг   нетто 0 кг"));
 
     // refreshed after one more page came: the pages start again
     plate->clear();
@@ -242,7 +422,7 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
     view.Refresh();
     finish();
     EXPECT_EQ(ids(), (QList<int>{12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
-    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("12"));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("12   брутто 12 000 кг   нетто 0 кг"));
 }
 
 // The database fails between two pages, and its message (a modal window) runs the event loop: the failure is
@@ -262,7 +442,7 @@ TEST_P(DictView, APageThatFailsIsReportedOnceAndTheRowsStay) {
     EXPECT_FALSE(view.Loading());
     EXPECT_EQ(view.Rows->rowCount(), 3);
     EXPECT_EQ(view.Rows->Id(0), 12);
-    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3"));
+    EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3   брутто 3 000 кг   нетто 0 кг"));
 }
 
 // The journal's reports: the templates meant for its rows, run over the rows the view shows (every page of them,
@@ -310,9 +490,10 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     const auto cells = [&lines](int line) { return lines[line].split(u';'); };
     EXPECT_EQ(cells(0), QString::fromUtf8("\"Дата\";\"Время\";\"Тягач\";\"Прицеп\";\"Водитель\";\"№ документа\";\"Груз\";"
                                           "\"Брутто, кг\";\"Нетто, кг\";").split(u';'));
-    EXPECT_EQ(cells(1), QString::fromUtf8("\"2015.03.04\";\"10:00:00\";\"\";\"\";\" \";\"\";\"\";\"40000\";\"\";").split(u';'));
-    EXPECT_EQ(cells(2), QString::fromUtf8("\"2015.03.03\";\"10:00:00\";\"АB123\";\"\";\" \";\"\";\"без груза\";\"30000\";\"0\";").split(u';'));
-    EXPECT_EQ(cells(3), QString::fromUtf8("\"2015.03.02\";\"10:00:00\";\"Ab555\";\"ab777\";\" \";\"\";\"с грузом\";\"20000\";\"0\";").split(u';'));
+    EXPECT_EQ(cells(1), QString::fromUtf8("\"04.03.2015\";\"10:00:00\";\"\";\"\";\" \";\"\";\"\";\"40000\";\"\";").split(u';'));
+    EXPECT_EQ(cells(2), QString::fromUtf8("\"03.03.2015\";\"10:00:00\";\"АB123\";\"\";\" \";\"\";\"без груза\";\"30000\";\"0\";").split(u';'));
+    // loaded without an empty weighing to subtract: no net weight, not 0
+    EXPECT_EQ(cells(3), QString::fromUtf8("\"02.03.2015\";\"10:00:00\";\"Ab555\";\"ab777\";\" \";\"\";\"с грузом\";\"20000\";\"—\";").split(u';'));
     EXPECT_TRUE(lines[4].isEmpty());
 
     // the printed list of the same rows, narrowed by a plate typed into the filter
@@ -334,7 +515,8 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     EXPECT_TRUE(page.contains(QStringLiteral("Записей: 1"))) << page.toStdString();
     EXPECT_TRUE(page.contains(QStringLiteral("Ab555")));
     EXPECT_TRUE(page.contains(QStringLiteral("с грузом")));
-    EXPECT_FALSE(page.contains(QStringLiteral("2015.03.03")));
+    EXPECT_FALSE(page.contains(QStringLiteral("03.03.2015")));
+    EXPECT_TRUE(page.contains(QStringLiteral("02.03.2015")));
 }
 
 STORAGE_TEST_SUITE(DictView);

@@ -86,18 +86,18 @@ TEST_P(InstalledDicts, JournalListsEveryMeasurementWithItsGrossWeight) {
     Run(QStringLiteral("insert into measure (id, time_stamp) values (1, '2015.03.07 09:05:00'), "
                        "(2, '2015.03.07 23:59:59'), (3, '2015.03.08 00:00:00')"));
     Run(QStringLiteral("insert into weighs (id, type, weight, msr_id) values (1, 1, 41000, 1), (2, 3, 9000, 1), "
-                       "(3, 1, 15000, 2), (4, 1, 20000, 3)"));
+                       "(3, 1, 15000, 2), (4, 1, 20000, 3), (5, 1, 16000, 2)"));
     Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77'), (2, 2, 'АР7701')"));
     Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Пётр', 'Иванов', 'Ильич')"));
-    Run(QStringLiteral("insert into records (id, tractor_id, trailer_id, driver_id, load, netto, brutto, document) "
-                       "values (1, 1, 2, 1, 2, 26000, 41000, 'ТН-15')"));
+    Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, load, netto, brutto, document) "
+                       "values (1, 7, 1, 2, 1, 2, 26000, 41000, 'ТН-15'), (3, 0, 1, 2, 0, 2, 0, 20000, '')"));
     TDictConfig journal = Dict(QStringLiteral("records"));
     QSqlQuery query = Open(journal.SQL + QStringLiteral(" where (m.time_stamp >= '2015.03.07 00:00:00') and "
                                                         "(m.time_stamp <= '2015.03.07 23:59:59') order by id"));
     ASSERT_TRUE(query.next());
     const auto field = [&query](const char* name) { return query.value(QLatin1String(name)).toString(); };
     EXPECT_EQ(field("id"), QStringLiteral("1"));
-    EXPECT_EQ(field("MSR_DATE"), QStringLiteral("2015.03.07"));
+    EXPECT_EQ(field("MSR_DATE"), QStringLiteral("07.03.2015")); // as Russian users write dates
     EXPECT_EQ(field("MSR_TIME"), QStringLiteral("09:05:00"));
     EXPECT_EQ(field("BRUTTO"), QStringLiteral("41000"));
     EXPECT_EQ(field("NETTO"), QStringLiteral("26000"));
@@ -106,11 +106,17 @@ TEST_P(InstalledDicts, JournalListsEveryMeasurementWithItsGrossWeight) {
     EXPECT_EQ(field("DRIVER"), QStringLiteral("Иванов Пётр"));
     EXPECT_EQ(field("DOCUMENT"), QStringLiteral("ТН-15"));
     EXPECT_EQ(field("LOAD_STATE"), QStringLiteral("с грузом"));
-    ASSERT_TRUE(query.next()); // no journal row yet: still listed with its gross weight
-    EXPECT_EQ(field("id"), QStringLiteral("2"));
+    ASSERT_TRUE(query.next()); // no journal row yet: still listed with its gross weight, the first weighing's as the
+    EXPECT_EQ(field("id"), QStringLiteral("2")); // editor and the card take it of two
     EXPECT_EQ(field("BRUTTO"), QStringLiteral("15000"));
+    EXPECT_TRUE(field("NETTO").isEmpty());
     EXPECT_TRUE(field("TRACTOR_REGNUM").isEmpty());
     EXPECT_FALSE(query.next()); // the next day is outside the filter
+
+    // loaded without an empty weighing to subtract: no net weight, which is not 0
+    query = Open(journal.SQL + QStringLiteral(" where m.id = 3"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(field("NETTO"), QStringLiteral("—"));
 }
 
 TEST_P(InstalledDicts, EveryViewGivesItsIdAndFilterColumns) {
