@@ -6,6 +6,7 @@
 #include "StorageFixture.h"
 
 #include <QDate>
+#include <functional>
 
 namespace {
 
@@ -199,7 +200,9 @@ TEST_P(Record, TheJournalsPagesLoseAndRepeatNothing) {
     Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (8, '2015.03.04 08:00:00', 1, 0, 0)"));
     Weighed(9, QStringLiteral("2015.03.04 08:00:00"), 1000);
     Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (11, NULL, 1, 0, 0)"));
-    const QStringList whole = QString::fromLatin1("9 8 8 6 5 4 3 2 1 11 7").split(u' ');
+    // damaged rows whose time stamp is the empty text, not NULL: a page may end on them
+    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (12, '', 1, 0, 0), (13, '', 1, 0, 0)"));
+    const QStringList whole = QString::fromLatin1("9 8 8 6 5 4 3 2 1 13 12 11 7").split(u' ');
     Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
 
     struct Pages {
@@ -213,7 +216,7 @@ TEST_P(Record, TheJournalsPagesLoseAndRepeatNothing) {
         record.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
         QStringList ids = JournalIds(record);
         EXPECT_LE(ids.size(), std::max(pages.First * 4, 3)); // a page grows only for the entries of one second
-        for (int page = 0; page < 20 && record.DictConfig()->OnFetchMore(); ++page)
+        for (int page = 0; page < 40 && record.DictConfig()->OnFetchMore(); ++page)
             for (record.First(); !record.Eof(); record.Next())
                 ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
         EXPECT_EQ(ids, whole);
@@ -233,6 +236,107 @@ TEST_P(Record, TheJournalsPagesLoseAndRepeatNothing) {
         for (record.First(); !record.Eof(); record.Next())
             ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
     EXPECT_EQ(ids, QString::fromLatin1("5 4 3 2").split(u' '));
+}
+
+// A completed entry keeps the base and net weight it was stored (and printed) with while its load state, tractor and
+// trailer stay; a change of one of them, or "пересчитать", works it out again. A base deleted later leaves the entry
+// loadable with its stored net weight.
+TEST_P(Record, ACompletedEntryKeepsItsTare) {
+    References();
+    Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 18550, LOAD_EMPTY);
+    Weighed(10, QStringLiteral("2015.03.10 08:00:00"), 40000);
+    {
+        TVYKRecordImpl record;
+        ASSERT_TRUE(record.Load(10));
+        record.Tractor->Load(1);
+        record.Trailer->Load(2);
+        record.LoadState = LOAD_LOADED;
+        record.ComputeNetto();
+        ASSERT_EQ(record.Netto, 21450);
+        record.Save();
+    }
+    Weighed(11, QStringLiteral("2015.03.11 08:00:00"), 18700, LOAD_EMPTY); // a later empty weighing of the pair
+
+    struct Case {
+        const char* Name;
+        std::function<void(TVYKRecordImpl&)> Change;
+        int Netto, Base;
+        bool NewerOffered;
+    } cases[] = {
+        {"loaded again", [](TVYKRecordImpl&) {}, 21450, 1, true},
+        {"asked to recompute", [](TVYKRecordImpl& r) { r.RecomputeNetto(); }, 21300, 11, false},
+        {"another trailer", [](TVYKRecordImpl& r) { r.Trailer->Load(3); }, 0, 0, false},
+        {"stated empty", [](TVYKRecordImpl& r) { r.LoadState = LOAD_EMPTY; }, 0, 1, false},
+        {"a trailer and back", [](TVYKRecordImpl& r) {
+             r.Trailer->Load(3);
+             r.ComputeNetto();
+             r.Trailer->Load(2);
+         }, 21450, 1, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        TVYKRecordImpl record;
+        ASSERT_TRUE(record.Load(10));
+        test.Change(record);
+        record.ComputeNetto();
+        EXPECT_EQ(record.Netto, test.Netto);
+        EXPECT_EQ(record.BaseMeasurement->Id, test.Base);
+        const QDateTime newer = record.NewerBaseTime();
+        EXPECT_EQ(newer.isValid(), test.NewerOffered);
+        if (test.NewerOffered)
+            EXPECT_EQ(newer, QDateTime(QDate(2015, 3, 11), QTime(8, 0)));
+    }
+
+    // the base deleted later: loadable, its stored net weight kept, nothing reported
+    Run(QStringLiteral("delete from weighs where msr_id = 1"));
+    Run(QStringLiteral("delete from measure where id = 1"));
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    record.ComputeNetto();
+    EXPECT_TRUE(record.BaseGone);
+    EXPECT_EQ(record.Netto, 21450);
+    EXPECT_EQ(record.BaseMeasurement->Id, 1);
+    EXPECT_TRUE(Form.Reports.isEmpty()) << Form.Reports.value(0).Text.toStdString();
+    EXPECT_TRUE(record.NewerBaseTime().isValid());
+    record.Save(); // saved unchanged: the stored values stay
+    EXPECT_EQ(Value(QStringLiteral("select netto from records where id = 10")).toInt(), 21450);
+    EXPECT_EQ(Value(QStringLiteral("select base_id from records where id = 10")).toInt(), 1);
+}
+
+// Only a weight that can be this vehicle's tare is one: none without a tractor and a trailer, none that is not
+// positive, and a net weight that 32 bits cannot hold is never made.
+TEST_P(Record, NoVehicleOrAnAbsurdTareIsNoCandidate) {
+    References();
+    struct Case {
+        const char* Name;
+        int Brutto, EmptyRow, EmptyMeasured, Tractor, Trailer;
+        int Netto, Base;
+    } cases[] = {
+        {"no tractor and no trailer", 40000, 15000, 15000, 0, 0, 0, 0},
+        {"a sound tare", 40000, 15000, 15000, 1, 2, 25000, 1},
+        {"a negative stored tare", 2000000000, -2000000000, -2000000000, 1, 2, 0, 0},
+        {"a negative measured tare", 2000000000, 1000, -2000000000, 1, 2, 0, 0},
+        {"a zero tare", 40000, 0, 0, 1, 2, 0, 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Run(QStringLiteral("delete from measure"));
+        Run(QStringLiteral("delete from weighs"));
+        Run(QStringLiteral("delete from records"));
+        Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (1, '2015.03.01 08:00:00', 1, 0, 0)"));
+        Run(QStringLiteral("insert into weighs (id, type, weight, msr_id) values (1001, 1, %1, 1)").arg(test.EmptyMeasured));
+        Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
+                           "document) values (1, 0, %1, %2, 0, 0, 1, 0, %3, '')").arg(test.Tractor).arg(test.Trailer).arg(test.EmptyRow));
+        Weighed(10, QStringLiteral("2015.03.10 08:00:00"), test.Brutto);
+        TVYKRecordImpl record;
+        ASSERT_TRUE(record.Load(10));
+        record.Tractor->Load(test.Tractor);
+        record.Trailer->Load(test.Trailer);
+        record.LoadState = LOAD_LOADED;
+        record.ComputeNetto();
+        EXPECT_EQ(record.Netto, test.Netto);
+        EXPECT_EQ(record.BaseMeasurement->Id, test.Base);
+    }
 }
 
 TEST_P(Record, TheCardVariablesFollowTheLoadState) {
