@@ -63,8 +63,15 @@ void TDBGridFit::Fit() {
         widths.append(header->sectionSize(i));
     }
     // The row indicator (the vertical header) and the grid lines lie outside the columns' widths here, so the
-    // viewport's whole width is shared out.
-    const QList<int> fitted = FitColumnWidths(viewport()->width(), false, 0, ColumnFits, visible, widths);
+    // viewport's whole width is shared out. When the columns' bases do not fit, each keeps its base and the grid
+    // scrolls sideways: a readable column beats a 25-pixel one.
+    int bases = 0;
+    for (int i = 0; i < count; ++i)
+        if (visible[i])
+            bases += ColumnFits.value(i).MinWidth;
+    const bool scrolls = bases > viewport()->width();
+    setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    const QList<int> fitted = FitColumnWidths(scrolls ? bases : viewport()->width(), false, 0, ColumnFits, visible, widths);
     for (int i = 0; i < count; ++i)
         if (visible[i] && header->sectionSize(i) != fitted[i])
             header->resizeSection(i, std::max(0, fitted[i]));

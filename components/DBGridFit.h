@@ -16,7 +16,8 @@ struct TColumnFit {
 QList<int> FitColumnWidths(int available, bool indicator, int lineWidth, QList<TColumnFit>& fits,
                            const QList<bool>& visible, QList<int> widths);
 
-// A read-only table that always fills its width: no horizontal scroll bar, no empty strip at the right. Its
+// A read-only table that fills its width: no empty strip at the right, and no horizontal scroll bar while the
+// columns' base widths fit; when they do not, each column keeps its base width and a scroll bar appears. Its
 // columns are sized from ColumnFits whenever it changes size or its model changes.
 class TDBGridFit : public QTableView {
     Q_OBJECT

@@ -76,6 +76,15 @@ QFont PixelFont(const QString& family, int height) {
 
 int TextWidth(const QString& text, const QFont& font) { return QFontMetrics(font).horizontalAdvance(text); }
 
+// A pixel font of height, made smaller as far as text needs to fit into width: a three-digit region or a long
+// number is drawn whole, never cut at its box.
+QFont FittingFont(const QString& family, int height, const QString& text, int width) {
+    QFont font = PixelFont(family, height);
+    for (int size = height; size > 1 && TextWidth(text, font) > width; --size)
+        font.setPixelSize(size - 1);
+    return font;
+}
+
 // Text with its cell's top at y, clipped to the rectangle left, top, right, bottom (right and bottom excluded).
 void DrawClipped(QPainter& painter, int x, int y, const QString& text, const QFont& font, const QRect& clip) {
     painter.save();
@@ -112,8 +121,15 @@ void TGosNom::DrawPlate(QPainter& painter, const QString& number, int W, int H) 
         painter.drawLine(split, pen, split, int(H - 1.5 * pen));
 
     painter.setPen(Qt::black);
-    const QFont big = PixelFont(QStringLiteral("Areal"), H);
-    const QFont small = PixelFont(QStringLiteral("Areal"), int(0.7 * H));
+    QFont big = PixelFont(QStringLiteral("Areal"), H);
+    QFont small = PixelFont(QStringLiteral("Areal"), int(0.7 * H));
+    const int room = split - pen - 4 * gap;
+    for (int size = H; size > 1; --size) { // the series and the number shrink together until they fit
+        if (TextWidth(layout.Number, big) + TextWidth(layout.Series1, small) + TextWidth(layout.Series2, small) <= room)
+            break;
+        big.setPixelSize(size - 1);
+        small.setPixelSize(std::max(1, int(0.7 * (size - 1))));
+    }
     const int D = TextWidth(layout.Number, big), F = TextWidth(layout.Series1, small), L = TextWidth(layout.Series2, small);
     const int x0 = (split - (2 * gap + D + F + L)) / 2 + gap;
     const QRect field = Edges(gap, gap, split - pen, H - gap);
@@ -122,7 +138,7 @@ void TGosNom::DrawPlate(QPainter& painter, const QString& number, int W, int H) 
     DrawClipped(painter, x0 + F + D + 2 * gap, int(0.269 * H), layout.Series2, small, field);
 
     if (!layout.NoRegion) {
-        const QFont region = PixelFont(QStringLiteral("Tahoma"), int(0.7 * H));
+        const QFont region = FittingFont(QStringLiteral("Tahoma"), int(0.7 * H), layout.Region, W - split - 2 * pen - 2 * gap);
         const QFont rus = PixelFont(QStringLiteral("Tahoma"), int(0.3 * H));
         const int R = TextWidth(layout.Region, region), U = TextWidth(QStringLiteral("RUS"), rus);
         DrawClipped(painter, (W - pen - split - R) / 2 + split, 0, layout.Region, region, Edges(split, pen, W - gap, int(0.75 * H)));

@@ -61,7 +61,7 @@ TEST(DBGridFit, ColumnsFillTheViewExactlyAtEverySize) {
     TDBGridFit grid;
     grid.ColumnFits = {{70, 0}, {56, 0}, {80, 1}, {80, 2}};
     grid.setModel(&model);
-    for (const int width : {300, 457, 801}) {
+    for (const int width : {320, 457, 801}) {
         grid.resize(width, 200);
         grid.show();
         QApplication::processEvents();
@@ -72,6 +72,29 @@ TEST(DBGridFit, ColumnsFillTheViewExactlyAtEverySize) {
     }
     EXPECT_EQ(grid.horizontalHeader()->sectionSize(0), 70); // no share: the base only, while it fits
     EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+}
+
+// The journal's columns at the program's design size: their bases do not fit, so each keeps its base and a scroll
+// bar appears, instead of columns squeezed below what they were made for.
+TEST(DBGridFit, ColumnsTooWideForTheViewScrollInsteadOfShrinking) {
+    const QList<TColumnFit> journal = {{80, 0}, {66, 0}, {70, 0}, {70, 0}, {80, 1}, {80, 1}, {100, 2}, {80, 1}, {70, 0}};
+    QStandardItemModel model(30, int(journal.size()));
+    TDBGridFit grid;
+    grid.ColumnFits = journal;
+    grid.setModel(&model);
+    grid.resize(480, 300); // the workspace of a 726-pixel main window beside its navigator
+    grid.show();
+    QApplication::processEvents();
+    for (int i = 0; i < journal.size(); ++i)
+        EXPECT_EQ(grid.horizontalHeader()->sectionSize(i), journal[i].MinWidth) << i;
+    EXPECT_TRUE(grid.horizontalScrollBar()->isVisible());
+    grid.resize(900, 300); // wide enough again: filled exactly, no scroll bar
+    QApplication::processEvents();
+    EXPECT_FALSE(grid.horizontalScrollBar()->isVisible());
+    int total = 0;
+    for (int i = 0; i < journal.size(); ++i)
+        total += grid.horizontalHeader()->sectionSize(i);
+    EXPECT_EQ(total, grid.viewport()->width());
 }
 
 TEST(ColoredEdit, BackgroundFollowsTheTextTypedOrSet) {
@@ -197,6 +220,22 @@ TEST(GosNom, PlatesDrawnToScale) {
     EXPECT_NE(plain.pixelColor(240, int(0.8 * 56)), QColor(Qt::blue));
     // an empty number: a silver field
     EXPECT_EQ(plate("").pixelColor(130, 28), QColor(192, 192, 192));
+    // a three-digit region at the record editor's plate size is drawn whole: its digits keep clear of the box edges
+    for (const char* number : {"В456ОР 150", "А123ВС777"})
+        for (const QSize size : {QSize(120, 26), QSize(156, 34)}) { // the record editor's and the vehicle editor's
+            const int w = size.width(), h = size.height(), pen = std::max(1, w / 100);
+            const QImage image = plate(number, w, h);
+            const int split = w * 38 / 50;
+            int left = w, right = 0;
+            for (int x = split + pen; x < w - pen; ++x)
+                for (int y = 2; y < int(0.55 * h); ++y)
+                    if (image.pixelColor(x, y).lightness() < 100) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+            EXPECT_GE(left, split + pen + 2) << number << " " << w;
+            EXPECT_LE(right, w - pen - 2) << number << " " << w;
+        }
     // the smallest plates still draw: pen and gap at their minimum of 1
     const QImage tiny = plate("а123вс77", 50, 12);
     EXPECT_EQ(tiny.pixelColor(0, 0), QColor(Qt::white));
