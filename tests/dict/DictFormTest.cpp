@@ -256,9 +256,9 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
 // on it, and a second open of the same entry brings its editor forward instead of making another.
 TEST_P(DictView, OneEditorPerEntryAndKeysForTheWindowInFront) {
     TwelveDays();
+    QWidget workspace; // before the journal: its windows leave the workspace as they go
     TVYKRecordImpl journal;
     TDictForm& view = ShowInPages(journal);
-    QWidget workspace;
     auto* stack = new QStackedLayout(&workspace);
     stack->setStackingMode(QStackedLayout::StackAll);
     stack->addWidget(&view);
@@ -284,8 +284,6 @@ TEST_P(DictView, OneEditorPerEntryAndKeysForTheWindowInFront) {
     ASSERT_TRUE(view.SelectId(11));
     view.EditBtnClick(); // another entry: an editor of its own
     EXPECT_EQ(view.Editors.size(), 2u);
-    stack->removeWidget(&view);
-    view.setParent(nullptr);
 }
 
 // A row added with "+" in a selection list becomes the current row, so that ✓ picks it.
@@ -331,6 +329,7 @@ TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
     journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
     journal.ShowDictionary();
     TDictForm& view = *journal.DictForm();
+    view.LoadAllPages();
     EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3   брутто 57 000 кг   нетто 25 000 кг"));
     EXPECT_TRUE(view.Rows->RowIncomplete(0));
     EXPECT_TRUE(view.Rows->data(view.Rows->index(0, 0), Qt::BackgroundRole).isValid());
@@ -339,6 +338,7 @@ TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
     if (!IsPostgres()) { // an integer column of PostgreSQL cannot hold the damage
         Run(QStringLiteral("update records set brutto = '40000,5' where id = 2"));
         view.Refresh();
+        view.LoadAllPages();
         EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3   брутто 17 000 кг   нетто 0 кг   повреждено записей: 1 (в итоги не входят)"));
         EXPECT_TRUE(view.Rows->RowDamaged(1));
         EXPECT_TRUE(view.Rows->data(view.Rows->index(1, 0), Qt::ToolTipRole).toString().contains(QStringLiteral("повреждена")));

@@ -18,6 +18,7 @@
 #include "StorageFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,9 +84,175 @@ TEST_P(Editors, SaveIsEnabledOnlyForCompleteInput) {
     auto* driverEditor = static_cast<TVYKDriverEditForm*>(driver.EditFrame()->Editor.get());
     driverEditor->SurnameEdit->setText(QStringLiteral("Иванов"));
     driverEditor->NameEdit->setText(QStringLiteral("Иван"));
-    EXPECT_FALSE(driver.EditFrame()->SaveBtn->isEnabled()); // no patronymic
-    driverEditor->PatronimycEdit->setText(QStringLiteral("Иванович"));
-    EXPECT_TRUE(driver.EditFrame()->SaveBtn->isEnabled());
+    EXPECT_TRUE(driver.EditFrame()->SaveBtn->isEnabled()); // many drivers have no patronymic
+}
+
+// Required fields left empty are coloured, and a disabled Save says why in its tool tip and the status line; each
+// editor, each missing field.
+TEST_P(Editors, RequiredFieldsAreColouredAndSaveSaysWhy) {
+    TVYKModelImpl model;
+    model.ShowEditor();
+    auto* modelEditor = static_cast<TVYKModelEditForm*>(model.EditFrame()->Editor.get());
+    TVYKDriverImpl driver;
+    driver.ShowEditor();
+    auto* driverEditor = static_cast<TVYKDriverEditForm*>(driver.EditFrame()->Editor.get());
+    TVYKVehicleImpl vehicle;
+    vehicle.ShowEditor();
+    auto* vehicleEditor = static_cast<TVYKVehicleEditForm*>(vehicle.EditFrame()->Editor.get());
+    const QColor white = QLineEdit().palette().color(QPalette::Base);
+    struct Case {
+        const char* Name;
+        TEditFrameForm* Frame;
+        QLineEdit* Empty; // left empty
+        QList<QLineEdit*> Filled;
+        const char* Reason;
+    } cases[] = {
+        {"model name", model.EditFrame(), modelEditor->NameEdit, {modelEditor->PrintLabelEdit}, "не указано уникальное имя"},
+        {"model label", model.EditFrame(), modelEditor->PrintLabelEdit, {modelEditor->NameEdit}, "не указано имя для печати"},
+        {"surname", driver.EditFrame(), driverEditor->SurnameEdit, {driverEditor->NameEdit}, "не указана фамилия"},
+        {"name", driver.EditFrame(), driverEditor->NameEdit, {driverEditor->SurnameEdit}, "не указано имя"},
+        {"plate", vehicle.EditFrame(), vehicleEditor->NumberEdit, {}, "не указан гос. номер"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        for (QLineEdit* edit : test.Filled)
+            edit->setText(QStringLiteral("Х"));
+        test.Empty->clear();
+        EXPECT_NE(test.Empty->palette().color(QPalette::Base), white);
+        EXPECT_FALSE(test.Frame->SaveBtn->isEnabled());
+        EXPECT_TRUE(test.Frame->SaveBtn->toolTip().contains(QString::fromUtf8(test.Reason))) << test.Frame->SaveBtn->toolTip().toStdString();
+        EXPECT_TRUE(test.Frame->StatusLbl->text().contains(QString::fromUtf8(test.Reason)));
+        test.Empty->setText(QStringLiteral("Х"));
+        EXPECT_EQ(test.Empty->palette().color(QPalette::Base), white);
+    }
+    EXPECT_TRUE(vehicle.EditFrame()->StatusLbl->text().contains(QStringLiteral("не выбрана модель")));
+    EXPECT_TRUE(model.EditFrame()->SaveBtn->isEnabled());
+    EXPECT_TRUE(model.EditFrame()->StatusLbl->text().isEmpty());
+
+    InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000);
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    record.ShowEditor();
+    EXPECT_TRUE(record.EditFrame()->StatusLbl->text().contains(QStringLiteral("не указано состояние")));
+}
+
+// An edit holds what its column holds: typing or pasting past it is refused whole and said at the box.
+TEST_P(Editors, TypingPastAColumnsLengthIsRefusedVisibly) {
+    TVYKDriverImpl driver;
+    driver.ShowEditor();
+    auto* editor = static_cast<TVYKDriverEditForm*>(driver.EditFrame()->Editor.get());
+    editor->SurnameEdit->setText(QString(20, u'Ж'));
+    editor->SurnameEdit->setFocus();
+    editor->SurnameEdit->end(false);
+    QTest::keyClicks(editor->SurnameEdit, QStringLiteral("Z"));
+    EXPECT_EQ(editor->SurnameEdit->text(), QString(20, u'Ж'));
+    EXPECT_EQ(editor->SurnameEdit->property("refusal").toString(), QStringLiteral("не более 20 знаков"));
+
+    editor->NameEdit->setText(QStringLiteral("Ив"));
+    editor->NameEdit->end(false);
+    QApplication::clipboard()->setText(QString(19, u'а')); // 21 in all: the paste is refused whole, not cut to 20
+    editor->NameEdit->paste();
+    EXPECT_EQ(editor->NameEdit->text(), QStringLiteral("Ив"));
+    EXPECT_EQ(editor->NameEdit->property("refusal").toString(), QStringLiteral("не более 20 знаков"));
+    QApplication::clipboard()->setText(QString(18, u'а'));
+    editor->NameEdit->paste();
+    EXPECT_EQ(editor->NameEdit->text().size(), 20);
+}
+
+// A vehicle with the plate of another of its kind, however typed, or a model with another's name is refused; the
+// editor offers to open the one that exists.
+TEST_P(Editors, TwinVehiclesAndModelsAreRefusedWithTheExistingOneOffered) {
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0), "
+                       "(2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77'), (2, 2, 'В456ОР150')"));
+    struct Case {
+        const char* Typed;
+        int Class;
+        int Existing; // 0: saved
+    } cases[] = {
+        {"a123bc 77", kTractorClass, 1},  // Latin letters, lower case, a blank
+        {"А 123 вс77", kTractorClass, 1}, // Cyrillic, mixed case
+        {"В456ОР150", kTractorClass, 0},  // a trailer has it: a tractor may
+        {"b456op 150", kTrailerClass, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Typed);
+        TVYKVehicleImpl vehicle(test.Class);
+        int opened = 0;
+        vehicle.OnOpenExisting = [&opened](int id) { opened = id; };
+        vehicle.ShowEditor();
+        auto* editor = static_cast<TVYKVehicleEditForm*>(vehicle.EditFrame()->Editor.get());
+        editor->NumberEdit->setText(QString::fromUtf8(test.Typed));
+        editor->SelectionModel->Load(test.Class == kTractorClass ? 1 : 2);
+        editor->ShowModel();
+        QString said;
+        {
+            ModalWatcher watcher([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                said = box->text();
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QStringLiteral("Открыть"))
+                        button->click();
+            });
+            vehicle.EditFrame()->SaveBtnClick();
+        }
+        EXPECT_EQ(opened, test.Existing);
+        EXPECT_EQ(said.contains(QStringLiteral("уже есть")), test.Existing != 0) << said.toStdString();
+        if (test.Existing == 0)
+            EXPECT_EQ(Value(QStringLiteral("select regnum from vehicles where id = %1").arg(vehicle.Id)).toString(),
+                      QStringLiteral("В456ОР150")); // stored normalised
+    }
+    EXPECT_EQ(Count(QStringLiteral("vehicles")), 3);
+
+    TVYKModelImpl model;
+    int opened = 0;
+    model.OnOpenExisting = [&opened](int id) { opened = id; };
+    model.ShowEditor();
+    auto* editor = static_cast<TVYKModelEditForm*>(model.EditFrame()->Editor.get());
+    editor->NameEdit->setText(QStringLiteral("камаз "));
+    editor->PrintLabelEdit->setText(QStringLiteral("КАМАЗ 5490"));
+    {
+        ModalWatcher watcher([](QWidget* modal) {
+            for (QAbstractButton* button : qobject_cast<QMessageBox*>(modal)->buttons())
+                if (button->text() == QStringLiteral("Открыть"))
+                    button->click();
+        });
+        model.EditFrame()->SaveBtnClick();
+    }
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(Count(QStringLiteral("models")), 2);
+}
+
+// The editor of a completed entry shows its stored net weight, offers "пересчитать" with the date of a newer empty
+// weighing of the pair, and says when the empty weighing it was worked out against is gone.
+TEST_P(Editors, TheEditorKeepsTheStoredTareUntilAskedToRecompute) {
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
+    InsertEntry(1, QStringLiteral("2015.03.01 08:00:00"), 18550, LOAD_EMPTY, 1, 0);
+    InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_LOADED, 1, 0);
+    Run(QStringLiteral("update records set base_id = 1, netto = 21450 where id = 10"));
+    InsertEntry(11, QStringLiteral("2015.03.11 08:00:00"), 18700, LOAD_EMPTY, 1, 0);
+    {
+        TVYKRecordImpl record;
+        ASSERT_TRUE(record.Load(10));
+        record.ShowEditor();
+        auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
+        EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,45"));
+        EXPECT_FALSE(editor->RecomputeBtn->isHidden());
+        EXPECT_TRUE(editor->NewerBaseLbl->text().contains(QStringLiteral("11.03.2015 08:00")));
+        editor->RecomputeBtn->click();
+        EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,30"));
+        EXPECT_TRUE(editor->RecomputeBtn->isHidden());
+    }
+    Run(QStringLiteral("delete from weighs where msr_id = 1"));
+    Run(QStringLiteral("delete from measure where id = 1"));
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    record.ShowEditor();
+    auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
+    EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,45"));
+    EXPECT_TRUE(editor->NettoCommentLbl->text().contains(QStringLiteral("удалено")));
+    EXPECT_TRUE(Form.Reports.isEmpty());
 }
 
 TEST_P(Editors, AVehicleNeedsAModelOfItsKindAndANumber) {
