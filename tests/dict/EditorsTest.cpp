@@ -10,6 +10,7 @@
 #include "Record.h"
 #include "RecordEditForm.h"
 #include "ReferenceEditors.h"
+#include "Vehicle.h"
 #include "FreeReportForm.h"
 #include "Reporter.h"
 
@@ -400,6 +401,52 @@ TEST_P(Editors, PreviewFillsTheCardFromTheRecord) {
         texts.append(placed.Text);
     EXPECT_TRUE(texts.contains(QStringLiteral("40 000")) || texts.contains(QStringLiteral("40\u00a0000"))) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Дата 10.03.2015    время 09:30")));
+}
+
+namespace {
+
+// A reporter that keeps the requests it is given and the variables of each, instead of making the report.
+class RecordingReporter : public TReporter {
+public:
+    void Make(TReportData* data, TReportResult* result) override {
+        Actions.append(data->Action);
+        QVariant netto;
+        GetVariable(QStringLiteral("НЕТТО"), netto);
+        Netto.append(netto.toInt());
+        result->Made = true;
+    }
+    QList<quint8> Actions;
+    QList<int> Netto;
+};
+
+} // namespace
+
+// The weighing card of the journal row under the cursor prints from the journal's toolbar and by Ctrl+P, with the net
+// weight the journal stored, without its editor.
+TEST_P(Editors, TheCardPrintsFromTheJournal) {
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
+    InsertEntry(1, QStringLiteral("2015.03.01 08:00:00"), 18550, LOAD_EMPTY, 1, 0);
+    InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_LOADED, 1, 0);
+    Run(QStringLiteral("update records set base_id = 1, netto = 21450 where id = 10"));
+    InsertEntry(11, QStringLiteral("2015.03.11 08:00:00"), 18700, LOAD_EMPTY, 1, 0);
+    RecordingReporter reporter;
+    Form.Reporter = &reporter;
+    TVYKRecordImpl journal;
+    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journal.ShowDictionary();
+    TDictForm& view = *journal.DictForm();
+    EXPECT_FALSE(view.CardBtn->isHidden());
+    ASSERT_TRUE(view.SelectId(10));
+    QTest::keyClick(view.DBGrid, Qt::Key_P, Qt::ControlModifier);
+    view.CardBtn->click();
+    EXPECT_EQ(reporter.Actions, (QList<quint8>{REPORT_PRINT, REPORT_PRINT}));
+    EXPECT_EQ(reporter.Netto, (QList<int>{21450, 21450}));
+    EXPECT_TRUE(view.Editors.empty());
+
+    TVYKVehicleImpl vehicles;
+    vehicles.ShowDictionary();
+    EXPECT_TRUE(vehicles.DictForm()->CardBtn->isHidden());
 }
 
 STORAGE_TEST_SUITE(Editors);

@@ -1,6 +1,7 @@
 #include "AboutForm.h"
 #include "DictConfig.h"
 #include "DictForm.h"
+#include "Entity.h"
 #include "Filter.h"
 #include "FreeReportForm.h"
 #include "DesignPage.h"
@@ -19,6 +20,7 @@
 #include "WarningForm.h"
 
 #include <QAction>
+#include <QToolButton>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QTest>
@@ -86,7 +88,7 @@ TEST(MainForm, CaptionMenusAndLayout) {
     QStringList menus;
     for (QAction* action : form->FMainMenu->actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("Оформление"), QStringLiteral("Помощь")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Справочники"), QStringLiteral("Оформление"), QStringLiteral("Помощь")}));
     EXPECT_EQ(form->MainMenuRef, form->FMainMenu);
     EXPECT_EQ(form->HelpMI->actions().size(), 2);
     EXPECT_EQ(form->AboutMI->text(), QStringLiteral("О программе"));
@@ -373,4 +375,49 @@ TEST(MainForm, TheJournalOfTodayOpensAtStartWhenTheDatabaseIsThere) {
     EXPECT_TRUE(journal->isVisible());
     EXPECT_TRUE(journal->Config->FindFilter(QStringLiteral("today"))->Active);
     form.reset(); // the journal goes with the window, before it
+}
+
+// The reference books are reached from the main menu, each a list docked in front of the journal, whose keys then
+// go to it.
+TEST(MainForm, TheReferenceBooksOpenFromTheMainMenu) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    for (const char* dict : {"records", "vehicles", "models", "Drivers"})
+        CopyFromDist(folder, QStringLiteral("config/dicts/%1.dict").arg(QString::fromLatin1(dict)));
+    auto form = Start(folder);
+    form->show();
+    QApplication::processEvents();
+    QStringList items;
+    for (QAction* action : form->ReferenceBooksMI->actions())
+        items.append(action->text());
+    EXPECT_EQ(items, (QStringList{QStringLiteral("&Тягачи"), QStringLiteral("&Прицепы"), QStringLiteral("&Модели"),
+                                  QStringLiteral("&Водители")}));
+    const struct {
+        const char* Item;
+        int Type;
+        const char* KindFilter; // the filter that is on: tractors or trailers
+    } books[] = {{"TractorsMI", TYPE_VEHICLE, "tractors"}, {"TrailersMI", TYPE_VEHICLE, "trailers"},
+                 {"TractorModelsMI", TYPE_MODEL, "tractors"}, {"TrailerModelsMI", TYPE_MODEL, "trailers"},
+                 {"DriversMI", TYPE_DRIVER, ""}};
+    for (const auto& book : books) {
+        SCOPED_TRACE(book.Item);
+        auto* item = form->findChild<QAction*>(QString::fromLatin1(book.Item));
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        QApplication::processEvents();
+        QWidget* front = form->TabControl->childAt(form->TabControl->rect().center());
+        ASSERT_NE(front, nullptr);
+        auto* view = qobject_cast<TDictForm*>(front);
+        for (QWidget* up = front; !view && up; up = up->parentWidget())
+            view = qobject_cast<TDictForm*>(up);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(view->InFront());
+        EXPECT_EQ(view->Entity->TypeCode(), book.Type);
+        if (*book.KindFilter) {
+            EXPECT_TRUE(view->Config->FindFilter(QString::fromLatin1(book.KindFilter))->Active);
+        }
+        EXPECT_TRUE(view->AddBtn->isEnabled());
+        EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == nullptr);
+    }
+    form.reset();
 }

@@ -24,7 +24,7 @@ TEST_P(MainWindowStation, DocksTheStationBelowTheNavigatorAndConnectsTheScales) 
     QStringList menus;
     for (QAction* action : mainForm->FMainMenu->actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("Весы"), QStringLiteral("Оформление"), QStringLiteral("Помощь")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("Весы"), QStringLiteral("&Справочники"), QStringLiteral("Оформление"), QStringLiteral("Помощь")}));
 
     mainForm->show(); // the real main window offers the form services from here on
     QTest::qWait(50);
