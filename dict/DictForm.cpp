@@ -471,7 +471,7 @@ void TDictForm::DelBtnClick() {
 
 void TDictForm::CardBtnClick() {
     const int id = CurrentId();
-    if (id != 0 && CardBtn->isVisible() && !MakeWeighingCardOf(id, REPORT_PRINT))
+    if (id != 0 && !CardBtn->isHidden() && !MakeWeighingCardOf(id, REPORT_PRINT))
         Refresh(); // gone meanwhile: the load has said so
 }
 

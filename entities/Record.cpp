@@ -113,6 +113,18 @@ bool TVYKRecordImpl::Load(int id) {
 }
 
 void TVYKRecordImpl::Save() {
+    TTransaction transaction;
+    // another station may have deleted the entry, or completed it first, since it was loaded: nothing is written then
+    SetSQL(QStringLiteral("select (select count(*) from measure where id = :id) as measured, "
+                          "(select count(*) from records where id = :id) as recorded"));
+    SetParam(QStringLiteral("id"), Id);
+    Open();
+    const bool measured = GetInt(QStringLiteral("measured")) > 0, recorded = GetInt(QStringLiteral("recorded")) > 0;
+    CloseQuery();
+    if (!measured)
+        throw Exception("запись удалена на другой станции");
+    if (!Stored && recorded)
+        throw Exception("запись изменена на другой станции: откройте её снова");
     if (Stored)
         SetSQL(QStringLiteral("UPDATE records SET base_id =:base_id, tractor_id =:tractor_id, trailer_id =:trailer_id, "
                               "driver_id =:driver_id, type =:type, load =:load, netto =:netto, brutto =:brutto, "
@@ -132,6 +144,9 @@ void TVYKRecordImpl::Save() {
     SetParam(QStringLiteral("brutto"), Brutto);
     SetParam(QStringLiteral("document"), Document);
     Exec();
+    if (Rows == 0)
+        throw Exception("запись удалена на другой станции");
+    transaction.Commit();
     // the next save of this instance changes the row it has just written, and keeps the net weight just stored
     Stored = true;
     StoredNetto = {LoadState, Tractor->Id, Trailer->Id, BaseMeasurement->Id, Netto, Brutto};

@@ -49,7 +49,8 @@ public:
     void Clear() override;
     // The measurement and, where there is one, its journal row. False when the measurement is not there.
     bool Load(int id) override;
-    // Inserts the journal row after a Load that found none, else updates it. A failure raises.
+    // Inserts the journal row after a Load that found none, else updates it. A failure raises, and so does a save of
+    // an entry another station deleted (its measurement or its journal row gone) or completed first.
     void Save() override;
     // Deletes the measurement with its weighings and the journal row, all or nothing; false (reported) on failure.
     bool Delete(int id) override;
