@@ -403,6 +403,31 @@ TEST_P(Editors, PreviewFillsTheCardFromTheRecord) {
     EXPECT_TRUE(texts.contains(QStringLiteral("Дата 10.03.2015    время 09:30")));
 }
 
+// At the program's design size and narrower, with a long model name, the plates of the record editor stay clear of
+// their "выбрать..." buttons and inside their boxes.
+TEST_P(Editors, ThePlateNeverCoversItsButton) {
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'МЕРСЕДЕС-БЕНЦ АКТРОС 1844 LS 4X2 ДЛИННЫЙ', 'M', 100, 0)"));
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'В456ОР150')"));
+    InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_LOADED, 1, 0);
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    record.ShowEditor();
+    TEditFrameForm* frame = record.EditFrame();
+    auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
+    for (const int width : {523, 480, 420, 360}) {
+        SCOPED_TRACE(width);
+        frame->resize(width, 428);
+        frame->show();
+        QApplication::processEvents();
+        for (const auto& [plate, button] : {std::pair{editor->TractorPlate, editor->SelectTractorBtn},
+                                            std::pair{editor->TrailerPlate, editor->SelectTrailerBtn}}) {
+            EXPECT_FALSE(plate->geometry().intersects(button->geometry()));
+            EXPECT_TRUE(plate->parentWidget()->rect().contains(plate->geometry()));
+            EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
+        }
+    }
+}
+
 namespace {
 
 // A reporter that keeps the requests it is given and the variables of each, instead of making the report.
