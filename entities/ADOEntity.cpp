@@ -237,3 +237,13 @@ void TADOEntity::SaveRow(qint32& id, const QString& table, const QString& insert
         throw;
     }
 }
+
+int TADOEntity::CountWithId(const QString& sql, int id) {
+    SetSQL(sql);
+    SetParam(QStringLiteral("id"), id);
+    if (!OpenQuery())
+        return -1;
+    const int count = GetInt(QStringLiteral("cnt"));
+    CloseQuery();
+    return count;
+}

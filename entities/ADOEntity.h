@@ -54,6 +54,9 @@ public:
     void SaveRow(qint32& id, const QString& table, const QString& insert, const QString& update,
                  const std::function<void()>& bind);
 
+    // Runs a count whose column is cnt, with :id bound to id; −1 when the query failed (which was reported).
+    int CountWithId(const QString& sql, int id);
+
     // Writes the connection dump (driver and server version, connection properties, never a password) to the log.
     void LogADOInfo();
 

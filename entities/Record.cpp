@@ -9,6 +9,8 @@
 
 #include <QDateTime>
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<TFilter> DateFilter(const char* name, const char* caption, bool active, int kind) {
@@ -382,26 +384,16 @@ QDateTime TVYKRecordImpl::NewerBaseTime() {
 }
 
 int TVYKRecordImpl::TareUses(int id) {
-    SetSQL(QStringLiteral("select count(*) as cnt from records where base_id = :id and id <> :id"));
-    SetParam(QStringLiteral("id"), id);
-    if (!OpenQuery())
-        return 0;
-    const int uses = GetInt(QStringLiteral("cnt"));
-    CloseQuery();
-    return uses;
+    return std::max(0, CountWithId(QStringLiteral("select count(*) as cnt from records where base_id = :id and id <> :id"), id));
 }
 
 TDeleteCheck TVYKRecordImpl::CheckDelete(int id) {
     TDeleteCheck check;
-    SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id"));
-    SetParam(QStringLiteral("id"), id);
-    if (!OpenQuery()) {
+    const int measured = CountWithId(QStringLiteral("select count(*) as cnt from measure where id = :id"), id);
+    if (measured < 0)
         check.Refusal = QStringLiteral("не удалось проверить запись");
-        return check;
-    }
-    check.Gone = GetInt(QStringLiteral("cnt")) == 0;
-    CloseQuery();
-    if (const int uses = check.Gone ? 0 : TareUses(id); uses > 0)
+    check.Gone = measured == 0;
+    if (const int uses = measured > 0 ? TareUses(id) : 0; uses > 0)
         check.Note = QStringLiteral("Это взвешивание используется как тара %1.").arg(InJournalEntries(uses));
     return check;
 }

@@ -31,25 +31,12 @@ bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& countSql, c
 TDeleteCheck TReferenceEntityImpl::CheckInUse(const QString& table, int id, const QString& usesSql,
                                               const std::function<QString(int uses)>& refusal) {
     TDeleteCheck check;
-    SetSQL(QStringLiteral("select count(*) as cnt from %1 where id = :id").arg(table));
-    SetParam(QStringLiteral("id"), id);
-    if (!OpenQuery()) {
+    const int rows = CountWithId(QStringLiteral("select count(*) as cnt from %1 where id = :id").arg(table), id);
+    check.Gone = rows == 0;
+    const int uses = rows > 0 ? CountWithId(usesSql, id) : 0;
+    if (rows < 0 || uses < 0)
         check.Refusal = QStringLiteral("не удалось проверить, используется ли запись");
-        return check;
-    }
-    check.Gone = GetInt(QStringLiteral("cnt")) == 0;
-    CloseQuery();
-    if (check.Gone)
-        return check;
-    SetSQL(usesSql);
-    SetParam(QStringLiteral("id"), id);
-    if (!OpenQuery()) {
-        check.Refusal = QStringLiteral("не удалось проверить, используется ли запись");
-        return check;
-    }
-    const int uses = GetInt(QStringLiteral("cnt"));
-    CloseQuery();
-    if (uses > 0)
+    else if (uses > 0)
         check.Refusal = refusal(uses);
     return check;
 }
