@@ -471,8 +471,13 @@ void TDictForm::DelBtnClick() {
 
 void TDictForm::CardBtnClick() {
     const int id = CurrentId();
-    if (id != 0 && !CardBtn->isHidden() && !MakeWeighingCardOf(id, REPORT_PRINT))
-        Refresh(); // gone meanwhile: the load has said so
+    if (id == 0 || CardBtn->isHidden())
+        return;
+    QString printed;
+    if (!MakeWeighingCardOf(id, REPORT_PRINT, printed))
+        return Refresh(); // gone meanwhile: the load has said so
+    if (!printed.isEmpty())
+        StatusBar->showMessage(printed, 15000);
 }
 
 void TDictForm::SelectBtnClick() {

@@ -132,6 +132,9 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     documentRow->addWidget(PreviewBtn);
     documentRow->addWidget(PrintBtn);
     layout->addWidget(documentGroup);
+    PrintStatusLbl = new QLabel(this);
+    PrintStatusLbl->setObjectName(QStringLiteral("PrintStatusLbl"));
+    layout->addWidget(PrintStatusLbl);
     layout->addStretch(1);
 
     Record->Tractor->OnSelected = [this] { ShowTractor(); };
@@ -245,7 +248,11 @@ void TVYKRecordEditForm::Validate() {
 
 void TVYKRecordEditForm::SaveEntity() { Record->Save(); }
 
-void TVYKRecordEditForm::MakeCard(quint8 action) { MakeWeighingCard(*Record, action); }
+void TVYKRecordEditForm::MakeCard(quint8 action) {
+    const QString printed = MakeWeighingCard(*Record, action);
+    if (action == REPORT_PRINT)
+        PrintStatusLbl->setText(printed);
+}
 
 void TVYKRecordEditForm::closeEvent(QCloseEvent* event) {
     Record->Tractor->ReleaseHook();

@@ -56,6 +56,7 @@ public:
     QLineEdit* DocumentEdit = nullptr;
     QPushButton* PreviewBtn = nullptr;
     QPushButton* PrintBtn = nullptr;
+    QLabel* PrintStatusLbl = nullptr; // which queue took the card printed last
 
 protected:
     void closeEvent(QCloseEvent* event) override;

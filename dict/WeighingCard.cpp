@@ -4,10 +4,10 @@
 #include "Reporter.h"
 #include "VYKInterfaceForm.h"
 
-void MakeWeighingCard(TVYKRecord& record, quint8 action) {
+QString MakeWeighingCard(TVYKRecord& record, quint8 action) {
     IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
     if (!reporter)
-        return;
+        return {};
     record.FillReportVariables();
     TReportData request;
     request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
@@ -16,13 +16,14 @@ void MakeWeighingCard(TVYKRecord& record, quint8 action) {
     request.Copies = 1;
     TReportResult result;
     reporter->Make(&request, &result);
+    return PrintedStatus(QStringLiteral("Карточка"), result);
 }
 
-bool MakeWeighingCardOf(int id, quint8 action) {
+bool MakeWeighingCardOf(int id, quint8 action, QString& printed) {
     TVYKRecordImpl record;
     if (!record.Load(id))
         return false;
     record.ComputeNetto(); // a completed entry keeps what was stored; one not completed gets its gross weight
-    MakeWeighingCard(record, action);
+    printed = MakeWeighingCard(record, action);
     return true;
 }

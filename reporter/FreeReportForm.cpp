@@ -117,7 +117,9 @@ TFreeReportForm::TFreeReportForm(QWidget* parent) : QDialog(parent) {
     ScaleComboBox->setCurrentIndex(-1);
     ScaleComboBox->setEditText(QStringLiteral("100%"));
     ScaleComboBox->setMinimumContentsLength(18);
+    // the box or its edit, whichever the keys reach first, takes Enter as "zoom to what was typed"
     ScaleComboBox->lineEdit()->installEventFilter(this);
+    ScaleComboBox->installEventFilter(this);
     buttons->addWidget(ScaleComboBox);
     layout->addWidget(ButtonPanel);
 
@@ -164,7 +166,6 @@ void TFreeReportForm::LoadTemplate(const QString& address) {
 }
 
 void TFreeReportForm::RunReport(TReportData* request, TReportResult* answer) {
-    Printing = false;
     Data = request;
     Result = answer;
     Result->Made = true;
@@ -198,8 +199,7 @@ void TFreeReportForm::RunReport(TReportData* request, TReportResult* answer) {
         if (printer.printerName().isEmpty())
             throw Exception("Принтер не найден: в системе не задан принтер по умолчанию.");
         printer.setCopyCount(std::max(1, Data->Copies));
-        if (PrintOn(printer))
-            Result->Printed = true;
+        PrintOn(printer);
     }
 }
 
@@ -220,8 +220,6 @@ bool TFreeReportForm::PrepareReport() {
             events.Eof = [this] { return Data->OnEof.Call(Data->OnEof.User); };
         events.Progress = [this](int page) {
             Progress->InfoLabel->setText(QStringLiteral("Подготовка отчёта\n(страница %1)").arg(page));
-            if (Printing && Result)
-                Result->Printed = true;
         };
         Prepared = ::PrepareReport(Template, events);
         return true;
@@ -255,25 +253,28 @@ void TFreeReportForm::frReportEnterRect(const QString& line, QImage& picture) {
 }
 
 bool TFreeReportForm::PrintOn(QPrinter& printer) {
-    PrintPreparedReport(Prepared, printer);
-    return !Prepared.Pages.isEmpty();
+    const int job = PrintPreparedReport(Prepared, printer);
+    if (Prepared.Pages.isEmpty() || !Result)
+        return !Prepared.Pages.isEmpty();
+    // printed only once the queue has the job: a refusal raised above and left Printed false
+    Result->Printed = true;
+    Result->PrintQueue = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    Result->PrintJob = job;
+    return true;
 }
 
 void TFreeReportForm::PrintBtnClick() {
-    Printing = true;
     QPrinter printer(QPrinter::HighResolution);
     printer.setCopyCount(Data ? std::max(1, Data->Copies) : 1);
     QPrintDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("PrintDialog"));
     if (dialog.exec() == QDialog::Accepted) {
         try {
-            if (PrintOn(printer) && Result)
-                Result->Printed = true;
+            PrintOn(printer);
         } catch (const std::exception& error) {
             QMessageBox::critical(this, QStringLiteral("Печать отчёта"), QString::fromUtf8(error.what()));
         }
     }
-    Printing = false;
     if (Result && Result->Printed)
         close();
 }
@@ -369,7 +370,7 @@ bool TFreeReportForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == ScaleComboBox->lineEdit()) {
+    if (watched == ScaleComboBox->lineEdit() || watched == ScaleComboBox) {
         // Enter in the zoom box sets the zoom; it does not print
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             ScaleComboBoxClick();

@@ -71,7 +71,6 @@ private:
     bool PrepareReport();
     void FormKeyDown(QKeyEvent* event, bool& handled);
 
-    bool Printing = false;
     TReportData* Data = nullptr;
     TReportResult* Result = nullptr;
     std::unique_ptr<TFreeReportProgressForm> Progress;

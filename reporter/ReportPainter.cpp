@@ -1,5 +1,7 @@
 #include "ReportPainter.h"
 
+#include "CupsQueue.h"
+
 #include "Exception.h"
 
 #include <QFile>
@@ -130,21 +132,45 @@ void DrawPreparedObject(QPainter& painter, const TPreparedObject& placed) {
 
 namespace {
 
-QPageLayout LayoutOf(const TPreparedPage& page) {
-    // the page size is given upright; the orientation turns it
+// The paper of a page as the printer is to take it: upright, turned by the orientation.
+QPageSize PaperOf(const TPreparedPage& page) {
     QSizeF upright = page.Paper;
     if (page.Landscape)
         upright.transpose();
-    return QPageLayout(QPageSize(upright, QPageSize::Millimeter), page.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    return QPageSize(upright, QPageSize::Millimeter);
+}
+
+QPageLayout::Orientation OrientationOf(const TPreparedPage& page) {
+    return page.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+}
+
+QPageLayout LayoutOf(const TPreparedPage& page) {
+    return QPageLayout(PaperOf(page), OrientationOf(page), QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+}
+
+void SetPdfPage(QPdfWriter& pdf, const TPreparedPage& page) { pdf.setPageLayout(LayoutOf(page)); }
+
+// A printer whose description has printable margins refuses a layout of zero margins as a whole, which would leave
+// the job on its default paper: the paper and the orientation are set on their own instead, and full-page mode puts
+// the origin at the paper's corner, so objects stand where the template puts them.
+void SetPrinterPage(QPrinter& printer, const TPreparedPage& page) {
+    printer.setFullPage(true);
+    if (!printer.setPageSize(PaperOf(page)))
+        throw Exception(QStringLiteral("Принтер «%1» не печатает на бумаге %2 × %3 мм")
+                            .arg(printer.printerName())
+                            .arg(page.Paper.width())
+                            .arg(page.Paper.height())
+                            .toStdString());
+    printer.setPageOrientation(OrientationOf(page));
 }
 
 // Draws every sheet through a device that starts a new page per sheet.
-template <typename Device> void DrawSheets(const TPreparedReport& report, Device& device, QPainter& painter) {
+template <typename Device>
+void DrawSheets(const TPreparedReport& report, Device& device, QPainter& painter, void (*setPage)(Device&, const TPreparedPage&)) {
     for (qsizetype i = 0; i < report.Pages.size(); ++i) {
         const TPreparedPage& page = report.Pages[i];
         if (i > 0) {
-            device.setPageLayout(LayoutOf(page));
+            setPage(device, page);
             device.newPage();
         }
         const QRectF target(0, 0, page.Paper.width() / 25.4 * device.resolution(), page.Paper.height() / 25.4 * device.resolution());
@@ -190,21 +216,35 @@ void WritePdf(const TPreparedReport& report, const QString& path) {
         pdf.setCreator(QStringLiteral("Тарвис"));
         pdf.setPageLayout(LayoutOf(report.Pages.first()));
         QPainter painter(&pdf);
-        DrawSheets(report, pdf, painter);
+        DrawSheets(report, pdf, painter, &SetPdfPage);
     }
     if (file.error() != QFileDevice::NoError || !file.flush())
         throw Exception(QStringLiteral("Не удалось записать %1: %2").arg(path, file.errorString()).toStdString());
 }
 
-void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer) {
+int PrintPreparedReport(const TPreparedReport& report, QPrinter& printer) {
     if (report.Pages.isEmpty())
-        return;
-    printer.setFullPage(true);
-    printer.setPageLayout(LayoutOf(report.Pages.first()));
+        return 0;
+    const QString queue = printer.printerName();
+    const bool toQueue = printer.outputFileName().isEmpty();
+    if (toQueue) {
+        const QString refusal = QueueRefusal(queue);
+        if (!refusal.isEmpty())
+            throw Exception(QStringLiteral("Печать невозможна: %1").arg(refusal).toStdString());
+    }
+    const int jobBefore = toQueue ? NewestJobId(queue) : 0;
+    SetPrinterPage(printer, report.Pages.first());
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Не удалось начать печать на принтере «%1»").arg(printer.printerName()).toStdString());
-    DrawSheets(report, printer, painter);
+        throw Exception(QStringLiteral("Не удалось начать печать на принтере «%1»").arg(queue).toStdString());
+    DrawSheets(report, printer, painter, &SetPrinterPage);
     if (!painter.end())
-        throw Exception(QStringLiteral("Печать на принтере «%1» не удалась").arg(printer.printerName()).toStdString());
+        throw Exception(QStringLiteral("Печать на принтере «%1» не удалась").arg(queue).toStdString());
+    if (!toQueue)
+        return 0;
+    // Qt hands the job over without saying whether the queue took it: the queue's newest job says
+    const int job = NewestJobId(queue);
+    if (job <= jobBefore)
+        throw Exception(QStringLiteral("Очередь «%1» не приняла задание: %2").arg(queue, LastCupsError()).toStdString());
+    return job;
 }

@@ -17,5 +17,8 @@ QImage RenderPageImage(const TPreparedPage& page, double dpi);
 // Every sheet into a PDF file; raises Exception when the file cannot be written.
 void WritePdf(const TPreparedReport& report, const QString& path);
 
-// Every sheet to a set-up printer, page size and orientation following each sheet. Raises Exception when the
-void PrintPreparedReport(const TPreparedReport& report, QPrinter& printer);
+// Prints every sheet: the paper size and orientation of each page reach the job whatever margins the printer's
+// description has, and objects stand on the paper where the template puts them. A queue that is missing, rejects
+// jobs or is stopped, and a job the queue did not take, raise Exception with the reason. Returns the id of the job
+// the queue took (0 when printing to a file).
+int PrintPreparedReport(const TPreparedReport& report, QPrinter& printer);

@@ -91,3 +91,11 @@ void TReporter::GetTemplateTitle(const QString& address, QString& title) {
     } catch (...) {
     }
 }
+
+QString PrintedStatus(const QString& what, const TReportResult& result) {
+    if (!result.Printed)
+        return {};
+    if (result.PrintJob == 0)
+        return QStringLiteral("%1 напечатана в файл").arg(what);
+    return QStringLiteral("%1 передана в очередь «%2» (задание %3)").arg(what, result.PrintQueue).arg(result.PrintJob);
+}

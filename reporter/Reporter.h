@@ -40,9 +40,14 @@ struct TReportData {
 // The answer to a request.
 struct TReportResult {
     bool Made = false;
-    bool Printed = false;
+    bool Printed = false; // the job reached a printer's queue (or the file printed to)
     QString Text;
+    QString PrintQueue; // where it went: the queue's name
+    int PrintJob = 0;   // the job the queue took; 0 for a file
 };
+
+// "карточка передана в очередь «tarvis» (задание 12)": what the operator is told of a printed report.
+QString PrintedStatus(const QString& what, const TReportResult& result);
 
 // The one front through which the program asks for reports. Variable names compare in upper case, Cyrillic
 // included ("нетто" and "НЕТТО" are one name).

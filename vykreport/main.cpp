@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPrinter>
+#include <QTextStream>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 #include <cstdio>
@@ -151,7 +152,8 @@ int main(int argc, char** argv) {
             device.setPrinterName(queue);
             device.setCopyCount(copyCount);
             device.setDocName(QFileInfo(templatePath).completeBaseName());
-            PrintPreparedReport(prepared, device);
+            const int job = PrintPreparedReport(prepared, device);
+            QTextStream(stdout) << QStringLiteral("задание %1 передано в очередь «%2»\n").arg(job).arg(queue);
         }
     } catch (const std::exception& error) {
         return Fail(QString::fromUtf8(error.what()));

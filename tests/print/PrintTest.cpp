@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -194,6 +195,102 @@ TEST(Printing, ThePrintRequestOfTheReporterGoesToTheDefaultPrinter) {
     ASSERT_FALSE(output.isEmpty()) << "the job did not finish";
     EXPECT_EQ(PdfPages(output), 1);
     EXPECT_TRUE(PdfText(output).contains(QStringLiteral("Иванов Иван Иванович")));
+}
+
+// The page size of the first page of a PDF in points, as pdfinfo gives it.
+QSizeF PdfPageSize(const QString& path) {
+    const TRun info = RunProgram(QStringLiteral("pdfinfo"), {path});
+    for (const QString& line : info.Output.split(u'\n'))
+        if (line.startsWith(QStringLiteral("Page size:"))) {
+            const QStringList words = line.mid(10).simplified().split(u' ');
+            return words.size() >= 3 ? QSizeF(words[0].toDouble(), words[2].toDouble()) : QSizeF();
+        }
+    return {};
+}
+
+QString CupsSocket() { return CupsFolder + QStringLiteral("/cups.sock"); }
+
+// The queue's paper and orientation are the template's, on a printer whose description has margins: the card on A5
+// portrait, the journal on A4 turned (the sheet upright, the page on it sideways, every column on it).
+TEST(Printing, TheJobTakesTheTemplatesPaperOnAPrinterWithMargins) {
+    if (!CupsRunning)
+        GTEST_SKIP() << "the private CUPS scheduler did not start";
+    const struct {
+        const char* Template;
+        QSizeF Points;
+        const char* LastText; // at the far end of the page: there only when nothing was cut off
+    } cases[] = {{"card.frf", QSizeF(419.5, 595.3), "Весовщик"}, {"journal.frf", QSizeF(595.3, 841.9), "Нетто, кг"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Template);
+        QFile::remove(CupsFolder + QStringLiteral("/out/job.pdf"));
+        const TRun run = Vykreport(QStringList{QStringLiteral(REPORTS_DIR "/") + QString::fromLatin1(test.Template)} + kCardValues +
+                                   QStringList{QStringLiteral("--config"), QStringLiteral(CONFIG_INI), QStringLiteral("--printer"),
+                                               QStringLiteral("tarvis")});
+        ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+        EXPECT_TRUE(run.Output.contains(QStringLiteral("передано в очередь «tarvis»"))) << run.Output.toStdString();
+        const QString output = WaitForPrintedJob();
+        ASSERT_FALSE(output.isEmpty()) << "the job did not finish";
+        const QSizeF size = PdfPageSize(output);
+        EXPECT_NEAR(size.width(), test.Points.width(), 1.0);
+        EXPECT_NEAR(size.height(), test.Points.height(), 1.0);
+        EXPECT_TRUE(PdfText(output).contains(QString::fromUtf8(test.LastText))) << PdfText(output).toStdString();
+        if (QString::fromLatin1(test.Template) == QStringLiteral("journal.frf")) { // turned: taller than wide on the sheet
+            const TRun render = RunProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("20"), QStringLiteral("-png"),
+                                                                       QStringLiteral("-singlefile"), output, CupsFolder + QStringLiteral("/page")});
+            const QImage page(CupsFolder + QStringLiteral("/page.png"));
+            ASSERT_FALSE(page.isNull()) << render.Output.toStdString();
+            QRect ink;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (page.pixelColor(x, y).lightness() < 128)
+                        ink |= QRect(x, y, 1, 1);
+            EXPECT_GT(ink.height(), ink.width());
+        }
+    }
+}
+
+// A queue that rejects jobs, one that is stopped and one that is not there: the reporter says why and leaves Printed
+// false, vykreport ends with an error; never a silent success.
+TEST(Printing, ARefusedJobIsReportedNeverSilent) {
+    if (!CupsRunning)
+        GTEST_SKIP() << "the private CUPS scheduler did not start";
+    const struct {
+        const char* Name;
+        const char* Break;  // the command that makes the queue refuse, and the one that mends it
+        const char* Mend;
+        const char* Queue;
+        const char* Said;
+    } cases[] = {{"rejecting", "cupsreject", "cupsaccept", "tarvis", "не принимает задания"},
+                 {"stopped", "cupsdisable", "cupsenable", "tarvis", "остановлена"},
+                 {"missing", "", "", "nosuch", "не найден"}};
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        if (*test.Break)
+            ASSERT_EQ(RunProgram(QString::fromLatin1(test.Break), {QStringLiteral("-h"), CupsSocket(), QStringLiteral("tarvis")}).Code, 0);
+        const TRun run = Vykreport(QStringList{QStringLiteral(CARD_FRF)} + kCardValues +
+                                   QStringList{QStringLiteral("--config"), QStringLiteral(CONFIG_INI), QStringLiteral("--printer"),
+                                               QString::fromLatin1(test.Queue)});
+        EXPECT_NE(run.Code, 0);
+        EXPECT_TRUE(run.Output.contains(QString::fromUtf8(test.Said))) << run.Output.toStdString();
+        if (*test.Break) { // the reporter's request to the default queue
+            TReporter reporter;
+            TReportData data;
+            data.Template = QStringLiteral("file://") + QStringLiteral(CARD_FRF);
+            data.Action = REPORT_PRINT;
+            TReportResult result;
+            QString said;
+            {
+                ModalWatcher watcher([&said](QWidget* modal) {
+                    if (auto* box = qobject_cast<QMessageBox*>(modal))
+                        said = box->text() + u' ' + box->informativeText() + u' ' + box->detailedText();
+                });
+                reporter.Make(&data, &result);
+            }
+            EXPECT_FALSE(result.Printed);
+            EXPECT_TRUE(said.contains(QString::fromUtf8(test.Said))) << said.toStdString();
+            ASSERT_EQ(RunProgram(QString::fromLatin1(test.Mend), {QStringLiteral("-h"), CupsSocket(), QStringLiteral("tarvis")}).Code, 0);
+        }
+    }
 }
 
 #include "VykApplication.h"

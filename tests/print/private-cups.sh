@@ -61,7 +61,8 @@ Printcap $dir/printcap
 FileDevice Yes
 $user_line
 CONF
-# A printer whose native language is PDF: pdftopdf makes the copies, the PDF goes to the file as it is.
+# A printer whose native language is PDF: pdftopdf makes the copies, the PDF goes to the file as it is. Like nearly
+# every real printer, it cannot print at the very edge of the paper: its description has margins.
 cat >"$dir/ppd/tarvis.ppd" <<'PPD'
 *PPD-Adobe: "4.3"
 *FormatVersion: "4.3"
@@ -98,8 +99,8 @@ cat >"$dir/ppd/tarvis.ppd" <<'PPD'
 *PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
 *CloseUI: *PageRegion
 *DefaultImageableArea: A4
-*ImageableArea A4/A4: "0 0 595 842"
-*ImageableArea A5/A5: "0 0 420 595"
+*ImageableArea A4/A4: "12 12 583 830"
+*ImageableArea A5/A5: "12 12 408 583"
 *DefaultPaperDimension: A4
 *PaperDimension A4/A4: "595 842"
 *PaperDimension A5/A5: "420 595"

@@ -331,6 +331,13 @@ TEST(ReportHost, ZoomBoxKeysAndPrintingFromThePreview) {
         EXPECT_EQ(zoom->currentText(), QStringLiteral("75%"));
         EXPECT_EQ(printDialogs, 0); // Enter in the zoom box does not print
 
+        // typed as the operator types: the box, not its edit, has the focus and gets the keys
+        zoom->lineEdit()->selectAll();
+        QTest::keyClicks(zoom, QStringLiteral("150"));
+        QTest::keyClick(zoom, Qt::Key_Return);
+        EXPECT_EQ(host.frPreview->Zoom(), 150);
+        EXPECT_EQ(printDialogs, 0);
+
         zoom->setCurrentIndex(4);
         host.ScaleComboBoxClick();
         EXPECT_EQ(host.frPreview->Fit(), TReportPreview::TFit::WholePage);
