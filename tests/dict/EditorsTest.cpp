@@ -26,6 +26,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
@@ -444,6 +445,9 @@ public:
         GetVariable(QStringLiteral("НЕТТО"), netto);
         Netto.append(netto.toInt());
         result->Made = true;
+        result->Printed = data->Action == REPORT_PRINT;
+        result->PrintQueue = QStringLiteral("tarvis");
+        result->PrintJob = Actions.size();
     }
     QList<quint8> Actions;
     QList<int> Netto;
@@ -468,6 +472,15 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
     EXPECT_EQ(reporter.Actions, (QList<quint8>{REPORT_PRINT, REPORT_PRINT}));
     EXPECT_EQ(reporter.Netto, (QList<int>{21450, 21450}));
     EXPECT_TRUE(view.Editors.empty());
+    // the operator sees which queue took it
+    EXPECT_EQ(view.StatusBar->currentMessage(), QStringLiteral("Карточка передана в очередь «tarvis» (задание 2)"));
+    TVYKRecordImpl record;
+    ASSERT_TRUE(record.Load(10));
+    record.ShowEditor();
+    auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
+    editor->PrintBtn->click();
+    EXPECT_EQ(editor->PrintStatusLbl->text(), QStringLiteral("Карточка передана в очередь «tarvis» (задание 3)"));
+    EXPECT_EQ(reporter.Netto.value(2), 21450);
 
     TVYKVehicleImpl vehicles;
     vehicles.ShowDictionary();

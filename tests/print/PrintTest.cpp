@@ -1,4 +1,5 @@
 // The weighing card through vykreport and the reporter into PDF, PNG, CSV and a CUPS queue of the tests' own.
+#include "FreeReportForm.h"
 #include "Reporter.h"
 
 #include "ModalWatcher.h"
@@ -8,6 +9,10 @@
 #include <QFile>
 #include <QImage>
 #include <QMessageBox>
+#include <QPrintDialog>
+#include <QTimer>
+#include <QToolButton>
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -286,6 +291,34 @@ TEST(Printing, ARefusedJobIsReportedNeverSilent) {
                 });
                 reporter.Make(&data, &result);
             }
+            EXPECT_FALSE(result.Printed);
+            EXPECT_TRUE(said.contains(QString::fromUtf8(test.Said))) << said.toStdString();
+
+            // printed from the preview: the failure is said and the preview stays open
+            data.Action = REPORT_PREVIEW;
+            said.clear();
+            QTimer nested; // the print dialog and the message open inside the preview's own answer
+            QObject::connect(&nested, &QTimer::timeout, [&said] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (auto* dialog = qobject_cast<QPrintDialog*>(modal))
+                    dialog->accept();
+                else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                    said = box->text();
+                    box->reject();
+                }
+            });
+            nested.start(5);
+            bool stayed = false;
+            {
+                ModalWatcher watcher([&](QWidget* modal) {
+                    if (modal != reporter.Host())
+                        return;
+                    reporter.Host()->PrintBtn->click();
+                    stayed = reporter.Host()->isVisible();
+                });
+                reporter.Make(&data, &result);
+            }
+            EXPECT_TRUE(stayed);
             EXPECT_FALSE(result.Printed);
             EXPECT_TRUE(said.contains(QString::fromUtf8(test.Said))) << said.toStdString();
             ASSERT_EQ(RunProgram(QString::fromLatin1(test.Mend), {QStringLiteral("-h"), CupsSocket(), QStringLiteral("tarvis")}).Code, 0);
