@@ -1,4 +1,5 @@
-// The weighing card prepared and written as PDF, and a data-band report of 100 to 10,000 records prepared.
+// The weighing card prepared and written as PDF, a data-band report of 100 to 10,000 records prepared, and a chain of
+// template variables of 10 to 30 links (goal: linear in the links).
 // Goals: a record at 10,000 costs at most 1.2 × a record at 100; 10,000 records in under 2 s; peak memory under
 // 200 MB (the peak_rss_mb counter is the process's peak so far).
 #include "ReportPainter.h"
@@ -93,8 +94,29 @@ void BandReport(benchmark::State& state) {
     state.counters["peak_rss_mb"] = PeakRssMb();
 }
 
+// A chain of template variables, each link using the one before twice, on a single sheet: worked out once per record,
+// its cost grows with the chain's length, not with 2 to its power.
+void VariableChain(benchmark::State& state) {
+    const int links = int(state.range(0));
+    TReportTemplate report;
+    report.Variables.append({QStringLiteral("V0"), QStringLiteral("1"), false});
+    for (int link = 1; link <= links; ++link)
+        report.Variables.append({QStringLiteral("V%1").arg(link), QStringLiteral("V%1 + V%1").arg(link - 1), false});
+    TReportPage page;
+    TReportObject memo;
+    memo.Rect = QRectF(10, 10, 100, 10);
+    memo.Memo = {QStringLiteral("[V%1]").arg(links)};
+    page.Objects.append(memo);
+    report.Pages.append(page);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PrepareReport(report, {}));
+    state.counters["per_link_us"] =
+        benchmark::Counter(double(links) * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace
 
+BENCHMARK(VariableChain)->Arg(10)->Arg(22)->Arg(30)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PrepareCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CardToPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BandReport)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

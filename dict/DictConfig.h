@@ -44,4 +44,6 @@ public:
     QStringList WeightFields;
     // A row whose value in this column is empty is not yet completed, and shown so.
     QString IncompleteField;
+    // The period the active filters cover, in words ("с 01.03.2015 по 31.03.2015"), for the title of a report.
+    std::function<QString()> OnDescribePeriod;
 };

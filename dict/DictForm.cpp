@@ -299,6 +299,7 @@ void TDictForm::MakeReport(const QString& path) {
     LoadAllPages(); // the report is of every row the filters let through, not of those read so far
     reporter->ClearVariables();
     reporter->SetVariable(QStringLiteral("ROW_COUNT"), Rows->rowCount());
+    reporter->SetVariable(QStringLiteral("PERIOD"), Config->OnDescribePeriod ? Config->OnDescribePeriod() : QString());
     const QStringList& columns = Rows->Columns();
     for (int column = 0; column < columns.size(); ++column) {
         if (Config->WeightFields.contains(columns[column], Qt::CaseInsensitive))

@@ -38,6 +38,8 @@ std::unique_ptr<TFilter> PlateFilter(const char* caption, const char* field) {
     return filter;
 }
 
+QString RussianDate(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+
 QString DayStart(const QDate& date) { return date.toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 00:00:00"); }
 QString DayEnd(const QDate& date) { return date.toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 23:59:59"); }
 
@@ -192,6 +194,7 @@ std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
     config->CanReport = true;
     config->WeightFields = {QStringLiteral("BRUTTO"), QStringLiteral("NETTO")};
     config->IncompleteField = QStringLiteral("LOAD_STATE");
+    config->OnDescribePeriod = [config = config.get()] { return JournalPeriod(*config); };
     config->AddFilter(DateFilter("today", "за сегодня", true, TFilter::KindNone));
     config->AddFilter(DateFilter("date", "за определённую дату", false, TFilter::KindDate));
     config->AddFilter(DateFilter("from date", "начиная с", false, TFilter::KindDate));
@@ -418,4 +421,24 @@ void TVYKRecordImpl::FillReportVariables() {
     reporter->SetVariable(QStringLiteral("ДОКУМЕНТ"), Document);
     // a driver not chosen has no name: not the blanks between empty parts
     reporter->SetVariable(QStringLiteral("ВОДИТЕЛЬ"), Driver->Id != 0 ? Driver->FullName() : QString());
+}
+
+QString JournalPeriod(const TDictConfig& config) {
+    QStringList parts;
+    const auto active = [&config](const char* name) {
+        const TFilter* filter = config.FindFilter(QString::fromUtf8(name));
+        return filter && filter->Active ? filter : nullptr;
+    };
+    if (active("today"))
+        parts.append(QStringLiteral("за ") + RussianDate(QDate::currentDate()));
+    if (const TFilter* date = active("date"))
+        parts.append(QStringLiteral("за ") + RussianDate(date->Value.toDate()));
+    QString range;
+    if (const TFilter* from = active("from date"))
+        range = QStringLiteral("с ") + RussianDate(from->Value.toDate());
+    if (const TFilter* to = active("to date"))
+        range += (range.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("по ") + RussianDate(to->Value.toDate());
+    if (!range.isEmpty())
+        parts.append(range);
+    return parts.isEmpty() ? QStringLiteral("за всё время") : parts.join(QStringLiteral(", "));
 }

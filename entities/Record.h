@@ -103,3 +103,7 @@ private:
     // The gross weight the station measured: the measurement's vehicle weighing, 0 without one.
     qint32 MeasuredBrutto() const;
 };
+
+// The period the journal's active date filters cover, as a report's title names it: "за 12.12.2026",
+// "с 01.03.2015 по 31.03.2015", "за всё время".
+QString JournalPeriod(const TDictConfig& config);

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -433,6 +434,46 @@ QString ValueText(const QVariant& value) {
     return NumberLocale().toString(number, 'g', 15);
 }
 
+namespace {
+
+// |value| with fractionDigits decimals, rounded half away from zero on the number as a person reads it: taken to 15
+// significant digits first, below which a binary double only carries noise (40.025 is 40.02499999… in binary and
+// would round down). "40.03", "0.02"; digits and a point, no sign, no grouping.
+QString DecimalFixed(double magnitude, int fractionDigits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude); // d.dddddddddddddde±x
+    const QString written = QString::fromLatin1(buffer);
+    const qsizetype e = written.indexOf(u'e');
+    QString digits = written.left(1) + written.mid(2, e - 2);
+    int point = written.mid(e + 1).toInt() + 1; // digits before the decimal point
+    if (magnitude == 0)
+        point = 1;
+    if (point <= 0) {
+        digits.prepend(QString(-point, u'0'));
+        point = 0;
+    }
+    const qsizetype keep = point + fractionDigits;
+    const bool up = keep < digits.size() && digits[keep] >= u'5';
+    if (digits.size() < keep)
+        digits += QString(keep - digits.size(), u'0');
+    digits.truncate(keep);
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits[i] == u'9'; --i)
+            digits[i] = u'0';
+        if (i >= 0) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+        } else {
+            digits.prepend(u'1');
+            ++point;
+        }
+    }
+    const QString integer = point > 0 ? digits.left(point) : QStringLiteral("0");
+    return fractionDigits > 0 ? integer + u'.' + digits.mid(point) : integer;
+}
+
+} // namespace
+
 QString FormatFloat(const QString& format, double value) {
     if (!std::isfinite(value))
         return QString::number(value);
@@ -468,7 +509,7 @@ QString FormatFloat(const QString& format, double value) {
     }
     const bool grouping = whole.contains(u',');
 
-    QString digits = QString::number(std::fabs(value), 'f', std::min(maxFraction, 15));
+    QString digits = DecimalFixed(std::fabs(value), std::min(maxFraction, 15));
     QString integerPart = digits.section(u'.', 0, 0), fractionPart = digits.section(u'.', 1);
     while (fractionPart.size() > minFraction && fractionPart.endsWith(u'0'))
         fractionPart.chop(1);

@@ -23,4 +23,5 @@ struct TPreparedPage {
 
 struct TPreparedReport {
     QList<TPreparedPage> Pages;
+    QString Title; // the template's title, which a PDF carries as its own
 };

@@ -53,10 +53,23 @@ QVariant CurrencyStrFunction(const QStringList& arguments, const std::function<Q
     }
 }
 
+QVariant KilogramsFunction(const QStringList& arguments, const std::function<QVariant(const QString&)>& getValue) {
+    const QString text = ValueText(getValue(arguments.value(0).trimmed())).trimmed();
+    bool whole = false;
+    const qint64 kilograms = text.toLongLong(&whole);
+    // only a whole number is grouped: "—" and a damaged value are printed as they are, never as some other number
+    QString shown = whole ? FormatFloat(QStringLiteral("#,##0"), double(kilograms)) : text;
+    return QVariant(u'\'' + shown.replace(u'\'', QStringLiteral("''")) + u'\'');
+}
+
 bool CallReportFunction(const QString& name, const QStringList& arguments,
                         const std::function<QVariant(const QString&)>& getValue, QVariant& result) {
-    if (name.toUpper() != u"CURRENCYSTR")
+    const QString upper = name.toUpper();
+    if (upper == u"CURRENCYSTR")
+        result = CurrencyStrFunction(arguments, getValue);
+    else if (upper == u"KG")
+        result = KilogramsFunction(arguments, getValue);
+    else
         return false;
-    result = CurrencyStrFunction(arguments, getValue);
     return true;
 }

@@ -19,6 +19,10 @@ bool LoadPictureAddress(const QString& text, QImage& picture);
 // number, or anything fails.
 QVariant CurrencyStrFunction(const QStringList& arguments, const std::function<QVariant(const QString&)>& getValue);
 
-// The functions of the report language that the host provides (CURRENCYSTR); false for any other name.
+// The template function KG(VARIABLE): a whole number of kilograms with its thousands grouped as in the totals
+// ("40 000"); an empty value, "—" or a damaged one as it is. As the expression text "'…'".
+QVariant KilogramsFunction(const QStringList& arguments, const std::function<QVariant(const QString&)>& getValue);
+
+// The functions of the report language that the host provides (CURRENCYSTR, KG); false for any other name.
 bool CallReportFunction(const QString& name, const QStringList& arguments,
                         const std::function<QVariant(const QString&)>& getValue, QVariant& result);

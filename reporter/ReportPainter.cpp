@@ -214,6 +214,7 @@ void WritePdf(const TPreparedReport& report, const QString& path) {
         QPdfWriter pdf(&file);
         pdf.setResolution(1200);
         pdf.setCreator(QStringLiteral("Тарвис"));
+        pdf.setTitle(report.Title);
         pdf.setPageLayout(LayoutOf(report.Pages.first()));
         QPainter painter(&pdf);
         DrawSheets(report, pdf, painter, &SetPdfPage);

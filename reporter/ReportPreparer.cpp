@@ -2,10 +2,16 @@
 
 #include "Exception.h"
 #include "Expression.h"
+#include "TemplateProperties.h"
 
 namespace {
 
-// Template variables with a value expression are worked out here; every other name goes to the caller.
+// Stands for the number of sheets until the last one is made; no text a template can produce holds it.
+const QString kTotalPagesMark = QStringLiteral("\uFFFFTOTALPAGES\uFFFF");
+
+// Template variables with a value expression are worked out here, once per record: variables that use each other
+// then cost linear time, not a time that doubles with every link of the chain. PAGE and TOTALPAGES are the sheet's
+// number and the number of sheets; every other name goes to the caller.
 class PreparationContext : public TExpressionContext {
 public:
     PreparationContext(const TReportTemplate& report, const TReportEvents& events) : Events(events) {
@@ -15,21 +21,49 @@ public:
     }
 
     QVariant Variable(const QString& name, int depth) override {
-        const auto defined = Defined.constFind(name.toUpper());
-        if (defined != Defined.constEnd())
-            return EvaluateExpression(*defined, *this, depth + 1);
+        const QString upper = name.toUpper();
+        const auto defined = Defined.constFind(upper);
+        if (defined != Defined.constEnd()) {
+            const auto cached = Cache.constFind(upper);
+            if (cached != Cache.constEnd())
+                return *cached;
+            // a bound on the work, whatever the template: preparation ends with a message instead of freezing
+            if (++Evaluations > kMaxVariableEvaluations)
+                throw Exception(QStringLiteral("Отчёт требует слишком много вычислений (переменная «%1»): проверьте "
+                                               "значения переменных шаблона").arg(name).toStdString());
+            const QVariant value = EvaluateExpression(*defined, *this, depth + 1);
+            Cache.insert(upper, value);
+            return value;
+        }
+        if (upper == u"PAGE")
+            return Page;
+        if (upper == u"TOTALPAGES")
+            return kTotalPagesMark;
         QVariant value;
         if (Events.GetValue)
             Events.GetValue(name, value);
         return value;
+    }
+    // The values worked out so far belong to the record (and sheet) they were worked out for.
+    void NewRecord() {
+        Cache.clear();
+        Evaluations = 0;
+    }
+    void SetPage(int page) {
+        Page = page;
+        NewRecord();
     }
     bool UserFunction(const QString& name, const QStringList& arguments, QVariant& result) override {
         return Events.UserFunction && Events.UserFunction(name, arguments, result);
     }
 
 private:
+    static constexpr qint64 kMaxVariableEvaluations = 100'000; // a record's; each variable is worked out once
     const TReportEvents& Events;
     QHash<QString, QString> Defined;
+    QHash<QString, QVariant> Cache;
+    qint64 Evaluations = 0;
+    int Page = 0;
 };
 
 class Preparer {
@@ -44,6 +78,12 @@ public:
             else
                 Sheet(page);
         }
+        // "лист N из M": the number of sheets is known only now
+        const QString total = QString::number(Result.Pages.size());
+        for (TPreparedPage& sheet : Result.Pages)
+            for (TPreparedObject& placed : sheet.Objects)
+                placed.Text.replace(kTotalPagesMark, total);
+        Result.Title = TemplatePropertiesOf(Report).Title;
         return Result;
     }
 
@@ -59,6 +99,7 @@ private:
         if (!Result.Pages.isEmpty() && Events.Progress)
             Events.Progress(int(Result.Pages.size()));
         TPreparedPage& sheet = Result.Pages.emplace_back();
+        Context.SetPage(int(Result.Pages.size()));
         sheet.Paper = page.Paper;
         sheet.Landscape = page.Landscape;
         for (const TReportObject& object : page.Objects)
@@ -89,6 +130,7 @@ private:
     }
 
     void Place(TPreparedPage& sheet, const TReportBand& band, double top) {
+        Context.NewRecord();
         for (const TReportObject& object : band.Objects)
             Place(sheet, object, top);
     }

@@ -517,6 +517,15 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     EXPECT_TRUE(page.contains(QStringLiteral("с грузом")));
     EXPECT_FALSE(page.contains(QStringLiteral("03.03.2015")));
     EXPECT_TRUE(page.contains(QStringLiteral("02.03.2015")));
+    // the period in the title, the sheet's number, the row's weight grouped as in the totals, the title of the PDF
+    EXPECT_TRUE(page.contains(QStringLiteral("Журнал взвешиваний с 02.03.2015"))) << page.toStdString();
+    EXPECT_TRUE(page.contains(QStringLiteral("лист 1 из 1")));
+    EXPECT_TRUE(page.contains(QStringLiteral("20 000")) || page.contains(QStringLiteral("20,000")) ||
+                page.contains(QStringLiteral("20\u00a0000"))) << page.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("Журнал взвешиваний")));
 }
 
 STORAGE_TEST_SUITE(DictView);

@@ -365,6 +365,26 @@ TEST_P(Record, NoVehicleOrAnAbsurdTareIsNoCandidate) {
     }
 }
 
+TEST(JournalPeriod, TheActiveDateFiltersInWords) {
+    TVYKRecordImpl record;
+    TDictConfig& config = *record.DictConfig();
+    const auto set = [&config](const char* name, bool active, QDate value = {}) {
+        TFilter* filter = config.FindFilter(QString::fromLatin1(name));
+        filter->Active = active;
+        filter->Value = value;
+    };
+    EXPECT_EQ(JournalPeriod(config), QStringLiteral("за ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    set("today", false);
+    EXPECT_EQ(JournalPeriod(config), QStringLiteral("за всё время"));
+    set("from date", true, QDate(2015, 3, 1));
+    EXPECT_EQ(JournalPeriod(config), QStringLiteral("с 01.03.2015"));
+    set("to date", true, QDate(2015, 3, 31));
+    EXPECT_EQ(JournalPeriod(config), QStringLiteral("с 01.03.2015 по 31.03.2015"));
+    set("from date", false);
+    set("date", true, QDate(2015, 3, 7));
+    EXPECT_EQ(JournalPeriod(config), QStringLiteral("за 07.03.2015, по 31.03.2015"));
+}
+
 TEST_P(Record, TheCardVariablesFollowTheLoadState) {
     References();
     NettoCases();

@@ -115,6 +115,26 @@ TEST(ReportPreparer, TemplateVariablesInvisibleObjectsAndCheckBoxes) {
     EXPECT_FALSE(PrepareReport(report, events).Pages[0].Objects[1].Checked);
 }
 
+// Variables that use each other are worked out once per record: a chain of 30, each link using the one before
+// twice, is prepared (without the cache it takes 2^30 steps); a value depends on its own record, and a sheet knows its
+// number and how many there are.
+TEST(ReportPreparer, VariablesAreWorkedOutOncePerRecordAndSheetsAreNumbered) {
+    TReportTemplate report = BandTemplate();
+    report.Variables.append({QStringLiteral("V0"), QStringLiteral("НОМЕР"), false});
+    for (int link = 1; link <= 30; ++link)
+        report.Variables.append({QStringLiteral("V%1").arg(link), QStringLiteral("V%1 + V%1").arg(link - 1), false});
+    report.Pages[0].Band.Objects[0].Memo = {QStringLiteral("[V30]")};
+    report.Pages[0].Objects.append(Memo(QStringLiteral("лист [PAGE] из [TOTALPAGES]"), QRectF(10, 12, 80, 5)));
+    Records records{15};
+    const TPreparedReport prepared = PrepareReport(report, records.Events());
+    ASSERT_EQ(prepared.Pages.size(), 3);
+    const qint64 twoTo30 = qint64(1) << 30;
+    EXPECT_EQ(Texts(prepared.Pages[0]).value(2), QString::number(twoTo30));      // record 1
+    EXPECT_EQ(Texts(prepared.Pages[2]).value(2), QString::number(15 * twoTo30)); // record 15, not 1 again
+    for (int sheet = 0; sheet < 3; ++sheet)
+        EXPECT_EQ(Texts(prepared.Pages[sheet]).value(1), QStringLiteral("лист %1 из 3").arg(sheet + 1));
+}
+
 TEST(ReportPreparer, FaultsEndThePreparationWithAMessage) {
     TReportTemplate selfReferring;
     selfReferring.Variables = {{QStringLiteral("А"), QStringLiteral("Б"), false}, {QStringLiteral("Б"), QStringLiteral("А + 1"), false}};
