@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -33,6 +34,17 @@ bool IsNumberType(const QVariant& value) {
 
 bool IsText(const QVariant& value) { return value.isValid() && !IsNumberType(value); }
 
+// At most 80 characters of an expression around position, with "…" where it was cut: a message quotes where the
+// fault is, not a whole page of text.
+QString QuoteAround(const QString& text, qsizetype position) {
+    constexpr qsizetype kQuote = 80;
+    if (text.size() <= kQuote)
+        return text;
+    const qsizetype start = std::clamp<qsizetype>(position - kQuote / 2, 0, text.size() - kQuote);
+    return (start > 0 ? QStringLiteral("…") : QString()) + text.mid(start, kQuote) +
+           (start + kQuote < text.size() ? QStringLiteral("…") : QString());
+}
+
 class Parser {
 public:
     Parser(const QString& text, TExpressionContext& context, int depth) : Text(text), Context(context), Depth(depth) {}
@@ -53,7 +65,7 @@ private:
     int Nesting = 0;
 
     [[noreturn]] void Fail(const QString& reason) const {
-        throw Exception(QStringLiteral("Ошибка в выражении «%1»: %2").arg(Text, reason).toStdString());
+        throw Exception(QStringLiteral("Ошибка в выражении «%1»: %2").arg(QuoteAround(Text, Position), reason).toStdString());
     }
 
     struct NestingGuard {
@@ -351,7 +363,7 @@ QVariant EvaluateExpression(const QString& expression, TExpressionContext& conte
     if (depth > kMaxEvaluationDepth)
         throw Exception(QStringLiteral("Ошибка в выражении «%1»: слишком глубокая вложенность вычислений (переменная "
                                        "ссылается сама на себя?)")
-                            .arg(expression)
+                            .arg(QuoteAround(expression, 0))
                             .toStdString());
     return Parser(expression, context, depth).Whole();
 }

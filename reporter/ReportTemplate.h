@@ -96,9 +96,19 @@ struct TReportTemplate {
 // names the line of the file; nothing of a damaged file is half-taken.
 namespace ReportTemplateFile {
 inline constexpr int kVersion = 1; // written into every file; files of a higher version are refused
+// What a file may hold, in millimetres (font sizes in points): bounds that keep a damaged file from asking for absurd
+// drawings, and that the designer holds its values to, so that it never saves what cannot be opened again.
+inline constexpr double kMinPaper = 10, kMaxPaper = 2000;
+inline constexpr double kMaxCoordinate = 10000;
+inline constexpr double kMaxFontSize = 500;
+inline constexpr double kMaxFrameWidth = 50;
+// Lengths are kept to 0.01 mm: what is read is rounded so, and written so.
+double RoundToHundredth(double value);
 TReportTemplate Read(const QByteArray& bytes);
 TReportTemplate Load(const QString& path);
 QByteArray Write(const TReportTemplate& report);
-// Writes to a temporary file beside path and renames it over path, so a failed save leaves the old file.
+// Writes to a temporary file beside path and renames it over path, so a failed save leaves the old file. What is
+// written is read back and compared first: a template that would not open again as it is raises Exception with the
+// reason, and the old file stays.
 void Save(const TReportTemplate& report, const QString& path);
 } // namespace ReportTemplateFile

@@ -6,15 +6,17 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Bounds that keep a damaged file from asking for absurd drawings: paper up to 2 m, objects within 10 m of it.
-constexpr double kMinPaper = 10, kMaxPaper = 2000;
-constexpr double kMaxCoordinate = 10000;
-constexpr double kMaxFontSize = 500;
-constexpr double kMaxFrameWidth = 50;
+using ReportTemplateFile::kMaxCoordinate;
+using ReportTemplateFile::kMaxFontSize;
+using ReportTemplateFile::kMaxFrameWidth;
+using ReportTemplateFile::kMaxPaper;
+using ReportTemplateFile::kMinPaper;
+using ReportTemplateFile::RoundToHundredth;
 
 struct NamedValue {
     const char* Name;
@@ -34,6 +36,37 @@ constexpr NamedValue kAligns[] = {{"left", int(THorizontalAlign::Left)},
 constexpr NamedValue kVAligns[] = {{"top", int(TVerticalAlign::Top)},
                                    {"center", int(TVerticalAlign::Center)},
                                    {"bottom", int(TVerticalAlign::Bottom)}};
+
+// Qt's messages of a malformed file in the words of this program; an unknown one is kept, marked as the parser's.
+QString RussianXmlError(const QString& english) {
+    static const std::pair<const char*, const char*> kKnown[] = {
+        {"Start tag expected.", "ожидался открывающий тег"},
+        {"Opening and ending tag mismatch.", "открывающий и закрывающий теги не совпадают"},
+        {"Invalid XML character.", "недопустимый символ"},
+        {"Invalid XML name.", "недопустимое имя элемента или атрибута"},
+        {"Unexpected character.", "неожиданный символ"},
+        {"Expected character data.", "ожидался текст"},
+        {"Premature end of document.", "файл обрывается"},
+        {"Attribute redefined.", "атрибут указан дважды"},
+        {"Extra content at end of document.", "лишнее содержимое после конца документа"},
+        {"Invalid entity value.", "недопустимое значение сущности"},
+        {"Entity '", "неизвестная сущность"},
+        {"Unexpected '", "неожиданный символ"},
+        {"Expected '", "нарушена разметка XML"},
+        {"Invalid attribute value.", "недопустимое значение атрибута"},
+        {"Encountered incorrectly encoded content.", "неверная кодировка текста"},
+        {"Sequence ']]>' not allowed in content.", "последовательность «]]>» недопустима в тексте"},
+        {"Unsupported XML version.", "неподдерживаемая версия XML"},
+        {"The standalone pseudo attribute must appear after the encoding.", "неверное объявление XML"},
+        {"XML declaration not at start of document.", "объявление XML не в начале файла"},
+        {"Invalid document.", "недопустимый документ"},
+        {"Reference to undeclared entity", "ссылка на необъявленную сущность"},
+    };
+    for (const auto& [prefix, russian] : kKnown)
+        if (english.startsWith(QLatin1String(prefix)))
+            return QString::fromUtf8(russian);
+    return QStringLiteral("нарушена разметка XML (%1)").arg(english);
+}
 
 template <size_t N> QString NameOf(const NamedValue (&table)[N], int value) {
     for (const NamedValue& entry : table)
@@ -93,7 +126,28 @@ private:
     }
     QString XmlError() const {
         return Xml.error() == QXmlStreamReader::PrematureEndOfDocumentError ? QStringLiteral("файл обрывается")
-                                                                            : Xml.errorString();
+                                                                            : RussianXmlError(Xml.errorString());
+    }
+    // A line written escaped: a doubled backslash stands for one, a backslash with u and four hex digits for that
+    // character.
+    QString Unescape(const QString& text) {
+        QString plain;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'\\') {
+                plain += text[i];
+            } else if (i + 1 < text.size() && text[i + 1] == u'\\') {
+                plain += u'\\';
+                ++i;
+            } else {
+                bool ok = false;
+                const ushort code = text.mid(i + 2, 4).toUShort(&ok, 16);
+                if (i + 5 >= text.size() || text[i + 1] != u'u' || !ok)
+                    Fail(QStringLiteral("неверная escape-последовательность в строке «%1»").arg(text.left(80)));
+                plain += QChar(code);
+                i += 5;
+            }
+        }
+        return plain;
     }
 
     // The next start element at any depth (used for the root only).
@@ -127,7 +181,7 @@ private:
                      .arg(Attr(name))
                      .arg(low)
                      .arg(high));
-        return value;
+        return std::clamp(RoundToHundredth(value), low, high);
     }
     bool Flag(QStringView name, bool fallback) {
         if (!Has(name))
@@ -227,9 +281,11 @@ private:
         while (NextChild()) {
             if (Xml.name() != u"line")
                 Fail(QStringLiteral("в объекте неизвестный элемент <%1>").arg(Xml.name()));
-            object.Memo.append(Xml.readElementText());
+            const bool escaped = Flag(u"escaped", false);
+            const QString text = Xml.readElementText();
             if (Xml.hasError())
                 Fail(XmlError());
+            object.Memo.append(escaped ? Unescape(text) : text);
         }
         return object;
     }
@@ -251,7 +307,56 @@ private:
     }
 };
 
-QString Mm(double value) { return QString::number(value, 'g', 10); }
+QString Mm(double value) {
+    const double rounded = RoundToHundredth(value);
+    if (rounded == 0)
+        return QStringLiteral("0"); // never "-0"
+    QString text = QString::number(rounded, 'f', 2);
+    while (text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(u'.'))
+        text.chop(1);
+    return text;
+}
+
+// A colour as the reader takes it back: "#rrggbb", with its transparency "#aarrggbb".
+QString ColourText(const QColor& colour) { return colour.name(colour.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb); }
+
+// Characters XML 1.0 cannot carry (control characters, a carriage return that a reader turns into a line feed,
+// unpaired surrogates, U+FFFE and U+FFFF) make a line be written escaped.
+bool NeedsEscape(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if ((c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF)
+            return true;
+        if (QChar::isHighSurrogate(c) && (i + 1 >= text.size() || !text[i + 1].isLowSurrogate()))
+            return true;
+        if (QChar::isHighSurrogate(c))
+            ++i; // a pair: fine
+        else if (QChar::isLowSurrogate(c))
+            return true;
+    }
+    return false;
+}
+
+QString Escape(const QString& text) {
+    QString escaped;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool pair = QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (c == u'\\') {
+            escaped += QStringLiteral("\\\\");
+        } else if (pair) {
+            escaped += text[i];
+            escaped += text[++i];
+        } else if ((c < 0x20 && c != u'\t') || c == 0xFFFE || c == 0xFFFF || QChar::isSurrogate(c)) {
+            escaped += QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0'));
+        } else {
+            escaped += text[i];
+        }
+    }
+    return escaped;
+}
 
 void WriteObject(QXmlStreamWriter& xml, const TReportObject& object) {
     const TReportObject defaults;
@@ -266,9 +371,9 @@ void WriteObject(QXmlStreamWriter& xml, const TReportObject& object) {
     if (!object.Visible)
         xml.writeAttribute(QStringLiteral("visible"), QStringLiteral("false"));
     if (object.Fill.isValid())
-        xml.writeAttribute(QStringLiteral("fill"), object.Fill.name(QColor::HexRgb));
+        xml.writeAttribute(QStringLiteral("fill"), ColourText(object.Fill));
     if (object.Color != defaults.Color)
-        xml.writeAttribute(QStringLiteral("color"), object.Color.isValid() ? object.Color.name(QColor::HexRgb) : QStringLiteral("none"));
+        xml.writeAttribute(QStringLiteral("color"), object.Color.isValid() ? ColourText(object.Color) : QStringLiteral("none"));
     QString sides;
     if (object.Frame.Left) sides += QLatin1Char('l');
     if (object.Frame.Top) sides += QLatin1Char('t');
@@ -278,22 +383,32 @@ void WriteObject(QXmlStreamWriter& xml, const TReportObject& object) {
         xml.writeAttribute(QStringLiteral("frame"), sides);
     if (object.FrameWidth != defaults.FrameWidth)
         xml.writeAttribute(QStringLiteral("frame-width"), Mm(object.FrameWidth));
-    if (object.Kind == TObjectKind::Memo || object.Kind == TObjectKind::CheckBox) {
+    // whatever the reader takes from an object of any kind is written, so that a template reads back as it was
+    const bool text = object.Kind == TObjectKind::Memo || object.Kind == TObjectKind::CheckBox;
+    if (text || object.Font.Family != defaults.Font.Family)
         xml.writeAttribute(QStringLiteral("font"), object.Font.Family);
+    if (text || object.Font.Size != defaults.Font.Size)
         xml.writeAttribute(QStringLiteral("font-size"), Mm(object.Font.Size));
-        if (object.Font.Bold) xml.writeAttribute(QStringLiteral("bold"), QStringLiteral("true"));
-        if (object.Font.Italic) xml.writeAttribute(QStringLiteral("italic"), QStringLiteral("true"));
-        if (object.Font.Underline) xml.writeAttribute(QStringLiteral("underline"), QStringLiteral("true"));
-        if (object.Align != defaults.Align) xml.writeAttribute(QStringLiteral("align"), NameOf(kAligns, int(object.Align)));
-        if (object.VAlign != defaults.VAlign) xml.writeAttribute(QStringLiteral("valign"), NameOf(kVAligns, int(object.VAlign)));
-        if (!object.WordWrap) xml.writeAttribute(QStringLiteral("wrap"), QStringLiteral("false"));
-    }
-    if (object.Kind == TObjectKind::Shape)
+    if (object.Font.Bold) xml.writeAttribute(QStringLiteral("bold"), QStringLiteral("true"));
+    if (object.Font.Italic) xml.writeAttribute(QStringLiteral("italic"), QStringLiteral("true"));
+    if (object.Font.Underline) xml.writeAttribute(QStringLiteral("underline"), QStringLiteral("true"));
+    if (object.Align != defaults.Align) xml.writeAttribute(QStringLiteral("align"), NameOf(kAligns, int(object.Align)));
+    if (object.VAlign != defaults.VAlign) xml.writeAttribute(QStringLiteral("valign"), NameOf(kVAligns, int(object.VAlign)));
+    if (!object.WordWrap) xml.writeAttribute(QStringLiteral("wrap"), QStringLiteral("false"));
+    if (object.Kind == TObjectKind::Shape || object.Shape != defaults.Shape)
         xml.writeAttribute(QStringLiteral("shape"), NameOf(kShapes, int(object.Shape)));
-    if (object.Kind == TObjectKind::Picture && !object.KeepAspect)
+    if (!object.KeepAspect)
         xml.writeAttribute(QStringLiteral("keep-aspect"), QStringLiteral("false"));
-    for (const QString& line : object.Memo)
-        xml.writeTextElement(QStringLiteral("line"), line);
+    for (const QString& line : object.Memo) {
+        xml.writeStartElement(QStringLiteral("line"));
+        if (NeedsEscape(line)) {
+            xml.writeAttribute(QStringLiteral("escaped"), QStringLiteral("true"));
+            xml.writeCharacters(Escape(line));
+        } else {
+            xml.writeCharacters(line);
+        }
+        xml.writeEndElement();
+    }
     xml.writeEndElement();
 }
 
@@ -376,9 +491,22 @@ QByteArray Write(const TReportTemplate& report) {
 }
 
 void Save(const TReportTemplate& report, const QString& path) {
+    const QByteArray bytes = Write(report);
+    // what is written must open again as it is: a template the designer cannot open again is never saved
+    QString fault;
+    try {
+        if (!(Read(bytes) == report))
+            fault = QStringLiteral("записанный шаблон читается не так, как задан (значение вне допустимых пределов?)");
+    } catch (const Exception& error) {
+        fault = QString::fromUtf8(error.what());
+    }
+    if (!fault.isEmpty())
+        throw Exception(QStringLiteral("Шаблон %1 не сохранён, прежний файл оставлен: %2").arg(path, fault).toStdString());
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(Write(report)) < 0 || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) < 0 || !file.commit())
         throw Exception(QStringLiteral("Не удалось сохранить шаблон %1: %2").arg(path, file.errorString()).toStdString());
 }
+
+double RoundToHundredth(double value) { return std::round(value * 100) / 100; }
 
 } // namespace ReportTemplateFile

@@ -1,5 +1,7 @@
 #include "PropertyPanel.h"
 
+#include "ReportTemplate.h"
+
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -15,7 +17,7 @@ namespace {
 QDoubleSpinBox* MillimetreEdit(QWidget* parent, const char* name, double least) {
     auto* edit = new QDoubleSpinBox(parent);
     edit->setObjectName(QLatin1String(name));
-    edit->setRange(least, 5000);
+    edit->setRange(least, ReportTemplateFile::kMaxCoordinate);
     edit->setDecimals(1);
     edit->setSingleStep(1);
     edit->setSuffix(QStringLiteral(" мм"));
@@ -51,10 +53,11 @@ TPropertyPanel::TPropertyPanel(TDesignDocument& document, QWidget* parent) : QWi
     NameEdit = new QLineEdit(this);
     NameEdit->setObjectName(QStringLiteral("NameEdit"));
     form->addRow(QStringLiteral("Имя"), NameEdit);
-    LeftEdit = MillimetreEdit(this, "LeftEdit", -5000);
-    TopEdit = MillimetreEdit(this, "TopEdit", -5000);
-    WidthEdit = MillimetreEdit(this, "WidthEdit", -5000); // a line may run right to left
-    HeightEdit = MillimetreEdit(this, "HeightEdit", -5000);
+    // every value these boxes take is one a template file may hold: the designer never saves what it cannot open
+    LeftEdit = MillimetreEdit(this, "LeftEdit", -ReportTemplateFile::kMaxCoordinate);
+    TopEdit = MillimetreEdit(this, "TopEdit", -ReportTemplateFile::kMaxCoordinate);
+    WidthEdit = MillimetreEdit(this, "WidthEdit", 0); // below 0 only for a line, which may run right to left
+    HeightEdit = MillimetreEdit(this, "HeightEdit", 0);
     form->addRow(QStringLiteral("Слева"), LeftEdit);
     form->addRow(QStringLiteral("Сверху"), TopEdit);
     form->addRow(QStringLiteral("Ширина"), WidthEdit);
@@ -66,7 +69,7 @@ TPropertyPanel::TPropertyPanel(TDesignDocument& document, QWidget* parent) : QWi
     auto* style = new QHBoxLayout;
     FontSizeEdit = new QDoubleSpinBox(this);
     FontSizeEdit->setObjectName(QStringLiteral("FontSizeEdit"));
-    FontSizeEdit->setRange(1, 200);
+    FontSizeEdit->setRange(1, std::min(200.0, ReportTemplateFile::kMaxFontSize));
     FontSizeEdit->setDecimals(1);
     FontSizeEdit->setKeyboardTracking(false);
     BoldBtn = StyleButton(this, "BoldBtn", QStringLiteral("Ж"));
@@ -106,6 +109,7 @@ TPropertyPanel::TPropertyPanel(TDesignDocument& document, QWidget* parent) : QWi
         frame->addWidget(side);
     form->addRow(QStringLiteral("Рамка"), frame);
     FrameWidthEdit = MillimetreEdit(this, "FrameWidthEdit", 0);
+    FrameWidthEdit->setMaximum(ReportTemplateFile::kMaxFrameWidth);
     FrameWidthEdit->setSingleStep(0.1);
     FrameWidthEdit->setDecimals(2);
     form->addRow(QStringLiteral("Толщина линий"), FrameWidthEdit);
@@ -216,6 +220,11 @@ void TPropertyPanel::Refresh() {
     for (QWidget* geometry : std::initializer_list<QWidget*>{LeftEdit, TopEdit, WidthEdit, HeightEdit})
         geometry->setEnabled(one);
     if (one) {
+        // a line may run right to left or upwards; every other object and the band have a size
+        const bool line = object && object->Kind == TObjectKind::Line;
+        WidthEdit->setMinimum(line ? -ReportTemplateFile::kMaxCoordinate : 0);
+        HeightEdit->setMinimum(line ? -ReportTemplateFile::kMaxCoordinate : first.IsBand() ? 1 : 0);
+        TopEdit->setMinimum(first.IsBand() ? 0 : -ReportTemplateFile::kMaxCoordinate);
         const QRectF rect = Document.ItemRect(first);
         LeftEdit->setValue(rect.left());
         TopEdit->setValue(rect.top());

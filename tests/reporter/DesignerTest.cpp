@@ -428,3 +428,29 @@ TEST_F(Designer, TheToolsReplaceLoadVariablesAndEditTheProperties) {
     EXPECT_FALSE(DesignerToolIcon("FR_REPLACE").isNull());
     EXPECT_FALSE(DesignerToolIcon("FR_LOADVARIABLES").isNull());
 }
+
+// The property panel takes only values a template file may hold: each box at its bound refuses what lies beyond it,
+// and what it takes saves and opens again.
+TEST_F(Designer, ThePropertiesTakeOnlyWhatAFileMayHold) {
+    TPropertyPanel& panel = *Form->Properties;
+    Form->Document.Select({TDesignItem{false, 0}});
+    panel.Refresh();
+    const struct {
+        const char* Name;
+        QDoubleSpinBox* Edit;
+        double Typed, Taken;
+    } cases[] = {
+        {"line width", panel.FrameWidthEdit, 5000, ReportTemplateFile::kMaxFrameWidth},
+        {"width of a memo", panel.WidthEdit, -20, 0},
+        {"height of a memo", panel.HeightEdit, -20, 0},
+        {"left", panel.LeftEdit, 20000, ReportTemplateFile::kMaxCoordinate},
+        {"font size", panel.FontSizeEdit, 1000, 200},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.Name);
+        test.Edit->setValue(test.Typed);
+        EXPECT_EQ(test.Edit->value(), test.Taken);
+    }
+    EXPECT_TRUE(Form->Save());
+    EXPECT_NO_THROW(ReportTemplateFile::Load(Path));
+}

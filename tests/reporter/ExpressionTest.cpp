@@ -128,6 +128,19 @@ TEST_F(Expressions, MemoTextsExpandEveryBracket) {
     EXPECT_EQ(ExpandText(QStringLiteral("[IIF(БРУТТО > 0, '[скобки]', '')]"), Context), QStringLiteral("[скобки]"));
     EXPECT_EQ(ExpandText(QStringLiteral("без выражений ]"), Context), QStringLiteral("без выражений ]"));
     EXPECT_THROW(ExpandText(QStringLiteral("Дата: [ДАТА"), Context), Exception);
+
+    // a long expression is quoted around its fault, at most 80 characters of it
+    const QString longExpression = QStringLiteral("1 + ").repeated(100) + QStringLiteral("НЕИЗВЕСТНАЯ(1)") + QStringLiteral(" + 1").repeated(100);
+    try {
+        EvaluateExpression(longExpression, Context);
+        ADD_FAILURE();
+    } catch (const Exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        const QString quoted = message.section(u'«', 1).section(u'»', 0, 0);
+        EXPECT_LE(quoted.size(), 82) << message.toStdString();
+        EXPECT_TRUE(quoted.contains(QStringLiteral("НЕИЗВЕСТНАЯ"))) << message.toStdString();
+        EXPECT_TRUE(quoted.startsWith(u'…') && quoted.endsWith(u'…')) << message.toStdString();
+    }
 }
 
 TEST_F(Expressions, NumbersFollowTheLocale) {

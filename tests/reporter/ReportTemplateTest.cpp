@@ -4,6 +4,7 @@
 
 #include "QtPrinters.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -78,6 +79,46 @@ TEST(ReportTemplateFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(ReportTemplateFile::Load(path), report);
 }
 
+// Every property the reader takes, on every kind of object, is written and read back as it was: colours with their
+// transparency, fonts and alignment of lines and pictures too, control characters in a memo, lengths to 0.01 mm.
+TEST(ReportTemplateFile, EveryPropertyOfEveryKindReadsBack) {
+    TReportTemplate report;
+    TReportPage page;
+    for (const TObjectKind kind : {TObjectKind::Memo, TObjectKind::Picture, TObjectKind::Line, TObjectKind::Shape, TObjectKind::CheckBox}) {
+        TReportObject object;
+        object.Kind = kind;
+        object.Name = QStringLiteral("o%1").arg(int(kind));
+        object.Rect = QRectF(-12.35, 1234.56, kind == TObjectKind::Line ? -40.01 : 40.01, 0.07);
+        object.Visible = false;
+        object.Fill = QColor(Qt::transparent);
+        object.Color = QColor(10, 20, 30, 128);
+        object.Frame = {false, true, false, true};
+        object.FrameWidth = 49.99;
+        object.Font = {QStringLiteral("DejaVu Serif"), 7.25, true, true, true};
+        object.Align = THorizontalAlign::Right;
+        object.VAlign = TVerticalAlign::Center;
+        object.WordWrap = false;
+        object.Shape = TShapeKind::RoundRectangle;
+        object.KeepAspect = false;
+        object.Memo = {QStringLiteral("звонок\a, возврат\r, таб\t, обратная \\ черта, \\u0041 как есть"),
+                       QString(QChar(0xD800)) + QStringLiteral(" одинокая половина"), QStringLiteral("&<>\"'")};
+        page.Objects.append(object);
+    }
+    page.Objects[0].Fill = QColor(255, 0, 0, 1); // almost transparent stays almost transparent
+    report.Pages.append(page);
+    const QByteArray bytes = ReportTemplateFile::Write(report);
+    const TReportTemplate read = ReportTemplateFile::Read(bytes);
+    EXPECT_EQ(read, report) << bytes.toStdString();
+    EXPECT_EQ(read.Pages[0].Objects[1].Fill.alpha(), 0); // transparent: never a black box
+    EXPECT_EQ(ReportTemplateFile::Write(read), bytes);
+
+    // lengths are kept to 0.01 mm, so that what is read writes and reads back the same
+    const TReportTemplate fine = ReportTemplateFile::Read(
+        Xml("<report version=\"1\"><page><object kind=\"memo\" x=\"10.12345\" width=\"0.004\"/></page></report>"));
+    EXPECT_DOUBLE_EQ(fine.Pages[0].Objects[0].Rect.x(), 10.12);
+    EXPECT_EQ(ReportTemplateFile::Read(ReportTemplateFile::Write(fine)), fine);
+}
+
 TEST(ReportTemplateFile, AFileOfTodayWithDefaultsLeftOutStillReads) {
     // what a later release must go on reading: the smallest file, every attribute at its default
     const TReportTemplate report = ReportTemplateFile::Read(
@@ -114,6 +155,11 @@ TEST(ReportTemplateFile, DamagedFilesAreRefusedWithTheLineAndTheReason) {
         {Xml("<report version=\"1\"><page><band/><band/></page></report>"), "больше одной полосы"},
         {Xml("<report version=\"1\"><page><table/></page></report>"), "неизвестный элемент <table>"},
         {Xml("<report version=\"1\"><page/></report><report/>"), "Шаблон повреждён"},
+        {Xml("<report version=\"1\"><page><object kind=\"memo\"><line escaped=\"true\">\\x</line></object></page></report>"),
+         "escape"},
+        // Qt's own messages come in Russian
+        {Xml("<report version=\"1\"><page></pages></report>"), "открывающий и закрывающий теги не совпадают"},
+        {QByteArray("\n\n  garbage"), "ожидался открывающий тег"},
     };
     for (const auto& [bytes, reason] : cases) {
         try {
@@ -125,6 +171,46 @@ TEST(ReportTemplateFile, DamagedFilesAreRefusedWithTheLineAndTheReason) {
             EXPECT_TRUE(message.contains(QString::fromUtf8(reason))) << message.toStdString();
         }
     }
+}
+
+// A fault deep in a file is said with its own line, in Russian.
+TEST(ReportTemplateFile, AFaultIsSaidWithItsLine) {
+    QByteArray bytes = Xml("<report version=\"1\">\n<page>\n");
+    for (int line = 4; line < 30; ++line)
+        bytes += "<object kind=\"memo\"><line>строка</line></object>\n";
+    bytes += "<object kind=\"memo\"><line>сломано</lime></object>\n</page>\n</report>\n"; // line 30
+    try {
+        ReportTemplateFile::Read(bytes);
+        ADD_FAILURE();
+    } catch (const Exception& error) {
+        const QString message = QString::fromUtf8(error.what());
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Шаблон повреждён (строка 30)"))) << message.toStdString();
+        EXPECT_FALSE(message.contains(QStringLiteral("mismatch"))) << message.toStdString();
+    }
+}
+
+// A template that would not open again as it is never replaces the file: the save says why and the old file stays.
+TEST(ReportTemplateFile, ASaveThatWouldNotReadBackIsRefusedAndKeepsTheOldFile) {
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("card.frf"));
+    ReportTemplateFile::Save(SampleTemplate(), path);
+    const QByteArray before = [&path] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    TReportTemplate broken = SampleTemplate();
+    broken.Pages[0].Objects[0].FrameWidth = 5000; // beyond what a file may hold
+    try {
+        ReportTemplateFile::Save(broken, path);
+        ADD_FAILURE();
+    } catch (const Exception& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("не сохранён"))) << error.what();
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QStringLiteral("frame-width"))) << error.what();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), before);
 }
 
 TEST(ReportTemplateFile, MissingFileSaysSoAndAFailedSaveKeepsTheOldFile) {
