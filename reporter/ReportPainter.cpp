@@ -1,6 +1,7 @@
 #include "ReportPainter.h"
 
 #include "CupsQueue.h"
+#include "MemoText.h"
 
 #include "Exception.h"
 
@@ -13,44 +14,12 @@
 
 namespace {
 
-// Drawing happens in hundredths of a millimetre, so whole-number font pixel sizes are fine-grained enough.
-constexpr double kUnitsPerMm = 100;
-constexpr double kMmPerPoint = 25.4 / 72;
-
-QRectF Units(const QRectF& mm) {
-    return QRectF(mm.x() * kUnitsPerMm, mm.y() * kUnitsPerMm, mm.width() * kUnitsPerMm, mm.height() * kUnitsPerMm);
-}
-
-QFont FontOf(const TReportFont& font) {
-    QFont result(font.Family);
-    result.setPixelSize(std::max(1, int(font.Size * kMmPerPoint * kUnitsPerMm + 0.5)));
-    result.setBold(font.Bold);
-    result.setItalic(font.Italic);
-    result.setUnderline(font.Underline);
-    result.setHintingPreference(QFont::PreferNoHinting); // the same shapes at every scale
-    return result;
-}
 
 QPen PenOf(const TReportObject& object) {
     QPen pen(object.Color.isValid() ? object.Color : QColor(Qt::black));
     pen.setWidthF(std::max(0.0, object.FrameWidth) * kUnitsPerMm);
     pen.setCapStyle(Qt::SquareCap);
     return pen;
-}
-
-int TextFlags(const TReportObject& object) {
-    int flags = object.WordWrap ? Qt::TextWordWrap : 0;
-    switch (object.Align) {
-    case THorizontalAlign::Left: flags |= Qt::AlignLeft; break;
-    case THorizontalAlign::Center: flags |= Qt::AlignHCenter; break;
-    case THorizontalAlign::Right: flags |= Qt::AlignRight; break;
-    }
-    switch (object.VAlign) {
-    case TVerticalAlign::Top: flags |= Qt::AlignTop; break;
-    case TVerticalAlign::Center: flags |= Qt::AlignVCenter; break;
-    case TVerticalAlign::Bottom: flags |= Qt::AlignBottom; break;
-    }
-    return flags;
 }
 
 void DrawFrame(QPainter& painter, const TReportObject& object, const QRectF& rect) {
@@ -72,12 +41,11 @@ void DrawPreparedObject(QPainter& painter, const TPreparedObject& placed) {
         painter.fillRect(rect, object.Fill);
     switch (object.Kind) {
     case TObjectKind::Memo: {
-        painter.setFont(FontOf(object.Font));
+        painter.setFont(MemoFont(object, placed.Text));
         painter.setPen(object.Color.isValid() ? object.Color : QColor(Qt::black));
-        const double inset = 1.0 * kUnitsPerMm; // text keeps off the frame
         painter.save();
         painter.setClipRect(rect);
-        painter.drawText(rect.adjusted(inset, 0, -inset, 0), TextFlags(object), placed.Text);
+        painter.drawText(TextBox(rect), TextFlags(object), placed.Text);
         painter.restore();
         break;
     }

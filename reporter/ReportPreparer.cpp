@@ -2,7 +2,11 @@
 
 #include "Exception.h"
 #include "Expression.h"
+#include "MemoText.h"
 #include "TemplateProperties.h"
+
+#include <QGuiApplication>
+#include <cmath>
 
 namespace {
 
@@ -92,6 +96,7 @@ private:
     const TReportEvents& Events;
     PreparationContext Context;
     TPreparedReport Result;
+    const bool CanMeasure = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 
     TPreparedPage& Sheet(const TReportPage& page) {
         if (Result.Pages.size() >= kMaxPreparedPages)
@@ -118,28 +123,65 @@ private:
         TPreparedPage* sheet = &Sheet(page);
         double y = page.Band.Top;
         while (!Events.Eof()) {
-            if (y + page.Band.Height > bottom + 1e-9 && y > page.Band.Top) {
+            QList<TPreparedObject> row = Row(page.Band);
+            const double height = std::min(RowHeight(page.Band, row), bottom - page.Band.Top);
+            if (y + height > bottom + 1e-9 && y > page.Band.Top) {
                 sheet = &Sheet(page);
                 y = page.Band.Top;
             }
-            Place(*sheet, page.Band, y);
-            y += page.Band.Height;
+            for (TPreparedObject& placed : row) {
+                // the cells that reach the band's foot grow with the row, so that a table's frames stay closed
+                QRectF& rect = placed.Object.Rect;
+                if (height > page.Band.Height && std::fabs(rect.bottom() - page.Band.Height) < 0.01)
+                    rect.setBottom(height);
+                rect.translate(0, y);
+                sheet->Objects.append(std::move(placed));
+            }
+            y += height;
             if (Events.Next)
                 Events.Next();
         }
     }
 
     void Place(TPreparedPage& sheet, const TReportBand& band, double top) {
+        for (TPreparedObject& placed : Row(band)) {
+            placed.Object.Rect.translate(0, top);
+            sheet.Objects.append(std::move(placed));
+        }
+    }
+
+    // A record's row: the band's objects worked out, at their places inside the band.
+    QList<TPreparedObject> Row(const TReportBand& band) {
         Context.NewRecord();
+        QList<TPreparedObject> row;
         for (const TReportObject& object : band.Objects)
-            Place(sheet, object, top);
+            if (object.Visible)
+                row.append(Prepared(object));
+        return row;
+    }
+
+    // The band's height, or more where a memo that stretches needs it for its wrapped text. Text is measured only
+    // where there is a font system (a graphical application).
+    double RowHeight(const TReportBand& band, const QList<TPreparedObject>& row) const {
+        double height = band.Height;
+        if (!CanMeasure)
+            return height;
+        for (const TPreparedObject& placed : row)
+            if (placed.Object.Kind == TObjectKind::Memo && placed.Object.Stretch)
+                height = std::max(height, placed.Object.Rect.top() + MemoTextHeight(placed.Object, placed.Text) + 0.5);
+        return height;
     }
 
     void Place(TPreparedPage& sheet, const TReportObject& object, double top) {
         if (!object.Visible)
             return;
-        TPreparedObject placed{object, {}, {}, false};
+        TPreparedObject placed = Prepared(object);
         placed.Object.Rect.translate(0, top);
+        sheet.Objects.append(std::move(placed));
+    }
+
+    TPreparedObject Prepared(const TReportObject& object) {
+        TPreparedObject placed{object, {}, {}, false};
         switch (object.Kind) {
         case TObjectKind::Memo: {
             QStringList lines;
@@ -161,7 +203,7 @@ private:
         case TObjectKind::Shape:
             break;
         }
-        sheet.Objects.append(std::move(placed));
+        return placed;
     }
 };
 

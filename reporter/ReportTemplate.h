@@ -49,6 +49,8 @@ struct TReportObject {
     bool WordWrap = true;
     TShapeKind Shape = TShapeKind::Rectangle;
     bool KeepAspect = true; // pictures keep their proportions inside the rectangle
+    bool Shrink = false;  // memo: the font shrinks as far as the text needs to fit into the box, whole
+    bool Stretch = false; // memo in a band: the band's row grows to the height its wrapped text needs
     // Memo: text lines with [expressions]. Picture: the first line names the picture ("file://path" or a text the
     // caller understands). Check box: the first line is an expression; the box is ticked when it is true.
     QStringList Memo;

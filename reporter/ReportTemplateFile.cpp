@@ -278,6 +278,8 @@ private:
         object.WordWrap = Flag(u"wrap", true);
         object.Shape = TShapeKind(Choice(u"shape", kShapes, 0, "вид фигуры"));
         object.KeepAspect = Flag(u"keep-aspect", true);
+        object.Shrink = Flag(u"shrink", false);
+        object.Stretch = Flag(u"stretch", false);
         while (NextChild()) {
             if (Xml.name() != u"line")
                 Fail(QStringLiteral("в объекте неизвестный элемент <%1>").arg(Xml.name()));
@@ -399,6 +401,10 @@ void WriteObject(QXmlStreamWriter& xml, const TReportObject& object) {
         xml.writeAttribute(QStringLiteral("shape"), NameOf(kShapes, int(object.Shape)));
     if (!object.KeepAspect)
         xml.writeAttribute(QStringLiteral("keep-aspect"), QStringLiteral("false"));
+    if (object.Shrink)
+        xml.writeAttribute(QStringLiteral("shrink"), QStringLiteral("true"));
+    if (object.Stretch)
+        xml.writeAttribute(QStringLiteral("stretch"), QStringLiteral("true"));
     for (const QString& line : object.Memo) {
         xml.writeStartElement(QStringLiteral("line"));
         if (NeedsEscape(line)) {

@@ -91,6 +91,12 @@ TPropertyPanel::TPropertyPanel(TDesignDocument& document, QWidget* parent) : QWi
     WordWrapBox = new QCheckBox(QStringLiteral("переносить по словам"), this);
     WordWrapBox->setObjectName(QStringLiteral("WordWrapBox"));
     form->addRow(QString(), WordWrapBox);
+    ShrinkBox = new QCheckBox(QStringLiteral("уменьшать шрифт, чтобы текст поместился"), this);
+    ShrinkBox->setObjectName(QStringLiteral("ShrinkBox"));
+    form->addRow(QString(), ShrinkBox);
+    StretchBox = new QCheckBox(QStringLiteral("растягивать строку полосы по тексту"), this);
+    StretchBox->setObjectName(QStringLiteral("StretchBox"));
+    form->addRow(QString(), StretchBox);
     ShapeBox = new QComboBox(this);
     ShapeBox->setObjectName(QStringLiteral("ShapeBox"));
     ShapeBox->addItems({QStringLiteral("прямоугольник"), QStringLiteral("скруглённый прямоугольник"), QStringLiteral("эллипс")});
@@ -154,6 +160,8 @@ TPropertyPanel::TPropertyPanel(TDesignDocument& document, QWidget* parent) : QWi
     connect(ShapeBox, &QComboBox::activated, this,
             [this](int index) { Apply({}, [index](TReportObject& object) { object.Shape = TShapeKind(index); }); });
     connect(WordWrapBox, &QCheckBox::toggled, this, [this](bool on) { Apply({}, [on](TReportObject& object) { object.WordWrap = on; }); });
+    connect(ShrinkBox, &QCheckBox::toggled, this, [this](bool on) { Apply({}, [on](TReportObject& object) { object.Shrink = on; }); });
+    connect(StretchBox, &QCheckBox::toggled, this, [this](bool on) { Apply({}, [on](TReportObject& object) { object.Stretch = on; }); });
     connect(FrameLeft, &QCheckBox::toggled, this, [this](bool on) { Apply({}, [on](TReportObject& object) { object.Frame.Left = on; }); });
     connect(FrameTop, &QCheckBox::toggled, this, [this](bool on) { Apply({}, [on](TReportObject& object) { object.Frame.Top = on; }); });
     connect(FrameRight, &QCheckBox::toggled, this, [this](bool on) { Apply({}, [on](TReportObject& object) { object.Frame.Right = on; }); });
@@ -232,7 +240,7 @@ void TPropertyPanel::Refresh() {
         HeightEdit->setValue(rect.height());
     }
     for (QWidget* control : std::initializer_list<QWidget*>{NameEdit, FontBox, FontSizeEdit, BoldBtn, ItalicBtn, UnderlineBtn, AlignBox,
-                                                             VAlignBox, ShapeBox, WordWrapBox, FrameLeft, FrameTop, FrameRight,
+                                                             VAlignBox, ShapeBox, WordWrapBox, ShrinkBox, StretchBox, FrameLeft, FrameTop, FrameRight,
                                                              FrameBottom, FrameWidthEdit, FillBtn, NoFillBox, VisibleBox})
         control->setEnabled(object != nullptr);
     NameEdit->setEnabled(object && one);
@@ -247,6 +255,8 @@ void TPropertyPanel::Refresh() {
         VAlignBox->setCurrentIndex(int(object->VAlign));
         ShapeBox->setCurrentIndex(int(object->Shape));
         WordWrapBox->setChecked(object->WordWrap);
+        ShrinkBox->setChecked(object->Shrink);
+        StretchBox->setChecked(object->Stretch);
         FrameLeft->setChecked(object->Frame.Left);
         FrameTop->setChecked(object->Frame.Top);
         FrameRight->setChecked(object->Frame.Right);

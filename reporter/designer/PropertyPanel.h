@@ -32,6 +32,8 @@ public:
     QComboBox* VAlignBox = nullptr;
     QComboBox* ShapeBox = nullptr;
     QCheckBox* WordWrapBox = nullptr;
+    QCheckBox* ShrinkBox = nullptr;  // the memo's font shrinks to fit its box
+    QCheckBox* StretchBox = nullptr; // the band's row grows to the memo's text
     QCheckBox *FrameLeft = nullptr, *FrameTop = nullptr, *FrameRight = nullptr, *FrameBottom = nullptr;
     QDoubleSpinBox* FrameWidthEdit = nullptr;
     QToolButton* FillBtn = nullptr;

@@ -210,9 +210,10 @@ TEST_P(Editors, TwinVehiclesAndModelsAreRefusedWithTheExistingOneOffered) {
         }
         EXPECT_EQ(opened, test.Existing);
         EXPECT_EQ(said.contains(QStringLiteral("уже есть")), test.Existing != 0) << said.toStdString();
-        if (test.Existing == 0)
+        if (test.Existing == 0) {
             EXPECT_EQ(Value(QStringLiteral("select regnum from vehicles where id = %1").arg(vehicle.Id)).toString(),
                       QStringLiteral("В456ОР150")); // stored normalised
+        }
     }
     EXPECT_EQ(Count(QStringLiteral("vehicles")), 3);
 

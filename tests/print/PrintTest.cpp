@@ -270,8 +270,9 @@ TEST(Printing, ARefusedJobIsReportedNeverSilent) {
                  {"missing", "", "", "nosuch", "не найден"}};
     for (const auto& test : cases) {
         SCOPED_TRACE(test.Name);
-        if (*test.Break)
+        if (*test.Break) {
             ASSERT_EQ(RunProgram(QString::fromLatin1(test.Break), {QStringLiteral("-h"), CupsSocket(), QStringLiteral("tarvis")}).Code, 0);
+        }
         const TRun run = Vykreport(QStringList{QStringLiteral(CARD_FRF)} + kCardValues +
                                    QStringList{QStringLiteral("--config"), QStringLiteral(CONFIG_INI), QStringLiteral("--printer"),
                                                QString::fromLatin1(test.Queue)});

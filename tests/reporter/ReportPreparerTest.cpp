@@ -1,10 +1,12 @@
 #include "Exception.h"
 #include "ReportPainter.h"
+#include "MemoText.h"
 #include "ReportPreparer.h"
 
 #include "QtPrinters.h"
 
 #include <QHash>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -186,4 +188,79 @@ TEST(ReportPainter, SheetsAreDrawnToScaleWithFillsFramesAndText) {
             blueText = pixel.blue() > 200 && pixel.red() < 60;
         }
     EXPECT_TRUE(blueText);
+}
+
+namespace {
+
+// The columns of a page image, between left and right, in which text ink (dark pixels) lies within rows top…bottom.
+std::pair<int, int> InkColumns(const QImage& image, int left, int right, int top, int bottom) {
+    int first = -1, last = -1;
+    for (int x = left; x < right; ++x)
+        for (int y = top; y < bottom; ++y)
+            if (image.pixelColor(x, y).lightness() < 100) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+} // namespace
+
+// A memo that shrinks sets a long value whole inside its box (its ink as wide as the text at the font it is drawn
+// with); one that does not is cut at the box's edge.
+TEST(ReportPainter, AShrinkingMemoSetsALongValueWhole) {
+    for (const bool shrink : {false, true}) {
+        SCOPED_TRACE(shrink ? "shrinks" : "does not shrink");
+        TPreparedPage page;
+        page.Paper = QSizeF(100, 30);
+        TPreparedObject box;
+        box.Object.Rect = QRectF(10, 10, 40, 7);
+        box.Object.WordWrap = false;
+        box.Object.Shrink = shrink;
+        box.Text = QStringLiteral("Константинопольский Александр Владимирович");
+        page.Objects.append(box);
+        const QImage image = RenderPageImage(page, 254); // 10 pixels a millimetre
+        const auto [first, last] = InkColumns(image, 100, 500, 100, 170);
+        ASSERT_GE(first, 0);
+        const QFont font = MemoFont(box.Object, box.Text);
+        const double textPixels = QFontMetricsF(font).horizontalAdvance(box.Text) / kUnitsPerMm * 10;
+        EXPECT_LE(last, 491); // inside the 1 mm inset
+        if (shrink) {
+            EXPECT_LT(font.pixelSize(), FontOf(box.Object.Font).pixelSize());
+            EXPECT_NEAR(last - first, textPixels, textPixels * 0.05); // all of it
+        } else {
+            EXPECT_LT(last - first, textPixels * 0.9); // a part of it
+        }
+    }
+}
+
+// A band row whose memo stretches grows to the height of its wrapped text, and the cells that reach the band's foot
+// grow with it; the next row starts below.
+TEST(ReportPreparer, AStretchingMemoMakesItsRowTaller) {
+    TReportTemplate report = BandTemplate();
+    TReportBand& band = report.Pages[0].Band;
+    band.Objects[0].Rect = QRectF(10, 0, 30, 10);
+    band.Objects[0].Stretch = true;
+    band.Objects[0].Memo = {QStringLiteral("[ИМЯ]")};
+    TReportObject cell = Memo(QStringLiteral("[НОМЕР]"), QRectF(40, 0, 20, 10));
+    band.Objects.append(cell);
+    Records records{2};
+    TReportEvents events = records.Events();
+    events.GetValue = [&records](const QString& name, QVariant& value) {
+        if (name == u"ИМЯ")
+            value = records.Current == 0 ? QStringLiteral("Константинопольский Александр Владимирович") : QStringLiteral("Иванов");
+        else if (name == u"НОМЕР")
+            value = records.Current + 1;
+    };
+    const TPreparedReport prepared = PrepareReport(report, events);
+    ASSERT_EQ(prepared.Pages.size(), 1);
+    const QList<TPreparedObject>& objects = prepared.Pages[0].Objects;
+    ASSERT_EQ(objects.size(), 5); // the heading, two cells a row
+    const QRectF tall = objects[1].Object.Rect, beside = objects[2].Object.Rect, next = objects[3].Object.Rect;
+    EXPECT_GT(tall.height(), 10); // three lines of 10 points in 30 mm
+    EXPECT_DOUBLE_EQ(beside.height(), tall.height()); // the cell beside grows with the row
+    EXPECT_DOUBLE_EQ(next.top(), tall.bottom());       // the next row starts below
+    EXPECT_DOUBLE_EQ(next.height(), 10);                // a short value keeps the band's height
 }
