@@ -1,5 +1,7 @@
 #include "CsvWriter.h"
 
+#include "Exception.h"
+
 #include "Expression.h"
 #include "SpecialFolders.h"
 #include "TextCodec.h"
@@ -8,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 QList<TCsvColumn> ParseCsvColumns(const QString& columnList) {
     QList<TCsvColumn> columns;
@@ -24,8 +28,17 @@ QList<TCsvColumn> ParseCsvColumns(const QString& columnList) {
     return columns;
 }
 
-QString ProposedCsvFileName(const QDateTime& now) {
-    return QStringLiteral("report_") + now.toString(QStringLiteral("yyyyMMdd_HHmmss")) + QStringLiteral(".csv");
+QString ProposedReportFileName(const QString& title, const QDateTime& now, const QString& suffix) {
+    QString name = title.simplified().isEmpty() ? QStringLiteral("Отчёт") : title.simplified();
+    for (QChar& c : name)
+        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
+            c = u'_';
+    return name + u' ' + now.toString(QStringLiteral("yyyy-MM-dd HH-mm")) + u'.' + suffix;
+}
+
+QString ReportSaveFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
 bool WriteCsvFile(const QString& path, const TReportData& data, const QString& columnList) {
@@ -33,7 +46,11 @@ bool WriteCsvFile(const QString& path, const TReportData& data, const QString& c
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const auto writeLine = [&file](const QString& line) { file.write(ToCp1251(line) + "\r\n"); };
+    bool written = true; // every write is checked: a full disk must not pass for a saved report
+    const auto writeLine = [&file, &written](const QString& line) {
+        const QByteArray bytes = ToCp1251(line) + "\r\n";
+        written = written && file.write(bytes) == bytes.size();
+    };
     QString header;
     for (const TCsvColumn& column : columns)
         header += u'"' + column.Title + QStringLiteral("\";");
@@ -54,19 +71,22 @@ bool WriteCsvFile(const QString& path, const TReportData& data, const QString& c
         if (data.OnNext)
             data.OnNext.Call(data.OnNext.User);
     }
-    return file.flush();
+    return file.flush() && written && file.error() == QFileDevice::NoError;
 }
 
-void WriteCsvReport(TReportData& data, TReportResult& result, const QString& columnList) {
-    QFileDialog dialog(nullptr, QStringLiteral("Укажите имя файла для сохранения отчёта"), GetDesktopPath());
+void WriteCsvReport(TReportData& data, TReportResult& result, const QString& columnList, const QString& title) {
+    QFileDialog dialog(nullptr, QStringLiteral("Укажите имя файла для сохранения отчёта"), ReportSaveFolder());
     dialog.setObjectName(QStringLiteral("CsvSaveDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(QStringLiteral("Comma Separated Values (*.csv *.CSV)"));
+    dialog.setNameFilter(QStringLiteral("Таблица CSV (*.csv *.CSV)"));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(ProposedCsvFileName(QDateTime::currentDateTime()));
+    dialog.selectFile(ProposedReportFileName(title, QDateTime::currentDateTime(), QStringLiteral("csv")));
+    result.Made = false;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    if (WriteCsvFile(dialog.selectedFiles().constFirst(), data, columnList))
-        result.Made = true;
+    const QString path = dialog.selectedFiles().constFirst();
+    if (!WriteCsvFile(path, data, columnList))
+        throw Exception(QStringLiteral("Не удалось записать файл %1 (нет места на диске или нет доступа)").arg(path).toStdString());
+    result.Made = true;
 }

@@ -1,5 +1,7 @@
 #include "FreeReportForm.h"
 
+#include "CsvWriter.h"
+
 #include "Exception.h"
 #include "FreeReportProgressForm.h"
 #include "MacroThrowException.h"
@@ -7,6 +9,7 @@
 #include "ReportFunctions.h"
 #include "ReportPainter.h"
 #include "ReportPreparer.h"
+#include "TemplateProperties.h"
 #include "ReportPreview.h"
 #include "Reporter.h"
 #include "SpecialFolders.h"
@@ -305,18 +308,18 @@ void TFreeReportForm::SaveTo(const QString& path) {
 }
 
 void TFreeReportForm::SaveBtnClick() {
-    QFileDialog dialog(this, QStringLiteral("Сохранить отчёт"), GetDesktopPath());
+    QFileDialog dialog(this, QStringLiteral("Сохранить отчёт"), ReportSaveFolder());
     dialog.setObjectName(QStringLiteral("SaveReportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     const QStringList filters = {QStringLiteral("Документ PDF (*.pdf)"), QStringLiteral("Текст (*.txt)"),
-                                 QStringLiteral("CSV (*.csv)"), QStringLiteral("HTML (*.html *.htm)")};
+                                 QStringLiteral("Таблица CSV (*.csv)"), QStringLiteral("Веб-страница HTML (*.html *.htm)")};
     static const QStringList kSuffixes = {QStringLiteral("pdf"), QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("html")};
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(kSuffixes.first());
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&](const QString& filter) { dialog.setDefaultSuffix(kSuffixes.value(int(filters.indexOf(filter)), kSuffixes.first())); });
-    dialog.selectFile(QStringLiteral("report.pdf"));
+    dialog.selectFile(ProposedReportFileName(TemplatePropertiesOf(Template).Title, QDateTime::currentDateTime(), QStringLiteral("pdf")));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     try {

@@ -70,7 +70,7 @@ void TReporter::Make(TReportData* data, TReportResult* result) {
         if (properties.OutputFormat == OUTPUT_FREEREPORT)
             ReportForm->RunReport(data, result);
         else if (properties.OutputFormat == OUTPUT_CSV)
-            WriteCsvReport(*data, *result, properties.Csv);
+            WriteCsvReport(*data, *result, properties.Csv, properties.Title);
     } catch (const std::exception& error) {
         result->Made = false;
         Logger().LogError("Reporter::Make error: %s", error.what());

@@ -369,3 +369,41 @@ void TDesignDocument::SetMemo(const TDesignItem& item, const QStringList& lines)
     if (TReportObject* object = MutableObject(item))
         object->Memo = lines;
 }
+
+void TDesignDocument::SetPageSetup(const QSizeF& paper, bool landscape, const QMarginsF& margins) {
+    Checkpoint();
+    TReportPage& page = Report.Pages[Page];
+    using namespace ReportTemplateFile;
+    page.Paper = QSizeF(std::clamp(RoundToHundredth(paper.width()), kMinPaper, kMaxPaper),
+                        std::clamp(RoundToHundredth(paper.height()), kMinPaper, kMaxPaper));
+    page.Landscape = landscape;
+    const auto margin = [](double value, double side) { return std::clamp(RoundToHundredth(value), 0.0, side / 2); };
+    page.MarginLeft = margin(margins.left(), page.Paper.width());
+    page.MarginRight = margin(margins.right(), page.Paper.width());
+    page.MarginTop = margin(margins.top(), page.Paper.height());
+    page.MarginBottom = margin(margins.bottom(), page.Paper.height());
+    if (page.HasBand) { // the band stays on the paper
+        page.Band.Top = std::min(page.Band.Top, page.Paper.height() - 1);
+        page.Band.Height = std::clamp(page.Band.Height, 1.0, page.Paper.height() - page.Band.Top);
+    }
+}
+
+void TDesignDocument::AddPage() {
+    Checkpoint();
+    TReportPage page;
+    page.Paper = CurrentPage().Paper;
+    page.Landscape = CurrentPage().Landscape;
+    Report.Pages.insert(Page + 1, page);
+    ++Page;
+    Selected.clear();
+}
+
+bool TDesignDocument::DeletePage() {
+    if (Report.Pages.size() < 2)
+        return false;
+    Checkpoint();
+    Report.Pages.removeAt(Page);
+    Page = std::min(Page, int(Report.Pages.size()) - 1);
+    Selected.clear();
+    return true;
+}

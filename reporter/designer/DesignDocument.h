@@ -3,6 +3,7 @@
 #include "ReportTemplate.h"
 
 #include <QList>
+#include <QMarginsF>
 #include <QRectF>
 #include <QString>
 
@@ -62,6 +63,13 @@ public:
     void Paste();
     // Whether anything was copied, in this designer window or another.
     static bool CanPaste();
+    // The current page's paper (as it stands: a landscape page is wider than high), orientation and margins, held
+    // to what a template file may hold. One step of undo.
+    void SetPageSetup(const QSizeF& paper, bool landscape, const QMarginsF& margins);
+    // A new, empty page after the current one, of its paper; it becomes the current page.
+    void AddPage();
+    // Deletes the current page with everything on it; the last page of a template stays.
+    bool DeletePage();
     // Applies change to every selected object (the band has no such properties).
     template <typename Change> void ChangeObjects(const QString& mergeKey, Change change) {
         Checkpoint(mergeKey);

@@ -128,6 +128,10 @@ TPropertyPanel::TPropertyPanel(TDesignDocument& document, QWidget* parent) : QWi
     fill->addWidget(FillBtn);
     fill->addWidget(NoFillBox);
     form->addRow(QStringLiteral("Заливка"), fill);
+    ColorBtn = new QToolButton(this);
+    ColorBtn->setObjectName(QStringLiteral("ColorBtn"));
+    ColorBtn->setText(QStringLiteral("цвет..."));
+    form->addRow(QStringLiteral("Цвет текста и линий"), ColorBtn);
     VisibleBox = new QCheckBox(QStringLiteral("видимый"), this);
     VisibleBox->setObjectName(QStringLiteral("VisibleBox"));
     form->addRow(QString(), VisibleBox);
@@ -171,6 +175,7 @@ TPropertyPanel::TPropertyPanel(TDesignDocument& document, QWidget* parent) : QWi
         Apply(QStringLiteral("frame width"), [width](TReportObject& object) { object.FrameWidth = width; });
     });
     connect(FillBtn, &QToolButton::clicked, this, &TPropertyPanel::PickFill);
+    connect(ColorBtn, &QToolButton::clicked, this, &TPropertyPanel::PickColor);
     connect(NoFillBox, &QCheckBox::toggled, this, [this](bool on) {
         if (on)
             Apply({}, [](TReportObject& object) { object.Fill = QColor(); });
@@ -203,6 +208,15 @@ void TPropertyPanel::PickFill() {
                                                 QStringLiteral("Заливка"));
     if (color.isValid())
         Apply({}, [color](TReportObject& target) { target.Fill = color; });
+}
+
+void TPropertyPanel::PickColor() {
+    const TDesignItem first = Document.Selection().value(0);
+    const TReportObject* object = Document.Object(first);
+    const QColor color = QColorDialog::getColor(object && object->Color.isValid() ? object->Color : QColor(Qt::black), this,
+                                                QStringLiteral("Цвет текста и линий"));
+    if (color.isValid())
+        Apply({}, [color](TReportObject& target) { target.Color = color; });
 }
 
 void TPropertyPanel::Refresh() {
@@ -241,7 +255,7 @@ void TPropertyPanel::Refresh() {
     }
     for (QWidget* control : std::initializer_list<QWidget*>{NameEdit, FontBox, FontSizeEdit, BoldBtn, ItalicBtn, UnderlineBtn, AlignBox,
                                                              VAlignBox, ShapeBox, WordWrapBox, ShrinkBox, StretchBox, FrameLeft, FrameTop, FrameRight,
-                                                             FrameBottom, FrameWidthEdit, FillBtn, NoFillBox, VisibleBox})
+                                                             FrameBottom, FrameWidthEdit, FillBtn, NoFillBox, ColorBtn, VisibleBox})
         control->setEnabled(object != nullptr);
     NameEdit->setEnabled(object && one);
     if (object) {

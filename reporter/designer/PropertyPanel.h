@@ -37,6 +37,7 @@ public:
     QCheckBox *FrameLeft = nullptr, *FrameTop = nullptr, *FrameRight = nullptr, *FrameBottom = nullptr;
     QDoubleSpinBox* FrameWidthEdit = nullptr;
     QToolButton* FillBtn = nullptr;
+    QToolButton* ColorBtn = nullptr; // the colour of text, lines and frames
     QCheckBox* NoFillBox = nullptr;
     QCheckBox* VisibleBox = nullptr;
 
@@ -48,6 +49,7 @@ private:
     template <typename Change> void Apply(const QString& key, Change change);
     void ApplyGeometry();
     void PickFill();
+    void PickColor();
     TDesignDocument& Document;
     QStringList ListedNames; // what ObjectList holds now
     QList<TDesignItem> ListedItems;

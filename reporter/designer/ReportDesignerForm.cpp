@@ -1,5 +1,7 @@
 #include "ReportDesignerForm.h"
 
+#include "PageSetupDialog.h"
+
 #include "DesignPage.h"
 #include "Exception.h"
 #include "MemoEditor.h"
@@ -290,15 +292,24 @@ TReportDesignerForm::TReportDesignerForm(const TReportTemplate& report, const QS
     connect(ZoomBox, &QComboBox::activated, this, [this](int index) { Page->SetZoom(ZoomBox->itemData(index).toDouble()); });
     PageBox = new QComboBox(this);
     PageBox->setObjectName(QStringLiteral("PageBox"));
-    for (int i = 0; i < Document.Template().Pages.size(); ++i)
-        PageBox->addItem(QStringLiteral("Страница %1").arg(i + 1));
-    ToolBar->addWidget(PageBox)->setVisible(Document.Template().Pages.size() > 1);
+    PageBoxAction = ToolBar->addWidget(PageBox);
     connect(PageBox, &QComboBox::activated, this, [this](int index) {
         Document.SetPageIndex(index);
-        Page->UpdateGeometry();
-        Changed();
-        SelectionChanged();
+        PagesChanged();
     });
+    QAction* setup = AddAction(QStringLiteral("PageSetupAction"), QStringLiteral("Параметры страницы..."),
+                               look->standardIcon(QStyle::SP_FileDialogDetailedView));
+    connect(setup, &QAction::triggered, this, &TReportDesignerForm::PageSetupClick);
+    QAction* addPage = AddAction(QStringLiteral("AddPageAction"), QStringLiteral("Добавить страницу"),
+                                 look->standardIcon(QStyle::SP_FileDialogNewFolder));
+    connect(addPage, &QAction::triggered, this, [this] {
+        Document.AddPage();
+        PagesChanged();
+    });
+    QAction* deletePage = AddAction(QStringLiteral("DeletePageAction"), QStringLiteral("Удалить страницу"),
+                                    look->standardIcon(QStyle::SP_DialogDiscardButton));
+    connect(deletePage, &QAction::triggered, this, &TReportDesignerForm::DeletePageClick);
+    FillPageBox();
     QAction* close = AddAction(QStringLiteral("CloseAction"), QStringLiteral("Закрыть"), look->standardIcon(QStyle::SP_DialogCloseButton));
     connect(close, &QAction::triggered, this, &QDialog::close);
 
@@ -333,6 +344,43 @@ QAction* TReportDesignerForm::AddAction(const QString& name, const QString& text
     return action;
 }
 
+void TReportDesignerForm::FillPageBox() {
+    PageBox->clear();
+    for (int i = 0; i < Document.Template().Pages.size(); ++i)
+        PageBox->addItem(QStringLiteral("Страница %1").arg(i + 1));
+    PageBox->setCurrentIndex(Document.PageIndex());
+    PageBoxAction->setVisible(Document.Template().Pages.size() > 1);
+}
+
+void TReportDesignerForm::PagesChanged() {
+    FillPageBox();
+    Page->UpdateGeometry();
+    Changed();
+    SelectionChanged();
+}
+
+void TReportDesignerForm::PageSetupClick() {
+    const TReportPage& page = Document.CurrentPage();
+    TPageSetupDialog dialog(page.Paper, page.Landscape,
+                            QMarginsF(page.MarginLeft, page.MarginTop, page.MarginRight, page.MarginBottom), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    Document.SetPageSetup(dialog.Paper(), dialog.Landscape(), dialog.Margins());
+    PagesChanged();
+}
+
+void TReportDesignerForm::DeletePageClick() {
+    if (Document.Template().Pages.size() < 2) {
+        QMessageBox::information(this, QStringLiteral("Удаление страницы"), QStringLiteral("Это единственная страница шаблона."));
+        return;
+    }
+    const auto answer = QMessageBox::question(this, QStringLiteral("Удаление страницы"),
+                                              QStringLiteral("Удалить страницу %1 со всем, что на ней?").arg(Document.PageIndex() + 1),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer == QMessageBox::Yes && Document.DeletePage())
+        PagesChanged();
+}
+
 void TReportDesignerForm::Changed() {
     Page->update();
     Properties->Refresh();
@@ -361,6 +409,7 @@ void TReportDesignerForm::UpdateActions() {
     Actions.value(QStringLiteral("CopyAction"))->setEnabled(any);
     Actions.value(QStringLiteral("DeleteAction"))->setEnabled(any);
     Actions.value(QStringLiteral("PasteAction"))->setEnabled(Document.CanPaste());
+    Actions.value(QStringLiteral("DeletePageAction"))->setEnabled(Document.Template().Pages.size() > 1);
     for (const char* align : {"AlignLeftAction", "AlignRightAction", "AlignTopAction", "AlignBottomAction", "AlignHCenterAction",
                               "AlignVCenterAction"})
         Actions.value(QLatin1String(align))->setEnabled(Document.Selection().size() > 1);

@@ -33,6 +33,10 @@ public:
     void LoadVariables(const QString& path);
     // "Свойства шаблона": the properties dialog on the template's properties object.
     void PropertiesClick();
+    // "Параметры страницы...": paper, orientation and margins of the current page.
+    void PageSetupClick();
+    // "Удалить страницу": asks first; the last page stays.
+    void DeletePageClick();
     void EditMemo(const TDesignItem& item);
 
     TDesignDocument Document;
@@ -43,6 +47,7 @@ public:
     QToolBar* ToolBar = nullptr;
     QComboBox* ZoomBox = nullptr;
     QComboBox* PageBox = nullptr;
+    QAction* PageBoxAction = nullptr; // shown while there is more than one page
     QLabel* StatusLbl = nullptr;
     QHash<QString, QAction*> Actions; // by object name: "SaveAction", "UndoAction", "InsertMemoAction", …
 
@@ -56,6 +61,9 @@ private:
     void SelectionChanged();
     void UpdateActions();
     void UpdateTitle();
+    void FillPageBox();
+    // After the pages or the current page changed: the page list, the page's drawing and the panel.
+    void PagesChanged();
     bool MayClose();
 };
 

@@ -1,4 +1,5 @@
 #include "CsvWriter.h"
+#include "Exception.h"
 #include "TextCodec.h"
 
 #include "ModalWatcher.h"
@@ -7,9 +8,11 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -76,8 +79,16 @@ TEST(CsvWriter, ColumnListsAndRecordSetsAtTheirEdges) {
     EXPECT_FALSE(WriteCsvFile(folder.filePath(QStringLiteral("нет/report.csv")), single, QString()));
 }
 
-TEST(CsvWriter, TheSaveDialogProposesADatedNameOnTheDesktopAndCancelWritesNothing) {
-    EXPECT_EQ(ProposedCsvFileName(QDateTime(QDate(2015, 3, 7), QTime(9, 5, 0))), QStringLiteral("report_20150307_090500.csv"));
+TEST(CsvWriter, TheSaveDialogProposesTheTitleAndTheMomentAndCancelWritesNothing) {
+    const QDateTime moment(QDate(2026, 12, 12), QTime(17, 32, 5));
+    const std::tuple<const char*, const char*, const char*> names[] = {
+        {"Карточка взвешивания", "pdf", "Карточка взвешивания 2026-12-12 17-32.pdf"},
+        {"Журнал взвешиваний для таблицы (CSV)", "csv", "Журнал взвешиваний для таблицы (CSV) 2026-12-12 17-32.csv"},
+        {"  ", "csv", "Отчёт 2026-12-12 17-32.csv"},
+        {"Приход/расход: «сырьё»?", "pdf", "Приход_расход_ «сырьё»_ 2026-12-12 17-32.pdf"},
+    };
+    for (const auto& [title, suffix, expected] : names)
+        EXPECT_EQ(ProposedReportFileName(QString::fromUtf8(title), moment, QString::fromLatin1(suffix)), QString::fromUtf8(expected));
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("chosen.csv"));
     Rows rows;
@@ -89,9 +100,11 @@ TEST(CsvWriter, TheSaveDialogProposesADatedNameOnTheDesktopAndCancelWritesNothin
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Укажите имя файла для сохранения отчёта"));
-            EXPECT_TRUE(dialog->selectedFiles().value(0).contains(QStringLiteral("report_")));
+            EXPECT_TRUE(dialog->selectedFiles().value(0).contains(QStringLiteral("Журнал ")));
+            EXPECT_TRUE(dialog->selectedFiles().value(0).startsWith(ReportSaveFolder()));
+            EXPECT_TRUE(dialog->nameFilters().value(0).startsWith(QStringLiteral("Таблица CSV")));
         });
-        WriteCsvReport(data, result, QStringLiteral("А"));
+        WriteCsvReport(data, result, QStringLiteral("А"), QStringLiteral("Журнал"));
     }
     EXPECT_FALSE(result.Made);
     {
@@ -100,8 +113,22 @@ TEST(CsvWriter, TheSaveDialogProposesADatedNameOnTheDesktopAndCancelWritesNothin
             dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();
         });
-        WriteCsvReport(data, result, QStringLiteral("А"));
+        WriteCsvReport(data, result, QStringLiteral("А"), QStringLiteral("Журнал"));
     }
     EXPECT_TRUE(result.Made);
+
+    // a full disk is said, never passed for a saved file
+    if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+        EXPECT_FALSE(WriteCsvFile(QStringLiteral("/dev/full"), data, QStringLiteral("А")));
+        ModalWatcher full([](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            dialog->setDefaultSuffix(QString()); // the device itself, not a file beside it
+            dialog->setOption(QFileDialog::DontConfirmOverwrite);
+            dialog->selectFile(QStringLiteral("/dev/full"));
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        EXPECT_THROW(WriteCsvReport(data, result, QStringLiteral("А"), QStringLiteral("Журнал")), Exception);
+        EXPECT_FALSE(result.Made);
+    }
     EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"\";\r\n\"1\";\r\n"));
 }

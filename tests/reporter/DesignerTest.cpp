@@ -2,6 +2,7 @@
 #include "DesignPage.h"
 #include "MemoEditor.h"
 #include "ModalWatcher.h"
+#include "PageSetupDialog.h"
 #include "PropertyPanel.h"
 #include "ReportDesignerForm.h"
 #include "ReportPainter.h"
@@ -10,12 +11,15 @@
 #include "TemplatePropertiesForm.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
+#include <QRadioButton>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -453,4 +457,63 @@ TEST_F(Designer, ThePropertiesTakeOnlyWhatAFileMayHold) {
     }
     EXPECT_TRUE(Form->Save());
     EXPECT_NO_THROW(ReportTemplateFile::Load(Path));
+}
+
+// Page setup, pages added and deleted, and the text colour: each one step of undo, each saved and opened again.
+TEST_F(Designer, PageSetupPagesAndTextColour) {
+    {
+        ModalWatcher watcher([](QWidget* modal) {
+            auto* dialog = qobject_cast<TPageSetupDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->SizeBox->currentText(), QStringLiteral("A4 (210 × 297 мм)"));
+            dialog->WidthEdit->setValue(148);
+            dialog->HeightEdit->setValue(210);
+            dialog->LandscapeRadio->setChecked(true);
+            dialog->LeftEdit->setValue(15);
+            dialog->BottomEdit->setValue(5000); // beyond the paper: held to half of it
+            dialog->accept();
+        });
+        Trigger("PageSetupAction");
+    }
+    const TReportPage& page = Form->Document.CurrentPage();
+    EXPECT_EQ(page.Paper, QSizeF(210, 148)); // as it stands: landscape
+    EXPECT_TRUE(page.Landscape);
+    EXPECT_EQ(page.MarginLeft, 15);
+    EXPECT_EQ(page.MarginBottom, 74);
+
+    Trigger("AddPageAction");
+    EXPECT_EQ(Form->Document.Template().Pages.size(), 2);
+    EXPECT_EQ(Form->Document.PageIndex(), 1);
+    EXPECT_EQ(Form->PageBox->count(), 2);
+    EXPECT_EQ(Form->Document.CurrentPage().Paper, QSizeF(210, 148));
+    Trigger("UndoAction");
+    EXPECT_EQ(Form->Document.Template().Pages.size(), 1);
+    Trigger("AddPageAction");
+    {
+        ModalWatcher watcher([](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            ASSERT_NE(box, nullptr);
+            box->button(QMessageBox::Yes)->click();
+        });
+        Trigger("DeletePageAction");
+    }
+    EXPECT_EQ(Form->Document.Template().Pages.size(), 1);
+    EXPECT_FALSE(Form->Actions.value(QStringLiteral("DeletePageAction"))->isEnabled()); // the last page stays
+
+    Form->Document.Select({TDesignItem{false, 0}});
+    Form->Properties->Refresh();
+    {
+        ModalWatcher watcher([](QWidget* modal) {
+            auto* dialog = qobject_cast<QColorDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->setCurrentColor(QColor(200, 0, 0));
+            dialog->accept();
+        });
+        Form->Properties->ColorBtn->click();
+    }
+    EXPECT_EQ(Form->Document.Template().Pages[0].Objects[0].Color, QColor(200, 0, 0));
+    ASSERT_TRUE(Form->Save());
+    const TReportTemplate saved = ReportTemplateFile::Load(Path);
+    EXPECT_EQ(saved.Pages[0].Paper, QSizeF(210, 148));
+    EXPECT_EQ(saved.Pages[0].Objects[0].Color, QColor(200, 0, 0));
 }
