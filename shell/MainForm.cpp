@@ -12,6 +12,7 @@
 #include "Record.h"
 #include "ReferenceBooks.h"
 #include "Reporter.h"
+#include "StationSettingsDialog.h"
 #include "StationVariables.h"
 #include "Version.h"
 #include "WarningForm.h"
@@ -111,6 +112,9 @@ void TMainForm::CreateMenu() {
     EditCardTemplate = ReportsMenuItem->addAction(QStringLiteral("Редактировать шаблон"));
     EditCardTemplate->setObjectName(QStringLiteral("EditCardTemplate"));
     connect(EditCardTemplate, &QAction::triggered, this, &TMainForm::EditCardTemplateClick);
+    StationSettings = ReportsMenuItem->addAction(QStringLiteral("Станция..."));
+    StationSettings->setObjectName(QStringLiteral("StationSettings"));
+    connect(StationSettings, &QAction::triggered, this, &TMainForm::StationSettingsClick);
 
     HelpMI = FMainMenu->addMenu(QStringLiteral("Помощь"));
     HelpMI->setObjectName(QStringLiteral("HelpMI"));
@@ -159,6 +163,13 @@ void TMainForm::EditCardTemplateClick() {
     TReportResult result;
     if (Reporter)
         Reporter->Make(&request, &result);
+}
+
+void TMainForm::StationSettingsClick() {
+    if (!ConfigIni)
+        return;
+    TStationSettingsDialog dialog(*ConfigIni, this);
+    dialog.exec();
 }
 
 void TMainForm::OpenDatabaseConnection() {

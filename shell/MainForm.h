@@ -50,6 +50,8 @@ public:
     void AboutMIClick();
     // "Редактировать шаблон": the weighing card in the report designer.
     void EditCardTemplateClick();
+    // "Станция...": [station] of config.ini, as the next card prints it.
+    void StationSettingsClick();
     void DebugMIClick();
 
     // Controls.
@@ -60,6 +62,7 @@ public:
     QMenuBar* FMainMenu = nullptr;
     QMenu* ReportsMenuItem = nullptr;
     QAction* EditCardTemplate = nullptr;
+    QAction* StationSettings = nullptr; // "Станция...": name, address and operator of the card
     QMenu* HelpMI = nullptr;
     QAction* AboutMI = nullptr;
     QAction* DebugMI = nullptr;

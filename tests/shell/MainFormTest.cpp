@@ -17,9 +17,13 @@
 #include "ProgramFolder.h"
 #include "Version.h"
 #include "VykApplication.h"
+#include "StationSettingsDialog.h"
 #include "WarningForm.h"
 
 #include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QDialogButtonBox>
 #include <QToolButton>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -296,7 +300,7 @@ TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
     report.Pages.append(TReportPage());
     TReportObject memo;
     memo.Rect = QRectF(10, 10, 100, 10);
-    memo.Memo = {QStringLiteral("[СТАНЦИЯ] / [СТАНЦИЯ_АДРЕС] / [БРУТТО]")};
+    memo.Memo = {QStringLiteral("[СТАНЦИЯ] / [СТАНЦИЯ_АДРЕС] / [БРУТТО] / [ВЕСОВЩИК]")};
     report.Pages[0].Objects.append(memo);
     ReportTemplateFile::Save(report, folder.Path(QStringLiteral("config/card.frf")));
 
@@ -315,7 +319,28 @@ TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
     EXPECT_TRUE(result.Made);
     ASSERT_EQ(reporter->Host()->Prepared.Pages.size(), 1);
     EXPECT_EQ(reporter->Host()->Prepared.Pages[0].Objects.value(0).Text,
-              QStringLiteral("Весовая №3 / г. Тверь, ул. Складская, 1 / 40000"));
+              QStringLiteral("Весовая №3 / г. Тверь, ул. Складская, 1 / 40000 / "));
+
+    // "Оформление" → "Станция...": the next card shows the change, without a restart
+    {
+        ModalWatcher watcher([](QWidget* modal) {
+            auto* dialog = qobject_cast<TStationSettingsDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->NameEdit->text(), QStringLiteral("Весовая №3"));
+            dialog->NameEdit->setText(QStringLiteral("Весовая №4"));
+            dialog->OperatorEdit->setText(QStringLiteral("Петров П. П."));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
+        });
+        form->StationSettings->trigger();
+    }
+    {
+        ModalWatcher watcher;
+        reporter->Make(&data, &result);
+    }
+    EXPECT_EQ(reporter->Host()->Prepared.Pages[0].Objects.value(0).Text,
+              QStringLiteral("Весовая №4 / г. Тверь, ул. Складская, 1 / 40000 / Петров П. П."));
+    EXPECT_EQ(IniFile(folder.Path(QStringLiteral("config/config.ini"))).ReadString(QStringLiteral("station"), QStringLiteral("operator"), QString()),
+              QStringLiteral("Петров П. П."));
 }
 
 // "Оформление" → "Редактировать шаблон": the weighing card opens in the designer; the station's address moved there
