@@ -1,7 +1,9 @@
 #include "Exception.h"
 #include "ReportPainter.h"
 #include "MemoText.h"
+#include "ReportFunctions.h"
 #include "ReportPreparer.h"
+#include "ReportTemplate.h"
 
 #include "QtPrinters.h"
 
@@ -263,4 +265,49 @@ TEST(ReportPreparer, AStretchingMemoMakesItsRowTaller) {
     EXPECT_DOUBLE_EQ(beside.height(), tall.height()); // the cell beside grows with the row
     EXPECT_DOUBLE_EQ(next.top(), tall.bottom());       // the next row starts below
     EXPECT_DOUBLE_EQ(next.height(), 10);                // a short value keeps the band's height
+}
+
+// The installed card and journal report with values as long as real ones get: every value box of the card sets its
+// text whole, and the journal's row grows for a long driver's name.
+TEST(ReportPreparer, TheShippedTemplatesFitRealValues) {
+    const QHash<QString, QVariant> values{
+        {QStringLiteral("СТАНЦИЯ"), QStringLiteral("Весовая станция открытого акционерного общества «Константинопольский комбинат»")},
+        {QStringLiteral("СТАНЦИЯ_АДРЕС"), QStringLiteral("Российская Федерация, Тверская область, г. Конаково, промышленная зона, ул. Складская, д. 117, стр. 4")},
+        {QStringLiteral("ВОДИТЕЛЬ"), QStringLiteral("Константинопольский Александр Владимирович")},
+        {QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), QStringLiteral("МЕРСЕДЕС-БЕНЦ АКТРОС 1844 LS 4X2 ДЛИННЫЙ")},
+        {QStringLiteral("ДОКУМЕНТ"), QStringLiteral("ПЛ-2015/03/07-000054")},
+        {QStringLiteral("DRIVER"), QStringLiteral("Константинопольский-Щедринский Александр-Бенедикт")},
+        {QStringLiteral("DOCUMENT"), QStringLiteral("ПЛ-2015/03/07-000054")},
+        {QStringLiteral("БРУТТО"), 40025}, {QStringLiteral("НЕТТО"), 25500}, {QStringLiteral("ТИП_ЗАГРУЗКИ"), 2}};
+    TReportEvents events;
+    events.GetValue = [&values](const QString& name, QVariant& value) { value = values.value(name); };
+    events.UserFunction = [&values](const QString& name, const QStringList& arguments, QVariant& result) {
+        return CallReportFunction(name, arguments, [&values](const QString& variable) { return values.value(variable); }, result);
+    };
+    const TPreparedReport card = PrepareReport(ReportTemplateFile::Load(QStringLiteral(REPORTS_DIR "/card.frf")), events);
+    int shrunk = 0;
+    for (const TPreparedObject& placed : card.Pages.value(0).Objects) {
+        if (!placed.Object.Shrink || placed.Text.isEmpty())
+            continue;
+        SCOPED_TRACE(placed.Object.Name.toStdString());
+        const QFont font = MemoFont(placed.Object, placed.Text);
+        const QRectF box = TextBox(Units(placed.Object.Rect));
+        const QRectF needed = QFontMetricsF(font).boundingRect(QRectF(box.topLeft(), QSizeF(box.width(), 1e7)),
+                                                               TextFlags(placed.Object), placed.Text);
+        EXPECT_LE(needed.height(), box.height() + 1);
+        EXPECT_LE(needed.width(), box.width() + 1);
+        shrunk += font.pixelSize() < FontOf(placed.Object.Font).pixelSize();
+    }
+    EXPECT_GE(shrunk, 3); // the station, the driver, the model at least
+
+    int records = 0;
+    events.First = [&records] { records = 0; };
+    events.Next = [&records] { ++records; };
+    events.Eof = [&records] { return records >= 2; };
+    const TPreparedReport journal = PrepareReport(ReportTemplateFile::Load(QStringLiteral(REPORTS_DIR "/journal.frf")), events);
+    double driverHeight = 0;
+    for (const TPreparedObject& placed : journal.Pages.value(0).Objects)
+        if (placed.Object.Name == u"RowDriver")
+            driverHeight = placed.Object.Rect.height();
+    EXPECT_GT(driverHeight, 6.5); // two lines, not one cut off
 }
