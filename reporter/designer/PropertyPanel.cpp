@@ -201,22 +201,15 @@ void TPropertyPanel::ApplyGeometry() {
     emit Changed();
 }
 
-void TPropertyPanel::PickFill() {
-    const TDesignItem first = Document.Selection().value(0);
-    const TReportObject* object = Document.Object(first);
-    const QColor color = QColorDialog::getColor(object && object->Fill.isValid() ? object->Fill : QColor(Qt::white), this,
-                                                QStringLiteral("Заливка"));
-    if (color.isValid())
-        Apply({}, [color](TReportObject& target) { target.Fill = color; });
-}
+void TPropertyPanel::PickFill() { PickColour(QStringLiteral("Заливка"), &TReportObject::Fill, Qt::white); }
 
-void TPropertyPanel::PickColor() {
-    const TDesignItem first = Document.Selection().value(0);
-    const TReportObject* object = Document.Object(first);
-    const QColor color = QColorDialog::getColor(object && object->Color.isValid() ? object->Color : QColor(Qt::black), this,
-                                                QStringLiteral("Цвет текста и линий"));
+void TPropertyPanel::PickColor() { PickColour(QStringLiteral("Цвет текста и линий"), &TReportObject::Color, Qt::black); }
+
+void TPropertyPanel::PickColour(const QString& title, QColor TReportObject::*member, const QColor& fallback) {
+    const TReportObject* object = Document.Object(Document.Selection().value(0));
+    const QColor color = QColorDialog::getColor(object && (object->*member).isValid() ? object->*member : fallback, this, title);
     if (color.isValid())
-        Apply({}, [color](TReportObject& target) { target.Color = color; });
+        Apply({}, [color, member](TReportObject& target) { target.*member = color; });
 }
 
 void TPropertyPanel::Refresh() {

@@ -50,6 +50,8 @@ private:
     void ApplyGeometry();
     void PickFill();
     void PickColor();
+    // The colour dialog on the first selected object's colour member (fallback when it has none), for every selected.
+    void PickColour(const QString& title, QColor TReportObject::*member, const QColor& fallback);
     TDesignDocument& Document;
     QStringList ListedNames; // what ObjectList holds now
     QList<TDesignItem> ListedItems;
