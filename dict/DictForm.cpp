@@ -31,6 +31,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A button of the top panel: a glyph of the symbol font on 41 × 41 pixels.
@@ -45,9 +47,16 @@ QIcon FilterIcon(int imageIndex, const QStyle* style) {
     return style->standardIcon(imageIndex == 1 ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogContentsView);
 }
 
+// Every list window there is: an entry has one editor, whichever list opened it.
+std::vector<TDictForm*>& LiveForms() {
+    static std::vector<TDictForm*> forms;
+    return forms;
+}
+
 } // namespace
 
 TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity), Config(config) {
+    LiveForms().push_back(this);
     setObjectName(QStringLiteral("DictForm"));
     setAutoFillBackground(true); // docked forms lie on top of each other: each covers the ones below
     resize(474, 270);
@@ -129,6 +138,7 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
 }
 
 TDictForm::~TDictForm() {
+    std::erase(LiveForms(), this);
     if (InterfaceForm) {
         InterfaceForm->UndockForm(this);
         InterfaceForm->Unsubscribe(this, 0);
@@ -199,9 +209,17 @@ void TDictForm::Refresh() {
     query->CloseQuery();
     MorePages = bool(Config->OnFetchMore);
     ApplyLocalFilters();
-    // the journal is newest first: a station's save pushes every row down, and the cursor goes with its entry
-    if (!SelectId(currentId) && Rows->rowCount() > 0)
-        DBGrid->setCurrentIndex(Rows->index(currentRow >= 0 && currentRow < Rows->rowCount() ? currentRow : 0, 0));
+    // the journal is newest first: a station's save pushes every row down, and the cursor goes with its entry, also
+    // when that comes with a later page
+    PendingCursorId = 0;
+    if (!SelectId(currentId) && Rows->rowCount() > 0) {
+        DBGrid->setCurrentIndex(Rows->index(std::clamp(currentRow, 0, Rows->rowCount() - 1), 0));
+        if (MorePages) {
+            PendingCursorId = currentId;
+            PendingCursorRow = currentRow;
+        }
+    }
+    CursorPlaced = DBGrid->currentIndex().row();
     if (MorePages) {
         const unsigned refresh = RefreshCount;
         QMetaObject::invokeMethod(this, [this, refresh] { FetchMorePages(refresh); }, Qt::QueuedConnection);
@@ -220,6 +238,10 @@ void TDictForm::FetchMorePages(unsigned refresh) {
     if (!fetched) {
         MorePages = false;
         query->CloseQuery();
+        // the entry the cursor was on did not come: gone, so the row that took its place, as far as there are rows
+        if (PendingCursorId != 0 && DBGrid->currentIndex().row() == CursorPlaced && Rows->rowCount() > 0)
+            DBGrid->setCurrentIndex(Rows->index(std::clamp(PendingCursorRow, 0, Rows->rowCount() - 1), 0));
+        PendingCursorId = 0;
         ShowCount();
         return;
     }
@@ -228,6 +250,9 @@ void TDictForm::FetchMorePages(unsigned refresh) {
     query->CloseQuery();
     if (wasEmpty && Rows->rowCount() > 0)
         DBGrid->setCurrentIndex(Rows->index(0, 0));
+    // the entry the cursor was on came with this page: it goes there, unless the operator has moved it meanwhile
+    if (PendingCursorId != 0 && DBGrid->currentIndex().row() == CursorPlaced && SelectId(PendingCursorId))
+        PendingCursorId = 0;
     ShowCount();
     QMetaObject::invokeMethod(this, [this, refresh] { FetchMorePages(refresh); }, Qt::QueuedConnection);
 }
@@ -335,6 +360,8 @@ void TDictForm::MakeReport(const QString& path) {
     request.OnEof = {&TShownRows::Eof, &rows};
     TReportResult result;
     reporter->Make(&request, &result);
+    if (const QString printed = PrintedStatus(QStringLiteral("Отчёт"), result); !printed.isEmpty())
+        StatusBar->showMessage(printed, 15000);
 }
 
 QList<const TFilter*> TDictForm::LocalFilters() const {
@@ -353,6 +380,7 @@ void TDictForm::ApplyLocalFilters() {
     DBGrid->setUpdatesEnabled(true);
     if (!SelectId(currentId) && Rows->rowCount() > 0)
         DBGrid->setCurrentIndex(Rows->index(std::min(current, Rows->rowCount() - 1), 0));
+    CursorPlaced = DBGrid->currentIndex().row();
     ShowCount();
 }
 
@@ -412,12 +440,13 @@ void TDictForm::EditBtnClick() {
 }
 
 void TDictForm::OpenEditor(int id) {
-    // one editor per entry: a second open brings the first forward with what was typed in it
-    for (const auto& open : Editors)
-        if (id != 0 && open->Id == id) {
-            open->ShowEditor();
-            return;
-        }
+    // one editor per entry, whichever list opened it: a second open brings the first forward with what was typed
+    for (const TDictForm* form : LiveForms())
+        for (const auto& open : form->Editors)
+            if (id != 0 && open->Id == id && open->TypeCode() == Entity->TypeCode()) {
+                open->ShowEditor();
+                return;
+            }
     std::unique_ptr<TEntity> created = Entity->CreateInstance();
     auto* instance = dynamic_cast<TVisualEntity*>(created.get());
     if (!instance)

@@ -112,6 +112,9 @@ private:
     unsigned RefreshCount = 0; // a page asked for by an earlier refresh is not taken
     bool MorePages = false;
     bool Fetching = false; // a page is being read
+    int PendingCursorId = 0; // the entry the cursor was on, not in the pages read so far
+    int PendingCursorRow = 0; // and its row, for when it never comes
+    int CursorPlaced = -1;   // the row the cursor was put on then: a move by the operator cancels the pending entry
 };
 
 // "Close" of a docked view: hide it and take it out of the navigator.

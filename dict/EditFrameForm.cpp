@@ -78,7 +78,7 @@ void TEditFrameForm::SaveBtnClick() {
     } catch (const TDuplicateError& duplicate) {
         const QString text = QString::fromUtf8(duplicate.what());
         StatusLbl->setText(text);
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Тарвис"), text + QStringLiteral(". Открыть его?"),
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Тарвис"), text + QStringLiteral(". Открыть существующую запись?"),
                              QMessageBox::NoButton, this);
         question.setObjectName(QStringLiteral("DuplicateQuestion"));
         QPushButton* open = question.addButton(QStringLiteral("Открыть"), QMessageBox::YesRole);

@@ -249,8 +249,9 @@ void TVYKRecordEditForm::Validate() {
 void TVYKRecordEditForm::SaveEntity() { Record->Save(); }
 
 void TVYKRecordEditForm::MakeCard(quint8 action) {
+    // printed from the preview too: the operator sees which queue took it
     const QString printed = MakeWeighingCard(*Record, action);
-    if (action == REPORT_PRINT)
+    if (!printed.isEmpty() || action == REPORT_PRINT)
         PrintStatusLbl->setText(printed);
 }
 

@@ -35,6 +35,11 @@ TColoredEdit* RequiredEdit(QWidget* parent, const char* name, int length) {
     auto* edit = new TColoredEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->SetEmptyColor(RequiredEmptyColor());
+    // blanks alone are no value either: coloured like an empty field, as Save refuses them
+    const QColor filled = edit->FullColor;
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, filled](const QString& text) {
+        edit->SetFullColor(text.trimmed().isEmpty() ? RequiredEmptyColor() : filled);
+    });
     LimitLength(edit, length);
     return edit;
 }

@@ -64,7 +64,7 @@ bool TVYKModelImpl::Delete(int id) {
 
 TDeleteCheck TVYKModelImpl::CheckDelete(int id) {
     return CheckInUse(QStringLiteral("models"), id, QStringLiteral("select count(*) as cnt from vehicles where model_id = :id"),
-                      [](int uses) { return QStringLiteral("используется в справочнике ТС: %1 шт.").arg(uses); });
+                      [](int uses) { return QStringLiteral("используется в справочнике ТС (%1)").arg(uses); });
 }
 
 std::unique_ptr<TEntity> TVYKModelImpl::CreateInstance() const {

@@ -106,11 +106,11 @@ bool TVYKRecordImpl::Load(int id) {
         if (rows > 1)
             ReportError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(rows),
                         QStringLiteral("Сбой при загрузке записи журнала"));
+        StoredNetto = {LoadState, tractorId, trailerId, baseId, Netto, Brutto};
         LoadBase(baseId);
         Tractor->Load(tractorId);
         Trailer->Load(trailerId);
         Driver->Load(driverId);
-        StoredNetto = {LoadState, tractorId, trailerId, baseId, Netto, Brutto};
     }
     CloseQuery();
     return true;
@@ -318,7 +318,17 @@ void TVYKRecordImpl::LoadBase(int id) {
     Open();
     const bool there = GetInt(QStringLiteral("cnt")) > 0;
     CloseQuery();
-    if (there && BaseMeasurement->Load(id))
+    // ids are given again after the newest measurement is deleted: the base is the one the net weight was worked out
+    // against only while its weight is still the tare that net weight implies
+    const bool sameTare = [&] {
+        if (!there || !BaseMeasurement->Load(id))
+            return false;
+        if (StoredNetto.BaseId != id || StoredNetto.LoadState != LOAD_LOADED)
+            return true;
+        return BaseMeasurement->VehicleWeighing &&
+               qint64(BaseMeasurement->VehicleWeighing->Weight) == qint64(StoredNetto.Brutto) - qint64(StoredNetto.Netto);
+    }();
+    if (sameTare)
         return;
     BaseMeasurement->Clear();
     BaseMeasurement->Id = id;
@@ -387,7 +397,7 @@ QDateTime TVYKRecordImpl::NewerBaseTime() {
 }
 
 int TVYKRecordImpl::TareUses(int id) {
-    return std::max(0, CountWithId(QStringLiteral("select count(*) as cnt from records where base_id = :id and id <> :id"), id));
+    return std::max(0, CountWithId(QStringLiteral("select count(*) as cnt from records where base_id = :id and id <> :id and load = 2"), id));
 }
 
 TDeleteCheck TVYKRecordImpl::CheckDelete(int id) {

@@ -19,7 +19,7 @@ QString QueueRefusal(const QString& queue) {
 }
 
 int NewestJobId(const QString& queue) {
-    const QByteArray name = queue.toUtf8();
+    const QByteArray name = queue.section(u'/', 0, 0).toUtf8(); // "queue/instance": the jobs are the queue's
     cups_job_t* jobs = nullptr;
     const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.constData(), 1, CUPS_WHICHJOBS_ALL);
     int newest = 0;
@@ -29,4 +29,8 @@ int NewestJobId(const QString& queue) {
     return newest;
 }
 
-QString LastCupsError() { return QString::fromUtf8(cupsLastErrorString()); }
+QString LastSubmissionRefusal() {
+    if (cupsLastError() <= IPP_STATUS_OK_EVENTS_COMPLETE)
+        return {};
+    return QString::fromUtf8(cupsLastErrorString());
+}

@@ -4,6 +4,7 @@
 
 #include "Exception.h"
 #include "FreeReportProgressForm.h"
+#include "Logger.h"
 #include "MacroThrowException.h"
 #include "ReportExport.h"
 #include "ReportFunctions.h"
@@ -173,6 +174,9 @@ void TFreeReportForm::RunReport(TReportData* request, TReportResult* answer) {
     Result = answer;
     Result->Made = true;
     Result->Printed = false;
+    Result->PrintToFile = false;
+    Result->PrintQueue.clear();
+    Result->PrintJob = 0;
     Result->Text.clear();
     LoadTemplate(Data->Template);
     if (Data->Action == REPORT_DESIGN) {
@@ -261,7 +265,8 @@ bool TFreeReportForm::PrintOn(QPrinter& printer) {
         return !Prepared.Pages.isEmpty();
     // printed only once the queue has the job: a refusal raised above and left Printed false
     Result->Printed = true;
-    Result->PrintQueue = printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
+    Result->PrintToFile = !printer.outputFileName().isEmpty();
+    Result->PrintQueue = Result->PrintToFile ? printer.outputFileName() : printer.printerName();
     Result->PrintJob = job;
     return true;
 }
@@ -275,6 +280,7 @@ void TFreeReportForm::PrintBtnClick() {
         try {
             PrintOn(printer);
         } catch (const std::exception& error) {
+            Logger().LogError("Печать отчёта не удалась: %s", error.what());
             QMessageBox::critical(this, QStringLiteral("Печать отчёта"), QString::fromUtf8(error.what()));
         }
     }

@@ -4,6 +4,7 @@
 #include "MemoText.h"
 
 #include "Exception.h"
+#include "Logger.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -123,12 +124,10 @@ void SetPdfPage(QPdfWriter& pdf, const TPreparedPage& page) { pdf.setPageLayout(
 // the origin at the paper's corner, so objects stand where the template puts them.
 void SetPrinterPage(QPrinter& printer, const TPreparedPage& page) {
     printer.setFullPage(true);
+    // a printer without this paper prints on what it has, the objects where the template puts them from its corner
     if (!printer.setPageSize(PaperOf(page)))
-        throw Exception(QStringLiteral("Принтер «%1» не печатает на бумаге %2 × %3 мм")
-                            .arg(printer.printerName())
-                            .arg(page.Paper.width())
-                            .arg(page.Paper.height())
-                            .toStdString());
+        Logger().LogError("Принтер «%s» не знает бумаги %.0f × %.0f мм: печать на его бумаге",
+                          printer.printerName().toUtf8().constData(), page.Paper.width(), page.Paper.height());
     printer.setPageOrientation(OrientationOf(page));
 }
 
@@ -211,9 +210,11 @@ int PrintPreparedReport(const TPreparedReport& report, QPrinter& printer) {
         throw Exception(QStringLiteral("Печать на принтере «%1» не удалась").arg(queue).toStdString());
     if (!toQueue)
         return 0;
-    // Qt hands the job over without saying whether the queue took it: the queue's newest job says
+    // Qt hands the job over without saying whether the queue took it: the scheduler's answer to that request says,
+    // and the queue's newest job is its number (0 when a finished job's history is not kept)
+    const QString refusal = LastSubmissionRefusal();
+    if (!refusal.isEmpty())
+        throw Exception(QStringLiteral("Очередь «%1» не приняла задание: %2").arg(queue, refusal).toStdString());
     const int job = NewestJobId(queue);
-    if (job <= jobBefore)
-        throw Exception(QStringLiteral("Очередь «%1» не приняла задание: %2").arg(queue, LastCupsError()).toStdString());
-    return job;
+    return job > jobBefore ? job : 0;
 }

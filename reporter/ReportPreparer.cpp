@@ -124,10 +124,12 @@ private:
         double y = page.Band.Top;
         while (!Events.Eof()) {
             QList<TPreparedObject> row = Row(page.Band);
-            const double height = std::min(RowHeight(page.Band, row), bottom - page.Band.Top);
+            double height = std::min(RowHeight(page.Band, row), bottom - page.Band.Top);
             if (y + height > bottom + 1e-9 && y > page.Band.Top) {
                 sheet = &Sheet(page);
                 y = page.Band.Top;
+                row = Row(page.Band); // worked out again on its own sheet: PAGE is this sheet's number
+                height = std::min(RowHeight(page.Band, row), bottom - page.Band.Top);
             }
             for (TPreparedObject& placed : row) {
                 // the cells that reach the band's foot grow with the row, so that a table's frames stay closed

@@ -95,7 +95,9 @@ void TReporter::GetTemplateTitle(const QString& address, QString& title) {
 QString PrintedStatus(const QString& what, const TReportResult& result) {
     if (!result.Printed)
         return {};
+    if (result.PrintToFile)
+        return QStringLiteral("%1: напечатано в файл %2").arg(what, result.PrintQueue);
     if (result.PrintJob == 0)
-        return QStringLiteral("%1 напечатана в файл").arg(what);
-    return QStringLiteral("%1 передана в очередь «%2» (задание %3)").arg(what, result.PrintQueue).arg(result.PrintJob);
+        return QStringLiteral("%1: передано в очередь «%2»").arg(what, result.PrintQueue);
+    return QStringLiteral("%1: передано в очередь «%2» (задание %3)").arg(what, result.PrintQueue).arg(result.PrintJob);
 }

@@ -43,10 +43,12 @@ struct TReportResult {
     bool Printed = false; // the job reached a printer's queue (or the file printed to)
     QString Text;
     QString PrintQueue; // where it went: the queue's name
-    int PrintJob = 0;   // the job the queue took; 0 for a file
+    int PrintJob = 0;   // the job the queue took; 0 when not known
+    bool PrintToFile = false; // printed to the file PrintQueue names
 };
 
-// "карточка передана в очередь «tarvis» (задание 12)": what the operator is told of a printed report.
+// "Карточка: передано в очередь «tarvis» (задание 12)": what the operator is told of a printed report; empty when
+// nothing was printed.
 QString PrintedStatus(const QString& what, const TReportResult& result);
 
 // The one front through which the program asks for reports. Variable names compare in upper case, Cyrillic

@@ -192,8 +192,12 @@ void TDesignDocument::InsertBand(const QRectF& rect) {
     Selected = {{true, -1}};
 }
 
-void TDesignDocument::SetItemRect(const TDesignItem& item, const QRectF& rect) {
-    // kept to what a template file can hold, so whatever is designed can be saved and opened again
+void TDesignDocument::SetItemRect(const TDesignItem& item, const QRectF& given) {
+    // kept to what a template file can hold (to 0.01 mm: steps of 0.1 mm add up to 6.199999…), so whatever is
+    // designed can be saved and opened again as it is
+    using ReportTemplateFile::RoundToHundredth;
+    const QRectF rect(RoundToHundredth(given.left()), RoundToHundredth(given.top()), RoundToHundredth(given.width()),
+                      RoundToHundredth(given.height()));
     TReportPage& page = Report.Pages[Page];
     const double paperHeight = page.Paper.height();
     if (item.IsBand()) {
@@ -209,7 +213,9 @@ void TDesignDocument::SetItemRect(const TDesignItem& item, const QRectF& rect) {
     const bool line = object->Kind == TObjectKind::Line;
     QRectF kept(std::clamp(rect.left(), -kMaxPlace, kMaxPlace), std::clamp(rect.top(), -kMaxPlace, kMaxPlace),
                 std::clamp(rect.width(), line ? -kMaxPlace : 0.0, kMaxPlace), std::clamp(rect.height(), line ? -kMaxPlace : 0.0, kMaxPlace));
-    object->Rect = item.InBand ? kept.translated(0, -page.Band.Top) : kept;
+    if (item.InBand)
+        kept.moveTop(RoundToHundredth(kept.top() - page.Band.Top));
+    object->Rect = kept;
 }
 
 void TDesignDocument::MoveSelection(double dx, double dy) {

@@ -250,6 +250,23 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     InsertEntry(14, QStringLiteral("2015.03.14 08:00:00"), 1000);
     QApplication::sendEvent(&view, &other);
     EXPECT_EQ(view.Rows->Id(0), 13);
+
+    // pages of 3: an entry far down comes with a later page, and the cursor goes to it then
+    journal.JournalPageRows = journal.MorePageRows = 3;
+    view.Refresh();
+    view.LoadAllPages();
+    ASSERT_TRUE(view.SelectId(2));
+    QApplication::sendEvent(&view, &saved);
+    EXPECT_TRUE(view.Loading());
+    for (int round = 0; round < 100 && view.Loading(); ++round)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(view.CurrentId(), 2);
+    // the last row gone: the cursor on the new last row, not the first
+    ASSERT_TRUE(view.SelectId(1));
+    Run(QStringLiteral("delete from measure where id = 1"));
+    QApplication::sendEvent(&view, &saved);
+    view.LoadAllPages();
+    EXPECT_EQ(view.DBGrid->currentIndex().row(), view.Rows->rowCount() - 1);
 }
 
 // Keys go to the window in front: an editor docked over the journal takes Enter, the journal behind it never acts
@@ -284,6 +301,17 @@ TEST_P(DictView, OneEditorPerEntryAndKeysForTheWindowInFront) {
     ASSERT_TRUE(view.SelectId(11));
     view.EditBtnClick(); // another entry: an editor of its own
     EXPECT_EQ(view.Editors.size(), 2u);
+
+    // a vehicle opened from the reference book and again from a selection list: one editor
+    TVYKVehicleImpl book, selector;
+    book.ShowDictionary();
+    selector.ShowSelector();
+    ASSERT_TRUE(book.DictForm()->SelectId(1));
+    ASSERT_TRUE(selector.DictForm()->SelectId(1));
+    book.DictForm()->EditBtnClick();
+    selector.DictForm()->EditBtnClick();
+    EXPECT_EQ(book.DictForm()->Editors.size(), 1u);
+    EXPECT_TRUE(selector.DictForm()->Editors.empty());
 }
 
 // A row added with "+" in a selection list becomes the current row, so that ✓ picks it.
@@ -342,6 +370,19 @@ TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
         EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3   брутто 17 000 кг   нетто 0 кг   повреждено записей: 1 (в итоги не входят)"));
         EXPECT_TRUE(view.Rows->RowDamaged(1));
         EXPECT_TRUE(view.Rows->data(view.Rows->index(1, 0), Qt::ToolTipRole).toString().contains(QStringLiteral("повреждена")));
+        // the journal report leaves it out of its totals and says so
+        TReporter reporter;
+        Form.Reporter = &reporter;
+        {
+            ModalWatcher watcher;
+            view.MakeReport(Form.ConfigDir + QStringLiteral("reports/journal.frf"));
+        }
+        QVariant total, note;
+        ASSERT_TRUE(reporter.GetVariable(QStringLiteral("TOTAL_BRUTTO"), total));
+        ASSERT_TRUE(reporter.GetVariable(QStringLiteral("DAMAGED_NOTE"), note));
+        EXPECT_EQ(total.toLongLong(), 17000);
+        EXPECT_TRUE(note.toString().contains(QStringLiteral("повреждённых записей: 1"))) << note.toString().toStdString();
+        Form.Reporter = nullptr;
     }
 }
 

@@ -129,6 +129,9 @@ TEST_P(Editors, RequiredFieldsAreColouredAndSaveSaysWhy) {
         SCOPED_TRACE(test.Name);
         for (QLineEdit* edit : test.Filled)
             edit->setText(QStringLiteral("Х"));
+        test.Empty->setText(QStringLiteral("   ")); // blanks alone are no value
+        EXPECT_NE(test.Empty->palette().color(QPalette::Base), white);
+        EXPECT_FALSE(test.Frame->SaveBtn->isEnabled());
         test.Empty->clear();
         EXPECT_NE(test.Empty->palette().color(QPalette::Base), white);
         EXPECT_FALSE(test.Frame->SaveBtn->isEnabled());
@@ -173,6 +176,31 @@ TEST_P(Editors, TypingPastAColumnsLengthIsRefusedVisibly) {
 
 // A vehicle with the plate of another of its kind, however typed, or a model with another's name is refused; the
 // editor offers to open the one that exists.
+// A reference row edited while another station deletes it: the save says so and writes nothing.
+TEST_P(Editors, SavingARowDeletedElsewhereSaysSoAndWritesNothing) {
+    Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+    Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
+    Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Иван', 'Иванов', '')"));
+    TVYKVehicleImpl vehicle;
+    ASSERT_TRUE(vehicle.Load(1));
+    TVYKDriverImpl driver;
+    ASSERT_TRUE(driver.Load(1));
+    Run(QStringLiteral("delete from vehicles"));
+    Run(QStringLiteral("delete from drivers"));
+    for (TVisualEntity* entity : std::initializer_list<TVisualEntity*>{&vehicle, &driver}) {
+        entity->ShowEditor();
+        QString said;
+        {
+            ModalWatcher watcher([&said](QWidget* modal) { said = qobject_cast<QMessageBox*>(modal)->text(); });
+            entity->EditFrame()->SaveBtnClick();
+        }
+        EXPECT_TRUE(said.contains(QStringLiteral("удалена на другой станции"))) << said.toStdString();
+        EXPECT_TRUE(Form.Events.isEmpty()); // the editor stays open with what was typed: no "closed" event
+    }
+    EXPECT_EQ(Count(QStringLiteral("vehicles")), 0);
+    EXPECT_EQ(Count(QStringLiteral("drivers")), 0);
+}
+
 TEST_P(Editors, TwinVehiclesAndModelsAreRefusedWithTheExistingOneOffered) {
     Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0), "
                        "(2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
@@ -474,13 +502,13 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
     EXPECT_EQ(reporter.Netto, (QList<int>{21450, 21450}));
     EXPECT_TRUE(view.Editors.empty());
     // the operator sees which queue took it
-    EXPECT_EQ(view.StatusBar->currentMessage(), QStringLiteral("Карточка передана в очередь «tarvis» (задание 2)"));
+    EXPECT_EQ(view.StatusBar->currentMessage(), QStringLiteral("Карточка: передано в очередь «tarvis» (задание 2)"));
     TVYKRecordImpl record;
     ASSERT_TRUE(record.Load(10));
     record.ShowEditor();
     auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
     editor->PrintBtn->click();
-    EXPECT_EQ(editor->PrintStatusLbl->text(), QStringLiteral("Карточка передана в очередь «tarvis» (задание 3)"));
+    EXPECT_EQ(editor->PrintStatusLbl->text(), QStringLiteral("Карточка: передано в очередь «tarvis» (задание 3)"));
     EXPECT_EQ(reporter.Netto.value(2), 21450);
 
     TVYKVehicleImpl vehicles;

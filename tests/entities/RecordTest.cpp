@@ -327,6 +327,18 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
     record.Save(); // saved unchanged: the stored values stay
     EXPECT_EQ(Value(QStringLiteral("select netto from records where id = 10")).toInt(), 21450);
     EXPECT_EQ(Value(QStringLiteral("select base_id from records where id = 10")).toInt(), 1);
+
+    // its id given again to a new weighing: that one is not the tare the net weight was worked out against
+    Weighed(1, QStringLiteral("2015.03.12 08:00:00"), 17000, LOAD_EMPTY);
+    TVYKRecordImpl again;
+    ASSERT_TRUE(again.Load(10));
+    again.ComputeNetto();
+    EXPECT_TRUE(again.BaseGone);
+    EXPECT_EQ(again.Netto, 21450);
+    // an entry stated empty that still names the old base is no use of it as a tare
+    Run(QStringLiteral("update records set base_id = 11 where id = 1"));
+    EXPECT_EQ(again.TareUses(11), 0);
+    EXPECT_EQ(again.TareUses(1), 1);
 }
 
 // Only a weight that can be this vehicle's tare is one: none without a tractor and a trailer, none that is not

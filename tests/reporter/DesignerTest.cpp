@@ -457,6 +457,15 @@ TEST_F(Designer, ThePropertiesTakeOnlyWhatAFileMayHold) {
     }
     EXPECT_TRUE(Form->Save());
     EXPECT_NO_THROW(ReportTemplateFile::Load(Path));
+
+    // steps of 0.1 mm add up to 6.199999… in binary: the band is kept to 0.01 mm, so it saves and opens the same
+    Form->Document.Select({TDesignItem{true, -1}});
+    for (int step = 0; step < 7; ++step) {
+        Form->Document.ResizeSelection(0, 0.1);
+        Form->Document.MoveSelection(0, 0.1);
+    }
+    EXPECT_TRUE(Form->Save());
+    EXPECT_EQ(ReportTemplateFile::Load(Path), Form->Document.Template());
 }
 
 // Page setup, pages added and deleted, and the text colour: each one step of undo, each saved and opened again.

@@ -128,6 +128,7 @@ TEST(ReportPreparer, VariablesAreWorkedOutOncePerRecordAndSheetsAreNumbered) {
     for (int link = 1; link <= 30; ++link)
         report.Variables.append({QStringLiteral("V%1").arg(link), QStringLiteral("V%1 + V%1").arg(link - 1), false});
     report.Pages[0].Band.Objects[0].Memo = {QStringLiteral("[V30]")};
+    report.Pages[0].Band.Objects.append(Memo(QStringLiteral("на листе [PAGE]"), QRectF(60, 1, 30, 8)));
     report.Pages[0].Objects.append(Memo(QStringLiteral("лист [PAGE] из [TOTALPAGES]"), QRectF(10, 12, 80, 5)));
     Records records{15};
     const TPreparedReport prepared = PrepareReport(report, records.Events());
@@ -135,8 +136,10 @@ TEST(ReportPreparer, VariablesAreWorkedOutOncePerRecordAndSheetsAreNumbered) {
     const qint64 twoTo30 = qint64(1) << 30;
     EXPECT_EQ(Texts(prepared.Pages[0]).value(2), QString::number(twoTo30));      // record 1
     EXPECT_EQ(Texts(prepared.Pages[2]).value(2), QString::number(15 * twoTo30)); // record 15, not 1 again
-    for (int sheet = 0; sheet < 3; ++sheet)
+    for (int sheet = 0; sheet < 3; ++sheet) {
         EXPECT_EQ(Texts(prepared.Pages[sheet]).value(1), QStringLiteral("лист %1 из 3").arg(sheet + 1));
+        EXPECT_EQ(Texts(prepared.Pages[sheet]).value(3), QStringLiteral("на листе %1").arg(sheet + 1)); // its first row's
+    }
 }
 
 TEST(ReportPreparer, FaultsEndThePreparationWithAMessage) {
