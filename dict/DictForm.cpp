@@ -94,7 +94,7 @@ TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity
     ReportBtn->setMenu(ReportsMenu);
     connect(ReportsMenu, &QMenu::aboutToShow, this, &TDictForm::FillReportsMenu);
     top->addWidget(ReportBtn);
-    CardBtn = PanelButton(TopPanel, "CardBtn", QStringLiteral("P"), QStringLiteral("печать карточки взвешивания [Ctrl+P]"));
+    CardBtn = PanelButton(TopPanel, "CardBtn", QStringLiteral("Q"), QStringLiteral("печать карточки взвешивания [Ctrl+P]"));
     top->addWidget(CardBtn);
     top->addStretch(1);
     top->addWidget(SelectBtn);

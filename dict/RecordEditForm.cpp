@@ -168,7 +168,13 @@ TVYKRecordEditForm::~TVYKRecordEditForm() {
     Record->Driver->OnSelected = nullptr;
 }
 
-QString TVYKRecordEditForm::Tonnes(qint64 kilograms) { return QLocale().toString(double(kilograms) * 0.001, 'f', 2); }
+QString TVYKRecordEditForm::Tonnes(qint64 kilograms) {
+    // in whole numbers, rounded half away from zero as the card rounds: 40 025 kg is 40,03 t, not 40,02
+    const qint64 tens = ((kilograms < 0 ? -kilograms : kilograms) + 5) / 10; // tens of kilograms: hundredths of a tonne
+    const QLocale locale;
+    return (kilograms < 0 && tens > 0 ? QStringLiteral("-") : QString()) + locale.toString(tens / 100) +
+           locale.decimalPoint() + QStringLiteral("%1").arg(tens % 100, 2, 10, QLatin1Char('0'));
+}
 
 void TVYKRecordEditForm::LoadControls() {
     NettoLbl->setText(Tonnes(Record->Netto));
@@ -198,7 +204,10 @@ void TVYKRecordEditForm::ShowTrailer() {
     ShowNetto();
 }
 
-void TVYKRecordEditForm::ShowDriver() { DriverLbl->setText(Record->Driver->Id != 0 ? Record->Driver->FullName() : QString()); }
+void TVYKRecordEditForm::ShowDriver() {
+    DriverLbl->setText(Record->Driver->Id != 0 ? Record->Driver->FullName() : QString());
+    DriverLbl->setToolTip(DriverLbl->text()); // a long name is cut in the label, whole in its tool tip
+}
 
 void TVYKRecordEditForm::ShowNetto() {
     Record->ComputeNetto();

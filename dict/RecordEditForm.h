@@ -29,7 +29,7 @@ public:
     void RecomputeClick();
     void MakeCard(quint8 action);
 
-    // Kilograms as tonnes with two decimals and the system's decimal separator.
+    // Kilograms as tonnes with two decimals (half away from zero) and the system's decimal separator.
     static QString Tonnes(qint64 kilograms);
 
     QLabel* TimeStampLbl = nullptr;

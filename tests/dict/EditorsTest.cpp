@@ -331,6 +331,11 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
     TEditFrameForm* frame = record.EditFrame();
     auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
     EXPECT_EQ(editor->BruttoLbl->text(), QStringLiteral("40,00"));
+    // tonnes rounded as the card rounds them
+    const std::pair<qint64, const char*> tonnes[] = {{40025, "40,03"}, {40024, "40,02"}, {15, "0,02"}, {-15, "-0,02"},
+                                                     {4, "0,00"}, {-4, "0,00"}, {1999995, "2000,00"}};
+    for (const auto& [kilograms, shown] : tonnes)
+        EXPECT_EQ(TVYKRecordEditForm::Tonnes(kilograms).remove(QChar(0xA0)), QString::fromUtf8(shown)) << kilograms;
     EXPECT_EQ(editor->TimeStampLbl->text(), QStringLiteral("10-03-2015      09:30:00"));
     EXPECT_FALSE(frame->SaveBtn->isEnabled()); // the load state is not stated yet
     EXPECT_FALSE(editor->EmptyRadio->isChecked() || editor->LoadedRadio->isChecked());

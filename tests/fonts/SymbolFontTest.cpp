@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kLetters = QStringLiteral("ABCDEFGIJLP");
+const QString kLetters = QStringLiteral("ABCDEFGIJLPQ");
 
 // The glyph of letter drawn black on white in a square of size pixels, reduced to one bit per pixel.
 QImage Render(QChar letter, int size) {
