@@ -18,6 +18,13 @@ private:
 
 } // namespace
 
+void MarkMissing(QWidget* widget, bool missing) {
+    widget->setAutoFillBackground(missing);
+    QPalette colours = widget->palette();
+    colours.setColor(QPalette::Window, RequiredEmptyColor());
+    widget->setPalette(colours);
+}
+
 void LimitLength(QLineEdit* edit, int length) {
     edit->setMaxLength(32767); // the validator refuses, so that a paste is refused whole instead of being cut
     edit->setValidator(new TLengthValidator(length, edit));

@@ -10,3 +10,7 @@ void LimitLength(QLineEdit* edit, int length);
 
 // The background of a required field while it is empty.
 inline QColor RequiredEmptyColor() { return QColor(0xFF, 0xD6, 0xD6); }
+
+class QWidget;
+// Colours a required choice that is not made (a label or a group box), or takes the colour off.
+void MarkMissing(QWidget* widget, bool missing);

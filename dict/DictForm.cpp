@@ -422,6 +422,13 @@ bool TDictForm::InFront() const {
     return top && (top == this || isAncestorOf(top));
 }
 
+void TDictForm::LoadFailed() {
+    if (Entity->TypeCode() == TYPE_RECORD)
+        Refresh(); // a measurement's load says itself what failed
+    else
+        SayGone();
+}
+
 void TDictForm::SayGone() {
     QMessageBox::information(this, QStringLiteral("Тарвис"),
                              QStringLiteral("Запись уже удалена на другой станции. Список обновлён."));
@@ -461,11 +468,7 @@ void TDictForm::OpenEditor(int id) {
     if (id != 0 && !instance->Load(id)) {
         // deleted a moment ago at another station: no editor on an empty row
         EditorClosed(instance, false);
-        if (Entity->TypeCode() == TYPE_RECORD)
-            Refresh(); // the measurement's load has said so
-        else
-            SayGone();
-        return;
+        return LoadFailed();
     }
     instance->ShowEditor();
 }
@@ -514,13 +517,8 @@ void TDictForm::SelectBtnClick() {
     const int id = CurrentId();
     if (id == 0)
         return;
-    if (!Entity->Load(id)) {
-        if (Entity->TypeCode() == TYPE_RECORD)
-            Refresh();
-        else
-            SayGone();
-        return;
-    }
+    if (!Entity->Load(id))
+        return LoadFailed();
     CloseDictForm(*this);
     Entity->NotifyChanged(EVENT_ENTITY_SELECTED, 1);
 }

@@ -105,6 +105,8 @@ private:
     void ShowCount();
     // Says a row that is no longer there, and refreshes.
     void SayGone();
+    // After a load of the row under the cursor failed (another station deleted it): said, and the rows refreshed.
+    void LoadFailed();
     void FillReportsMenu();
     QList<const TFilter*> LocalFilters() const;
     QWidget* BarsArea = nullptr;

@@ -69,20 +69,19 @@ void TDictModel::Filter(const QList<const TFilter*>& filters) {
 }
 
 void TDictModel::ShowPassing(qsizetype first, const QList<const TFilter*>& filters) {
-    // the columns are looked up once, not per row: a filter typed over a million rows answers at once
-    // and a plate typed is normalised once
+    // the columns are looked up and the texts looked for prepared once, not per row: a filter typed over a million
+    // rows answers at once
     struct Test {
         int Column;
         const TFilter* Filter;
-        QString NormalPlate;
+        QString Needle;
     };
     QList<Test> tests;
     for (const TFilter* filter : filters)
-        tests.append({Column(filter->FieldName), filter, filter->Plate ? NormalisePlate(filter->Value.toString()) : QString()});
+        tests.append({Column(filter->FieldName), filter, filter->Needle()});
     for (qsizetype i = first; i < Store.Size(); ++i) {
         const bool passes = std::all_of(tests.begin(), tests.end(), [this, i](const Test& test) {
-            const QString text = test.Column < 0 ? QString() : Store.Text(i, test.Column);
-            return test.Filter->Plate ? PlateContains(text, test.NormalPlate) : test.Filter->Passes(text);
+            return test.Filter->Matches(test.Column < 0 ? QString() : Store.Text(i, test.Column), test.Needle);
         });
         if (passes) {
             Shown.append(int(i));

@@ -248,10 +248,7 @@ void TVYKRecordEditForm::RecomputeClick() {
 
 void TVYKRecordEditForm::Validate() {
     const bool stated = Record->LoadState == LOAD_EMPTY || Record->LoadState == LOAD_LOADED;
-    LoadGroup->setAutoFillBackground(!stated);
-    QPalette colours = LoadGroup->palette();
-    colours.setColor(QPalette::Window, RequiredEmptyColor());
-    LoadGroup->setPalette(colours);
+    MarkMissing(LoadGroup, !stated);
     ReportValid(stated, QStringLiteral("не указано состояние (без груза или с грузом)"));
 }
 

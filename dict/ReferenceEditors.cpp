@@ -44,8 +44,8 @@ TColoredEdit* RequiredEdit(QWidget* parent, const char* name, int length) {
     return edit;
 }
 
-// The first of the reasons whose condition holds; empty when none does.
-QString FirstReason(std::initializer_list<std::pair<bool, const char*>> reasons) {
+// The reasons whose condition holds, in order; empty when none does.
+QString MissingReasons(std::initializer_list<std::pair<bool, const char*>> reasons) {
     QStringList missing;
     for (const auto& [holds, reason] : reasons)
         if (holds)
@@ -90,9 +90,8 @@ void TVYKModelEditForm::LoadControls() {
 }
 
 void TVYKModelEditForm::Validate() {
-    ReportValid(!NameEdit->text().trimmed().isEmpty() && !PrintLabelEdit->text().trimmed().isEmpty(),
-                FirstReason({{NameEdit->text().trimmed().isEmpty(), "не указано уникальное имя"},
-                             {PrintLabelEdit->text().trimmed().isEmpty(), "не указано имя для печати"}}));
+    const bool noName = NameEdit->text().trimmed().isEmpty(), noLabel = PrintLabelEdit->text().trimmed().isEmpty();
+    ReportValid(!noName && !noLabel, MissingReasons({{noName, "не указано уникальное имя"}, {noLabel, "не указано имя для печати"}}));
 }
 
 void TVYKModelEditForm::SaveEntity() {
@@ -131,7 +130,7 @@ void TVYKDriverEditForm::LoadControls() {
 
 void TVYKDriverEditForm::Validate() {
     const bool noSurname = SurnameEdit->text().trimmed().isEmpty(), noName = NameEdit->text().trimmed().isEmpty();
-    ReportValid(!noSurname && !noName, FirstReason({{noSurname, "не указана фамилия"}, {noName, "не указано имя"}}));
+    ReportValid(!noSurname && !noName, MissingReasons({{noSurname, "не указана фамилия"}, {noName, "не указано имя"}}));
 }
 
 void TVYKDriverEditForm::SaveEntity() {
@@ -194,10 +193,7 @@ void TVYKVehicleEditForm::LoadControls() {
 void TVYKVehicleEditForm::ShowModel() {
     const bool chosen = SelectionModel->Id != 0;
     ModelLbl->setText(chosen ? SelectionModel->ModelName : QStringLiteral("не выбрана"));
-    ModelLbl->setAutoFillBackground(!chosen);
-    QPalette colours = ModelLbl->palette();
-    colours.setColor(QPalette::Window, RequiredEmptyColor());
-    ModelLbl->setPalette(colours);
+    MarkMissing(ModelLbl, !chosen);
     Validate();
 }
 
@@ -205,7 +201,7 @@ void TVYKVehicleEditForm::SelectModelBtnClick() { SelectionModel->ShowSelector()
 
 void TVYKVehicleEditForm::Validate() {
     const bool noModel = SelectionModel->Id == 0, noNumber = NormalisePlate(NumberEdit->text()).isEmpty();
-    ReportValid(!noModel && !noNumber, FirstReason({{noModel, "не выбрана модель"}, {noNumber, "не указан гос. номер"}}));
+    ReportValid(!noModel && !noNumber, MissingReasons({{noModel, "не выбрана модель"}, {noNumber, "не указан гос. номер"}}));
 }
 
 void TVYKVehicleEditForm::SaveEntity() {

@@ -32,11 +32,13 @@ struct TFilter {
 
     // A text filter lets a row pass when its text is empty or occurs in the row's column, letter case aside
     // (Cyrillic included); in a plate column also blanks and Latin letters that look like Cyrillic ones aside.
-    bool Passes(const QString& columnText) const {
-        const QString text = Value.toString();
+    bool Passes(const QString& columnText) const { return Matches(columnText, Needle()); }
+    // The text looked for, as Matches takes it: a view running the filter over many rows prepares it once.
+    QString Needle() const { return Plate ? NormalisePlate(Value.toString()) : Value.toString(); }
+    bool Matches(const QString& columnText, const QString& needle) const {
         if (Plate)
-            return PlateContains(columnText, NormalisePlate(text));
-        return text.isEmpty() || columnText.contains(text, Qt::CaseInsensitive);
+            return PlateContains(columnText, needle);
+        return needle.isEmpty() || columnText.contains(needle, Qt::CaseInsensitive);
     }
     // Applied by the view to the rows it holds, not by the entity's query.
     bool IsLocalText() const { return Active && !Requery && Kind == KindText; }

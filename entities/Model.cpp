@@ -33,17 +33,12 @@ bool TVYKModelImpl::Load(int id) {
 
 void TVYKModelImpl::Save() {
     ModelName = ModelName.trimmed();
-    SetSQL(QStringLiteral("select id, name from models where id <> :id and %1")
-               .arg(IsTrailerClass(Class) ? QStringLiteral("class >= 200") : QStringLiteral("class < 200")));
-    SetParam(QStringLiteral("id"), Id);
-    Open();
-    for (; !Eof(); Next())
-        if (GetText(QStringLiteral("name")).trimmed().compare(ModelName, Qt::CaseInsensitive) == 0) {
-            const int existing = GetInt(QStringLiteral("id"));
-            CloseQuery();
-            throw TDuplicateError(QStringLiteral("Модель %1 уже есть в справочнике").arg(ModelName), existing);
-        }
-    CloseQuery();
+    const int twin = FindTwin(QStringLiteral("select id, name from models where id <> :id and %1")
+                                  .arg(IsTrailerClass(Class) ? QStringLiteral("class >= 200") : QStringLiteral("class < 200")),
+                              Id, QStringLiteral("name"),
+                              [this](const QString& name) { return name.trimmed().compare(ModelName, Qt::CaseInsensitive) == 0; });
+    if (twin != 0)
+        throw TDuplicateError(QStringLiteral("Модель %1 уже есть в справочнике").arg(ModelName), twin);
     SaveRow(Id, QStringLiteral("models"),
             QStringLiteral("INSERT INTO models (id, name, printlabel, class, unladen_w) "
                            "VALUES (:id, :name, :printlabel, :class, :unladen_w)"),

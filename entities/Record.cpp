@@ -161,12 +161,7 @@ bool TVYKRecordImpl::Delete(int id) {
     try {
         TTransaction transaction; // the measurement and its journal row go together, or neither
         Measurement->Delete(id);
-        SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id"));
-        SetParam(QStringLiteral("id"), id);
-        Open();
-        const bool measurementLeft = GetInt(QStringLiteral("cnt")) > 0;
-        CloseQuery();
-        if (measurementLeft)
+        if (MeasurementExists(id))
             return false; // its failure has been reported
         SetSQL(QStringLiteral("delete from records where id = :id"));
         SetParam(QStringLiteral("id"), id);
@@ -313,11 +308,7 @@ void TVYKRecordImpl::LoadBase(int id) {
     BaseMeasurement->Clear();
     if (id == 0)
         return;
-    SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id"));
-    SetParam(QStringLiteral("id"), id);
-    Open();
-    const bool there = GetInt(QStringLiteral("cnt")) > 0;
-    CloseQuery();
+    const bool there = MeasurementExists(id);
     // ids are given again after the newest measurement is deleted: the base is the one the net weight was worked out
     // against only while its weight is still the tare that net weight implies
     const bool sameTare = [&] {
@@ -333,6 +324,15 @@ void TVYKRecordImpl::LoadBase(int id) {
     BaseMeasurement->Clear();
     BaseMeasurement->Id = id;
     BaseGone = true;
+}
+
+bool TVYKRecordImpl::MeasurementExists(int id) {
+    SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id"));
+    SetParam(QStringLiteral("id"), id);
+    Open();
+    const bool there = GetInt(QStringLiteral("cnt")) > 0;
+    CloseQuery();
+    return there;
 }
 
 bool TVYKRecordImpl::FindBase(TVYKMeasurement& into) {

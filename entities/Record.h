@@ -94,6 +94,8 @@ private:
     } StoredNetto;
     bool Recompute = false; // the operator asked for the net weight to be worked out anew
     bool KeepsStoredNetto() const;
+    // Whether measurement id is stored; a failing query raises.
+    bool MeasurementExists(int id);
     // Loads the base measurement without the load's own failure report: a base deleted since is said by BaseGone.
     void LoadBase(int id);
     // Fills into with the latest valid empty weighing of the same pair lighter than Brutto; false (into cleared)

@@ -28,6 +28,19 @@ bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& countSql, c
     return ExecQuery();
 }
 
+int TReferenceEntityImpl::FindTwin(const QString& sql, int id, const QString& column,
+                                   const std::function<bool(const QString&)>& same) {
+    SetSQL(sql);
+    SetParam(QStringLiteral("id"), id);
+    Open();
+    int twin = 0;
+    for (; twin == 0 && !Eof(); Next())
+        if (same(GetText(column)))
+            twin = GetInt(QStringLiteral("id"));
+    CloseQuery();
+    return twin;
+}
+
 TDeleteCheck TReferenceEntityImpl::CheckInUse(const QString& table, int id, const QString& usesSql,
                                               const std::function<QString(int uses)>& refusal) {
     TDeleteCheck check;

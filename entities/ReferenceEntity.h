@@ -13,6 +13,9 @@ protected:
     // Counts the references with countSql (:id bound) and, when there are none, runs deleteSql. False when
     // refused or failed (failures are reported).
     bool DeleteUnreferenced(int id, const QString& countSql, const QString& deleteSql);
+    // The first row of sql (:id bound to id, it lists id and column) whose column is the same as what is being
+    // saved; 0 when none is. The rows are compared in code, as the kind stores them now.
+    int FindTwin(const QString& sql, int id, const QString& column, const std::function<bool(const QString&)>& same);
     // Before a delete: Gone when table has no row id; else Refusal made by refusal from the number of rows that
     // usesSql (a count as cnt, :id bound) finds, when there are any. A failing query is reported and refuses.
     TDeleteCheck CheckInUse(const QString& table, int id, const QString& usesSql,

@@ -32,19 +32,14 @@ bool TVYKVehicleImpl::Load(int id) {
 void TVYKVehicleImpl::Save() {
     RegNum = NormalisePlate(RegNum);
     // rows written before plates were normalised are compared as they would be stored now
-    SetSQL(QStringLiteral("select v.id as id, v.regnum as regnum from vehicles v join models m on m.id = v.model_id "
-                          "where v.id <> :id and %1").arg(IsTrailer() ? QStringLiteral("m.class >= 200") : QStringLiteral("m.class < 200")));
-    SetParam(QStringLiteral("id"), Id);
-    Open();
-    for (; !Eof(); Next())
-        if (NormalisePlate(GetText(QStringLiteral("regnum"))) == RegNum) {
-            const int existing = GetInt(QStringLiteral("id"));
-            CloseQuery();
-            throw TDuplicateError(QStringLiteral("%1 с номером %2 уже есть в справочнике")
-                                      .arg(IsTrailer() ? QStringLiteral("Прицеп") : QStringLiteral("Тягач"), RegNum),
-                                  existing);
-        }
-    CloseQuery();
+    const int twin = FindTwin(QStringLiteral("select v.id as id, v.regnum as regnum from vehicles v join models m on "
+                                             "m.id = v.model_id where v.id <> :id and %1")
+                                  .arg(IsTrailer() ? QStringLiteral("m.class >= 200") : QStringLiteral("m.class < 200")),
+                              Id, QStringLiteral("regnum"), [this](const QString& plate) { return NormalisePlate(plate) == RegNum; });
+    if (twin != 0)
+        throw TDuplicateError(QStringLiteral("%1 с номером %2 уже есть в справочнике")
+                                  .arg(IsTrailer() ? QStringLiteral("Прицеп") : QStringLiteral("Тягач"), RegNum),
+                              twin);
     SaveRow(Id, QStringLiteral("vehicles"),
             QStringLiteral("INSERT INTO vehicles (id, model_id, regnum) VALUES (:id, :model_id, :regnum)"),
             QStringLiteral("UPDATE vehicles SET model_id =:model_id, regnum =:regnum WHERE id=:id "), [this] {

@@ -10,7 +10,6 @@
 #include "ReportFunctions.h"
 #include "ReportPainter.h"
 #include "ReportPreparer.h"
-#include "TemplateProperties.h"
 #include "ReportPreview.h"
 #include "Reporter.h"
 #include "SpecialFolders.h"
@@ -261,13 +260,14 @@ void TFreeReportForm::frReportEnterRect(const QString& line, QImage& picture) {
 
 bool TFreeReportForm::PrintOn(QPrinter& printer) {
     const int job = PrintPreparedReport(Prepared, printer);
-    if (Prepared.Pages.isEmpty() || !Result)
-        return !Prepared.Pages.isEmpty();
-    // printed only once the queue has the job: a refusal raised above and left Printed false
-    Result->Printed = true;
-    Result->PrintToFile = !printer.outputFileName().isEmpty();
-    Result->PrintQueue = Result->PrintToFile ? printer.outputFileName() : printer.printerName();
-    Result->PrintJob = job;
+    if (Prepared.Pages.isEmpty())
+        return false;
+    if (Result) { // printed only once the queue has the job: a refusal raised above and left Printed false
+        Result->Printed = true;
+        Result->PrintToFile = !printer.outputFileName().isEmpty();
+        Result->PrintQueue = Result->PrintToFile ? printer.outputFileName() : printer.printerName();
+        Result->PrintJob = job;
+    }
     return true;
 }
 
@@ -325,7 +325,7 @@ void TFreeReportForm::SaveBtnClick() {
     dialog.setDefaultSuffix(kSuffixes.first());
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&](const QString& filter) { dialog.setDefaultSuffix(kSuffixes.value(int(filters.indexOf(filter)), kSuffixes.first())); });
-    dialog.selectFile(ProposedReportFileName(TemplatePropertiesOf(Template).Title, QDateTime::currentDateTime(), QStringLiteral("pdf")));
+    dialog.selectFile(ProposedReportFileName(Prepared.Title, QDateTime::currentDateTime(), QStringLiteral("pdf")));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     try {

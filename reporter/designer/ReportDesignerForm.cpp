@@ -186,16 +186,14 @@ TReportDesignerForm::TReportDesignerForm(const TReportTemplate& report, const QS
                               QKeySequence::Undo);
     connect(undo, &QAction::triggered, this, [this] {
         Document.Undo();
-        Changed();
-        SelectionChanged();
+        PagesChanged(); // a step may add, delete or set up a page
     });
     QAction* redo = AddAction(QStringLiteral("RedoAction"), QStringLiteral("Вернуть"), look->standardIcon(QStyle::SP_ArrowForward),
                               QKeySequence(Qt::CTRL | Qt::Key_Y));
     redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(redo, &QAction::triggered, this, [this] {
         Document.Redo();
-        Changed();
-        SelectionChanged();
+        PagesChanged();
     });
     ToolBar->addSeparator();
 

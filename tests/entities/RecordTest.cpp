@@ -309,8 +309,9 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
         EXPECT_EQ(record.BaseMeasurement->Id, test.Base);
         const QDateTime newer = record.NewerBaseTime();
         EXPECT_EQ(newer.isValid(), test.NewerOffered);
-        if (test.NewerOffered)
+        if (test.NewerOffered) {
             EXPECT_EQ(newer, QDateTime(QDate(2015, 3, 11), QTime(8, 0)));
+        }
     }
 
     // the base deleted later: loadable, its stored net weight kept, nothing reported

@@ -497,6 +497,7 @@ TEST_F(Designer, PageSetupPagesAndTextColour) {
     EXPECT_EQ(Form->Document.CurrentPage().Paper, QSizeF(210, 148));
     Trigger("UndoAction");
     EXPECT_EQ(Form->Document.Template().Pages.size(), 1);
+    EXPECT_EQ(Form->PageBox->count(), 1); // the page list follows the undo
     Trigger("AddPageAction");
     {
         ModalWatcher watcher([](QWidget* modal) {
