@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QStringList>
+
+// The faults of the six tables, one line each naming the table and the ids; empty when the database is sound.
+// Throws Exception when a query fails.
+QStringList FindFaults(const QSqlDatabase& db);

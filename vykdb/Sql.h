@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariantList>
+
+// Runs a statement with values bound in order; throws Exception naming the statement and the driver's reason.
+QSqlQuery Exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+
+// Every row a query returns.
+QList<QSqlRecord> Rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+
+// A value as a message shows it: NULL, a number, or a quoted text.
+QString ValueText(const QVariant& value);
+
+// Every column of a row with its value: "id=3, base_id=0, document='А 1'".
+QString RowText(const QSqlRecord& row);
+
+// A column name quoted for both drivers ("limit" is a keyword).
+QString Quoted(const QString& name);
