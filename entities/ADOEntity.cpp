@@ -1,6 +1,8 @@
 #include "ADOEntity.h"
 
+#include "Connection.h"
 #include "DatabaseError.h"
+#include "Entity.h"
 #include "Exception.h"
 #include "SqlDialect.h"
 #include "Strtools.h"
@@ -16,22 +18,53 @@
 namespace {
 
 const QString kQueryFailed = QStringLiteral("Сбой при выполнении запроса к БД");
+const QString kNoConnection = QStringLiteral("База данных не может быть использована: нет связи с сервером базы данных.");
 
 } // namespace
 
-TADOEntity::TADOEntity() : Query(Database()) {}
+TADOEntity::TADOEntity() = default;
 
 QSqlDatabase TADOEntity::Database() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
 
-TADOEntity::~TADOEntity() { Query.finish(); }
+TADOEntity::~TADOEntity() {
+    if (Query)
+        Query->finish();
+}
 
 void TADOEntity::SetSQL(const QString& text) {
-    Query.finish();
+    if (Query)
+        Query->finish();
+    if (text == Text)
+        return; // the parameters keep their values
+    Query.reset();
     Text = text;
     Statement = TSqlStatement::Parse(text);
     for (auto it = Values.begin(); it != Values.end();)
         it = Statement.Names.contains(it.key()) ? std::next(it) : Values.erase(it);
-    Prepared = false;
+}
+
+QSqlQuery& TADOEntity::PreparedQuery() {
+    // a connection opened anew does not know the statements prepared on the old one
+    if (PreparedOn != ConnectionOpening()) {
+        Prepared.clear();
+        Query.reset();
+        PreparedOn = ConnectionOpening();
+    }
+    if (!Query) {
+        std::shared_ptr<QSqlQuery>& kept = Prepared[Text];
+        if (!kept) {
+            auto query = std::make_shared<QSqlQuery>(Database());
+            query->setForwardOnly(true);
+            if (!query->prepare(Statement.Positional)) {
+                const QSqlError error = query->lastError();
+                Prepared.remove(Text);
+                throw Exception(StatementFailure(Database(), Text, error).toStdString());
+            }
+            kept = std::move(query);
+        }
+        Query = kept;
+    }
+    return *Query;
 }
 
 void TADOEntity::SetParam(const QString& name, const QVariant& value) {
@@ -47,36 +80,45 @@ void TADOEntity::Run(bool asQuery) {
     Columns.clear();
     Result.clear();
     Current = 0;
-    if (!Prepared) {
-        Query.setForwardOnly(true);
-        if (!Query.prepare(Statement.Positional))
-            throw Exception(StatementFailure(Database(), Text, Query.lastError()).toStdString());
-        Prepared = true;
-    }
+    // a server connection lost meanwhile is opened anew before this station's next statement
+    if (ConnectionLost() && !TTransaction::Running() && !ReopenLostConnection())
+        throw Exception(kNoConnection.toStdString());
+    QSqlQuery& query = PreparedQuery();
     for (qsizetype i = 0; i < Statement.Names.size(); ++i)
-        Query.bindValue(int(i), Values.value(Statement.Names[i]));
-    if (!Query.exec())
-        throw Exception(StatementFailure(Database(), Text, Query.lastError()).toStdString());
+        query.bindValue(int(i), Values.value(Statement.Names[i]));
+    if (!RunWatched(query))
+        Fail(query.lastError());
     if (asQuery)
         ReadResult();
     else
-        Rows = Query.numRowsAffected();
-    Query.finish();
+        Rows = query.numRowsAffected();
+    query.finish();
+}
+
+void TADOEntity::Fail(const QSqlError& error) {
+    const QSqlDatabase db = Database();
+    Query->finish();
+    const QString text = StatementFailure(db, Text, error);
+    NoteConnectionFailure(db, error);
+    if (TSqlDialect::Of(db).IsRetryable(error))
+        throw TRetryableFailure(text.toStdString());
+    throw Exception(text.toStdString());
 }
 
 void TADOEntity::ReadResult() {
-    const QSqlRecord record = Query.record();
+    QSqlQuery& query = *Query;
+    const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
         Columns.append(record.fieldName(i));
-    while (Query.next()) {
+    while (query.next()) {
         QVariantList row;
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i)
-            row.append(Query.value(i));
+            row.append(query.value(i));
         Result.append(std::move(row));
     }
-    if (Query.lastError().isValid())
-        throw Exception(StatementFailure(Database(), Text, Query.lastError()).toStdString());
+    if (query.lastError().isValid())
+        Fail(query.lastError());
     Rows = int(Result.size());
 }
 
@@ -86,7 +128,8 @@ bool TADOEntity::RunReported(bool asQuery, const char* operation) {
         Run(asQuery);
         return true;
     } catch (const Exception& error) {
-        Query.finish();
+        if (Query)
+            Query->finish();
         Rows = 0;
         Failed = true;
         ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TADOEntity::") + QLatin1String(operation),
@@ -99,7 +142,8 @@ bool TADOEntity::OpenQuery() { return RunReported(true, "OpenQuery"); }
 bool TADOEntity::ExecQuery() { return RunReported(false, "ExecQuery"); }
 
 void TADOEntity::CloseQuery() {
-    Query.finish();
+    if (Query)
+        Query->finish();
     Columns.clear();
     Result.clear();
     Current = 0;
@@ -215,27 +259,82 @@ void TADOEntity::LogADOInfo() {
 }
 
 void TADOEntity::SaveRow(qint32& id, const QString& table, const QString& insert, const QString& update,
-                                   const std::function<void()>& bind) {
+                         const std::function<void()>& bind, const TStoredValues& stored,
+                         const std::function<void()>& check) {
     const qint32 oldId = id;
     try {
-        TTransaction transaction;
-        if (id <= 0) {
-            transaction.LockForIdAllocation(table);
-            id = AllocateId(table);
-            SetSQL(insert);
-        } else {
-            SetSQL(update);
-        }
-        SetParam(QStringLiteral("id"), id);
-        bind();
-        Exec();
-        if (oldId > 0 && Rows == 0) // an update that found no row: nothing may seem saved
-            throw Exception("запись удалена на другой станции");
-        transaction.Commit();
+        RunTransaction([&] {
+            id = oldId; // a transaction run again allocates again
+            // inserts and updates of the kind one after the other: a twin looked for here stays absent until commit
+            TTransaction::LockTable(table);
+            if (check)
+                check();
+            if (id <= 0) {
+                id = AllocateId(table);
+                SetSQL(insert);
+            } else {
+                SetSQL(update.trimmed() + StoredCondition(stored));
+                BindStored(stored);
+            }
+            SetParam(QStringLiteral("id"), id);
+            bind();
+            Exec();
+            if (oldId > 0 && Rows == 0) // nothing may seem saved: say whether the row changed or went
+                throw TConflictError(CountWithIdRaising(QStringLiteral("select count(*) as cnt from %1 where id = :id")
+                                                            .arg(table),
+                                                        id) > 0
+                                         ? TConflictError::Changed
+                                         : TConflictError::Deleted);
+            AnnounceChange(table, id);
+        });
     } catch (...) {
         id = oldId;
         throw;
     }
+}
+
+QString TADOEntity::StoredCondition(const TStoredValues& stored) {
+    QString condition;
+    for (const auto& [column, value] : stored) {
+        const bool text = value.typeId() == QMetaType::QString;
+        condition += QStringLiteral(" and coalesce(%1, %2) = :stored_%1")
+                         .arg(column, text ? QStringLiteral("''") : QStringLiteral("0"));
+    }
+    return condition;
+}
+
+void TADOEntity::BindStored(const TStoredValues& stored) {
+    for (const auto& [column, value] : stored)
+        SetParam(QStringLiteral("stored_") + column, value);
+}
+
+bool TADOEntity::LockRow(const QString& table, int id, bool exclusive) {
+    SetSQL(QStringLiteral("select id from %1 where id = :id").arg(table) + TSqlDialect::Of(Database()).RowLock(exclusive));
+    SetParam(QStringLiteral("id"), id);
+    Open();
+    const bool there = Rows > 0;
+    CloseQuery();
+    return there;
+}
+
+void TADOEntity::AnnounceChange(const QString& table, int id) {
+    const QString statement = TSqlDialect::Of(Database()).AnnounceStatement();
+    // a weighing is announced with its measurement
+    if (statement.isEmpty() || table == QLatin1String("weighs"))
+        return;
+    SetSQL(statement);
+    SetParam(QStringLiteral("payload"), QStringLiteral("%1 %2").arg(table).arg(id));
+    Open();
+    CloseQuery();
+}
+
+int TADOEntity::CountWithIdRaising(const QString& sql, int id) {
+    SetSQL(sql);
+    SetParam(QStringLiteral("id"), id);
+    Open();
+    const int count = GetInt(QStringLiteral("cnt"));
+    CloseQuery();
+    return count;
 }
 
 int TADOEntity::CountWithId(const QString& sql, int id) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 // The query under every stored entity: one statement at a time with named parameters on the program's one
 // database connection. A query's result is read whole into memory when it is opened (so Rows is exact on every
@@ -49,13 +50,30 @@ public:
     // The highest id of table plus one (1 for an empty table). Call inside a TTransaction that has locked table
     // for id allocation.
     int AllocateId(const QString& table);
-    // Writes one row in its own (or the caller's) transaction: with id 0 or less it allocates the id from table and
-    // runs insert, else update; bind sets the parameters besides :id. A failure raises and restores id.
+    // The values a stored row had when it was loaded, by column: a later update writes only if the row still has
+    // them. A NULL column reads as 0 or the empty text, as the loads see it.
+    using TStoredValues = QList<std::pair<QString, QVariant>>;
+    // Writes one row in its own (or the caller's) transaction, the table locked against other writers first: with
+    // id 0 or less it allocates the id from table and runs insert, else update; check runs after the lock (a twin
+    // search, a reference that must still exist), bind sets the parameters besides :id. An update runs only while
+    // the row still holds stored (TConflictError says whether it changed or went). A failure raises and restores id.
     void SaveRow(qint32& id, const QString& table, const QString& insert, const QString& update,
-                 const std::function<void()>& bind);
+                 const std::function<void()>& bind, const TStoredValues& stored = {},
+                 const std::function<void()>& check = {});
+    // The condition that a row still holds stored: " and coalesce(col, 0) = :stored_col ..." with the parameters
+    // to bind by StoredParams after SetSQL.
+    static QString StoredCondition(const TStoredValues& stored);
+    void BindStored(const TStoredValues& stored);
+    // Inside a transaction: whether row id of table is there, locked against change (exclusive) or deletion until
+    // the transaction ends. A failing query raises.
+    bool LockRow(const QString& table, int id, bool exclusive = false);
+    // Inside a write transaction: tells the other stations, when it commits, that row id of table changed.
+    void AnnounceChange(const QString& table, int id);
 
     // Runs a count whose column is cnt, with :id bound to id; −1 when the query failed (which was reported).
     int CountWithId(const QString& sql, int id);
+    // The same, a failure raising.
+    int CountWithIdRaising(const QString& sql, int id);
 
     // Writes the connection dump (driver and server version, connection properties, never a password) to the log.
     void LogADOInfo();
@@ -66,12 +84,15 @@ public:
     // Keeps the first rows of the result and drops the rest.
     void TruncateResult(int rows);
 
-    QSqlQuery Query;
     int Rows = 0;
 
 private:
     static QSqlDatabase Database(); // the program's one connection
+    // The statement's prepared query, prepared on first use and kept for the entity's life (or until the
+    // connection is opened anew).
+    QSqlQuery& PreparedQuery();
     void Run(bool asQuery);
+    [[noreturn]] void Fail(const QSqlError& error);
     bool RunReported(bool asQuery, const char* operation);
     QVariant Column(const QString& column) const;
     void ReadResult();
@@ -79,7 +100,10 @@ private:
     QString Text;
     TSqlStatement Statement;
     QHash<QString, QVariant> Values; // by lower-case name
-    bool Prepared = false;
+    // Prepared queries by statement text; an entity runs a handful of statements over and over.
+    QHash<QString, std::shared_ptr<QSqlQuery>> Prepared;
+    std::shared_ptr<QSqlQuery> Query; // the current statement's
+    quint64 PreparedOn = 0;           // the connection's opening the prepared queries belong to
     QStringList Columns;
     QList<QVariantList> Result;
     qsizetype Current = 0;

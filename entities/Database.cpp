@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "IniFile.h"
+#include "Connection.h"
 #include "DatabaseError.h"
 #include "Schema.h"
 #include "SqlDialect.h"
@@ -114,8 +115,11 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
                 reason = dialect.WriteProblem(db);
         }
     }
-    if (reason.isEmpty())
+    if (reason.isEmpty()) {
+        if (connectionName == QLatin1String(QSqlDatabase::defaultConnection))
+            CountConnectionOpening();
         return db;
+    }
     // The closed connection stays registered: the connection dump can still tell what was tried, and every
     // query on it reports that the database is not open.
     db.close();

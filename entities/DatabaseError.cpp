@@ -1,8 +1,11 @@
 #include "DatabaseError.h"
 
+#include "Connection.h"
 #include "SqlDialect.h"
 
 QString DatabaseFailureReason(const QSqlDatabase& db, const QSqlError& error) {
+    if (LastStatementTimedOut())
+        return QStringLiteral("сервер базы данных не отвечает дольше %1 с").arg(kAnswerSeconds);
     if (!db.isOpen())
         return QStringLiteral("соединение с базой данных не установлено (причина записана в журнал при запуске)");
     return TSqlDialect::Of(db).FailureReason(error);

@@ -21,9 +21,16 @@ bool TVYKDriverImpl::Load(int id) {
         FirstName = GetText(QStringLiteral("name"));
         Surname = GetText(QStringLiteral("surname"));
         Patronimyc = GetText(QStringLiteral("patronimyc"));
+        Loaded = StoredValues();
         Id = id;
     });
     return Id != 0;
+}
+
+TADOEntity::TStoredValues TVYKDriverImpl::StoredValues() const {
+    return {{QStringLiteral("name"), FirstName},
+            {QStringLiteral("surname"), Surname},
+            {QStringLiteral("patronimyc"), Patronimyc}};
 }
 
 void TVYKDriverImpl::Save() {
@@ -34,7 +41,9 @@ void TVYKDriverImpl::Save() {
                 SetParam(QStringLiteral("name"), FirstName);
                 SetParam(QStringLiteral("surname"), Surname);
                 SetParam(QStringLiteral("patronimyc"), Patronimyc);
-            });
+            },
+            Loaded);
+    Loaded = StoredValues();
 }
 
 bool TVYKDriverImpl::Delete(int id) {
@@ -42,9 +51,9 @@ bool TVYKDriverImpl::Delete(int id) {
         id = Id;
     if (id <= 0)
         return false;
-    return DeleteUnreferenced(id, QStringLiteral("select count(*) as cnt from (select 1 from records where driver_id = :id limit 1) found"),
-                              QStringLiteral("delete from drivers where id = :id")) &&
-           Rows != 0;
+    return DeleteUnreferenced(id, QStringLiteral("drivers"),
+                              QStringLiteral("select count(*) as cnt from (select 1 from records where driver_id = :id "
+                                             "limit 1) found"));
 }
 
 TDeleteCheck TVYKDriverImpl::CheckDelete(int id) {

@@ -16,6 +16,8 @@ public:
 
 class TVYKDriverImpl : public TVYKDriver, public TReferenceEntityImpl {
 public:
+    // What the row holds when this instance is stored as it is now.
+    TStoredValues StoredValues() const;
     TVYKDriverImpl();
 
     bool Load(int id) override;

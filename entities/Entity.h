@@ -28,6 +28,18 @@ public:
     int ExistingId;
 };
 
+// A save refused because another station changed the row (Changed) or deleted it (Deleted) since this instance
+// loaded it: nothing was written. The text is the operator's.
+class TConflictError : public std::runtime_error {
+public:
+    enum Kind { Changed, Deleted };
+    TConflictError(Kind kind, const QString& message) : std::runtime_error(message.toStdString()), What(kind) {}
+    TConflictError(Kind kind)
+        : TConflictError(kind, kind == Changed ? QStringLiteral("запись изменена на другой станции")
+                                               : QStringLiteral("запись удалена на другой станции")) {}
+    Kind What;
+};
+
 // Type codes of the stored kinds; the high word of event 100 names the kind whose table changed.
 enum TEntityType : int {
     TYPE_WEIGHING = 0,

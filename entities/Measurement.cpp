@@ -233,56 +233,68 @@ void TVYKMeasurementImpl::LoadWeighing(int weighingId) {
 void TVYKMeasurementImpl::Save() {
     const int oldId = Id;
     std::vector<TVYKWeighing*> inserted; // weighings this save gives an id
-    try {
-        TTransaction transaction; // the measure row and its weighings: all or nothing
-        SaveRow(Id, QStringLiteral("measure"),
-                QStringLiteral("INSERT INTO measure (id, time_stamp, type, axes_cnt, bogies_cnt) "
-                               "VALUES (:id, :time_stamp, :type, :axes_cnt, :bogies_cnt)"),
-                QStringLiteral("UPDATE measure SET time_stamp = :time_stamp, type = :type, axes_cnt = :axes_cnt, "
-                               "bogies_cnt = :bogies_cnt WHERE id = :id"),
-                [this] {
-                    // a stored time stamp that did not parse is kept as it was, not replaced by an empty one
-                    SetParam(QStringLiteral("time_stamp"), TimeStamp.isNull() && Id > 0 && !StoredTimeStamp.isEmpty()
-                                                               ? StoredTimeStamp
-                                                               : FormatTimeStamp(TimeStamp));
-                    SetParam(QStringLiteral("type"), Type);
-                    SetParam(QStringLiteral("axes_cnt"), AxleCount);
-                    SetParam(QStringLiteral("bogies_cnt"), BogieCount);
-                });
-
-        SetSQL(QStringLiteral("UPDATE weighs SET msr_id=:msr_id WHERE id=:id"));
-        SetParam(QStringLiteral("msr_id"), Id);
-        for (TVYKWeighing* weighing : Weighings()) {
-            if (weighing->Id == 0) {
-                weighing->Save();
-                inserted.push_back(weighing);
-            }
-            SetParam(QStringLiteral("id"), weighing->Id);
-            Exec();
-        }
-        transaction.Commit();
-    } catch (...) {
+    const auto undo = [&] {
         Id = oldId;
         for (TVYKWeighing* weighing : inserted)
             weighing->Id = 0;
+        inserted.clear();
+    };
+    try {
+        RunTransaction([&] { // the measure row and its weighings: all or nothing
+            undo();           // a transaction run again starts from the beginning
+            SaveRow(Id, QStringLiteral("measure"),
+                    QStringLiteral("INSERT INTO measure (id, time_stamp, type, axes_cnt, bogies_cnt) "
+                                   "VALUES (:id, :time_stamp, :type, :axes_cnt, :bogies_cnt)"),
+                    QStringLiteral("UPDATE measure SET time_stamp = :time_stamp, type = :type, axes_cnt = :axes_cnt, "
+                                   "bogies_cnt = :bogies_cnt WHERE id = :id"),
+                    [this] {
+                        // a stored time stamp that did not parse is kept as it was, not replaced by an empty one
+                        SetParam(QStringLiteral("time_stamp"), TimeStamp.isNull() && Id > 0 && !StoredTimeStamp.isEmpty()
+                                                                   ? StoredTimeStamp
+                                                                   : FormatTimeStamp(TimeStamp));
+                        SetParam(QStringLiteral("type"), Type);
+                        SetParam(QStringLiteral("axes_cnt"), AxleCount);
+                        SetParam(QStringLiteral("bogies_cnt"), BogieCount);
+                    });
+
+            for (TVYKWeighing* weighing : Weighings()) {
+                if (weighing->Id == 0) {
+                    weighing->Save();
+                    inserted.push_back(weighing);
+                }
+                SetSQL(QStringLiteral("UPDATE weighs SET msr_id=:msr_id WHERE id=:id"));
+                SetParam(QStringLiteral("msr_id"), Id);
+                SetParam(QStringLiteral("id"), weighing->Id);
+                Exec();
+            }
+        });
+    } catch (...) {
+        undo();
         throw;
     }
 }
 
+void TVYKMeasurementImpl::DeleteRows(TADOEntity& query, int id) {
+    // the measure row before its weighings: the order in which a station's save locks them
+    query.SetSQL(QStringLiteral("delete from measure where id = :id"));
+    query.SetParam(QStringLiteral("id"), id);
+    query.Exec();
+    const int rows = query.Rows;
+    query.SetSQL(QStringLiteral("delete from weighs where msr_id = :id"));
+    query.SetParam(QStringLiteral("id"), id);
+    query.Exec();
+    query.Rows = rows;
+}
+
 bool TVYKMeasurementImpl::Delete(int id) {
     try {
-        TTransaction transaction;
-        TVYKWeighingImpl weighings;
-        weighings.Delete(id);
-        if (weighings.LastFailed())
-            return false;
-        SetSQL(QStringLiteral("delete from measure where id = :id"));
-        SetParam(QStringLiteral("id"), id);
-        if (!ExecQuery())
-            return false;
-        transaction.Commit();
+        RunTransaction([this, id] {
+            DeleteRows(*this, id);
+            if (Rows > 0)
+                AnnounceChange(QStringLiteral("measure"), id);
+        });
         return Rows > 0;
-    } catch (const Exception& error) {
+    } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKMeasurementImpl::Delete"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;

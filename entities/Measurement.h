@@ -54,8 +54,10 @@ public:
     // Writes the measure row, saves the weighings not yet stored and points them all at it, in one transaction.
     // A failure raises, leaves the database as it was and the ids as they were.
     void Save() override;
-    // Deletes the measurement's weighings and its row; a failure is reported and undoes both.
+    // Deletes the measurement's row and its weighings; a failure is reported (once) and undoes both.
     bool Delete(int id) override;
+    // The two deletes inside the caller's transaction, through query; a failure raises. query.Rows: measure rows.
+    static void DeleteRows(TADOEntity& query, int id);
     std::unique_ptr<TEntity> CreateInstance() const override;
 
 protected:

@@ -26,35 +26,50 @@ bool TVYKModelImpl::Load(int id) {
         PrintLabel = GetText(QStringLiteral("printlabel"));
         UnladenWeight = GetInt(QStringLiteral("unladen_w"));
         Class = GetInt(QStringLiteral("class"));
+        Loaded = StoredValues();
         Id = id;
     });
     return Id != 0;
 }
 
+TADOEntity::TStoredValues TVYKModelImpl::StoredValues() const {
+    return {{QStringLiteral("name"), ModelName},
+            {QStringLiteral("printlabel"), PrintLabel},
+            {QStringLiteral("class"), Class},
+            {QStringLiteral("unladen_w"), UnladenWeight}};
+}
+
 void TVYKModelImpl::Save() {
     ModelName = ModelName.trimmed();
-    const int twin = FindTwin(QStringLiteral("select id, name from models where id <> :id and %1")
-                                  .arg(IsTrailerClass(Class) ? QStringLiteral("class >= 200") : QStringLiteral("class < 200")),
-                              Id, QStringLiteral("name"),
-                              [this](const QString& name) { return name.trimmed().compare(ModelName, Qt::CaseInsensitive) == 0; });
-    if (twin != 0)
-        throw TDuplicateError(QStringLiteral("Модель %1 уже есть в справочнике").arg(ModelName), twin);
-    SaveRow(Id, QStringLiteral("models"),
-            QStringLiteral("INSERT INTO models (id, name, printlabel, class, unladen_w) "
-                           "VALUES (:id, :name, :printlabel, :class, :unladen_w)"),
-            QStringLiteral("UPDATE models SET name =:name, printlabel =:printlabel, class =:class, "
-                           "unladen_w =:unladen_w WHERE id=:id "),
-            [this] {
-                SetParam(QStringLiteral("name"), ModelName);
-                SetParam(QStringLiteral("printlabel"), PrintLabel);
-                SetParam(QStringLiteral("class"), Class);
-                SetParam(QStringLiteral("unladen_w"), UnladenWeight);
-            });
+    SaveRow(
+        Id, QStringLiteral("models"),
+        QStringLiteral("INSERT INTO models (id, name, printlabel, class, unladen_w) "
+                       "VALUES (:id, :name, :printlabel, :class, :unladen_w)"),
+        QStringLiteral("UPDATE models SET name =:name, printlabel =:printlabel, class =:class, "
+                       "unladen_w =:unladen_w WHERE id=:id "),
+        [this] {
+            SetParam(QStringLiteral("name"), ModelName);
+            SetParam(QStringLiteral("printlabel"), PrintLabel);
+            SetParam(QStringLiteral("class"), Class);
+            SetParam(QStringLiteral("unladen_w"), UnladenWeight);
+        },
+        Loaded,
+        [this] {
+            const int twin = FindTwin(
+                QStringLiteral("select id, name from models where id <> :id and %1")
+                    .arg(IsTrailerClass(Class) ? QStringLiteral("class >= 200") : QStringLiteral("class < 200")),
+                Id, QStringLiteral("name"),
+                [this](const QString& name) { return name.trimmed().compare(ModelName, Qt::CaseInsensitive) == 0; });
+            if (twin != 0)
+                throw TDuplicateError(QStringLiteral("Модель %1 уже есть в справочнике").arg(ModelName), twin);
+        });
+    Loaded = StoredValues();
 }
 
 bool TVYKModelImpl::Delete(int id) {
-    return DeleteUnreferenced(id, QStringLiteral("select count(*) as cnt from (select 1 from vehicles where model_id = :id limit 1) found"),
-                              QStringLiteral("delete from models where id = :id"));
+    return DeleteUnreferenced(id, QStringLiteral("models"),
+                              QStringLiteral("select count(*) as cnt from (select 1 from vehicles where model_id = :id "
+                                             "limit 1) found"));
 }
 
 TDeleteCheck TVYKModelImpl::CheckDelete(int id) {

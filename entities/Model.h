@@ -22,6 +22,8 @@ public:
 
 class TVYKModelImpl : public TVYKModel, public TReferenceEntityImpl {
 public:
+    // What the row holds when this instance is stored as it is now.
+    TStoredValues StoredValues() const;
     explicit TVYKModelImpl(int modelClass = kTractorClass);
 
     bool Load(int id) override;

@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Reporter.h"
 #include "Strtools.h"
+#include "SqlDialect.h"
 #include "Transaction.h"
 #include "VYKInterfaceForm.h"
 
@@ -77,6 +78,7 @@ void TVYKRecordImpl::Clear() {
     Driver->Clear();
     BaseGone = false;
     StoredNetto = {};
+    StoredRow.clear();
     Recompute = false;
     Id = 0;
 }
@@ -107,6 +109,11 @@ bool TVYKRecordImpl::Load(int id) {
             ReportError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(rows),
                         QStringLiteral("Сбой при загрузке записи журнала"));
         StoredNetto = {LoadState, tractorId, trailerId, baseId, Netto, Brutto};
+        StoredRow = {{QStringLiteral("base_id"), baseId},       {QStringLiteral("tractor_id"), tractorId},
+                     {QStringLiteral("trailer_id"), trailerId}, {QStringLiteral("driver_id"), driverId},
+                     {QStringLiteral("type"), RecordType},      {QStringLiteral("load"), LoadState},
+                     {QStringLiteral("netto"), Netto},          {QStringLiteral("brutto"), Brutto},
+                     {QStringLiteral("document"), Document}};
         LoadBase(baseId);
         Tractor->Load(tractorId);
         Trailer->Load(trailerId);
@@ -117,59 +124,96 @@ bool TVYKRecordImpl::Load(int id) {
 }
 
 void TVYKRecordImpl::Save() {
-    TTransaction transaction;
-    // another station may have deleted the entry, or completed it first, since it was loaded: nothing is written then
-    SetSQL(QStringLiteral("select (select count(*) from measure where id = :id) as measured, "
-                          "(select count(*) from records where id = :id) as recorded"));
-    SetParam(QStringLiteral("id"), Id);
-    Open();
-    const bool measured = GetInt(QStringLiteral("measured")) > 0, recorded = GetInt(QStringLiteral("recorded")) > 0;
-    CloseQuery();
-    if (!measured)
-        throw Exception("запись удалена на другой станции");
-    if (!Stored && recorded)
-        throw Exception("запись изменена на другой станции: откройте её снова");
-    if (Stored)
-        SetSQL(QStringLiteral("UPDATE records SET base_id =:base_id, tractor_id =:tractor_id, trailer_id =:trailer_id, "
-                              "driver_id =:driver_id, type =:type, load =:load, netto =:netto, brutto =:brutto, "
-                              "document =:document WHERE id=:id "));
-    else
-        SetSQL(QStringLiteral("INSERT INTO records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, "
-                              "brutto, document) VALUES (:id, :base_id, :tractor_id, :trailer_id, :driver_id, :type, "
-                              ":load, :netto, :brutto, :document)"));
-    SetParam(QStringLiteral("id"), Id);
-    SetParam(QStringLiteral("base_id"), BaseMeasurement->Id);
-    SetParam(QStringLiteral("tractor_id"), Tractor->Id);
-    SetParam(QStringLiteral("trailer_id"), Trailer->Id);
-    SetParam(QStringLiteral("driver_id"), Driver->Id);
-    SetParam(QStringLiteral("type"), RecordType);
-    SetParam(QStringLiteral("load"), LoadState);
-    SetParam(QStringLiteral("netto"), Netto);
-    SetParam(QStringLiteral("brutto"), Brutto);
-    SetParam(QStringLiteral("document"), Document);
-    Exec();
-    if (Rows == 0)
-        throw Exception("запись удалена на другой станции");
-    transaction.Commit();
+    RunTransaction([this] {
+        // the measurement first (the order every writer keeps), locked: a delete or another first save of this
+        // entry waits for this transaction, and this one sees what they did
+        LockLoadedMeasurement();
+        RequireChosen(*Tractor, QStringLiteral("тягач"), QStringLiteral("vehicles"));
+        RequireChosen(*Trailer, QStringLiteral("прицеп"), QStringLiteral("vehicles"));
+        RequireChosen(*Driver, QStringLiteral("водитель"), QStringLiteral("drivers"));
+        if (Stored) {
+            // only a row still holding what this editor loaded is changed
+            SetSQL(QStringLiteral("UPDATE records SET base_id =:base_id, tractor_id =:tractor_id, trailer_id =:trailer_id, "
+                                  "driver_id =:driver_id, type =:type, load =:load, netto =:netto, brutto =:brutto, "
+                                  "document =:document WHERE id=:id") +
+                   StoredCondition(StoredRow));
+            BindStored(StoredRow);
+        } else {
+            if (CountWithIdRaising(QStringLiteral("select count(*) as cnt from records where id = :id"), Id) > 0)
+                throw TConflictError(TConflictError::Changed, QStringLiteral("запись изменена на другой станции: она уже "
+                                                                             "заполнена там"));
+            SetSQL(QStringLiteral("INSERT INTO records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, "
+                                  "brutto, document) VALUES (:id, :base_id, :tractor_id, :trailer_id, :driver_id, :type, "
+                                  ":load, :netto, :brutto, :document)"));
+        }
+        SetParam(QStringLiteral("id"), Id);
+        SetParam(QStringLiteral("base_id"), BaseMeasurement->Id);
+        SetParam(QStringLiteral("tractor_id"), Tractor->Id);
+        SetParam(QStringLiteral("trailer_id"), Trailer->Id);
+        SetParam(QStringLiteral("driver_id"), Driver->Id);
+        SetParam(QStringLiteral("type"), RecordType);
+        SetParam(QStringLiteral("load"), LoadState);
+        SetParam(QStringLiteral("netto"), Netto);
+        SetParam(QStringLiteral("brutto"), Brutto);
+        SetParam(QStringLiteral("document"), Document);
+        Exec();
+        if (Rows == 0) // the measurement is there (locked above): the journal row went or changed
+            throw TConflictError(
+                CountWithIdRaising(QStringLiteral("select count(*) as cnt from records where id = :id"), Id) > 0
+                    ? TConflictError::Changed
+                    : TConflictError::Deleted);
+        AnnounceChange(QStringLiteral("records"), Id);
+    });
     // the next save of this instance changes the row it has just written, and keeps the net weight just stored
     Stored = true;
     StoredNetto = {LoadState, Tractor->Id, Trailer->Id, BaseMeasurement->Id, Netto, Brutto};
+    StoredRow = RowValues();
     Recompute = false;
+}
+
+TADOEntity::TStoredValues TVYKRecordImpl::RowValues() const {
+    return {{QStringLiteral("base_id"), BaseMeasurement->Id}, {QStringLiteral("tractor_id"), Tractor->Id},
+            {QStringLiteral("trailer_id"), Trailer->Id},      {QStringLiteral("driver_id"), Driver->Id},
+            {QStringLiteral("type"), RecordType},             {QStringLiteral("load"), LoadState},
+            {QStringLiteral("netto"), Netto},                 {QStringLiteral("brutto"), Brutto},
+            {QStringLiteral("document"), Document}};
+}
+
+void TVYKRecordImpl::LockLoadedMeasurement() {
+    // ids are given again after the newest entry is deleted: the same id with another time or weight is another
+    // weighing, and this entry's is gone
+    SetSQL(QStringLiteral("select m.time_stamp as time_stamp, (select w.weight from weighs w where w.msr_id = m.id and "
+                          "w.type = 1 order by w.id limit 1) as gross from measure m where m.id = :id") +
+           TSqlDialect::Of(QSqlDatabase::database()).RowLock(true));
+    SetParam(QStringLiteral("id"), Id);
+    Open();
+    const bool same = !Eof() && GetText(QStringLiteral("time_stamp")) == Measurement->StoredTimeStamp &&
+                      GetInt(QStringLiteral("gross")) == MeasuredBrutto();
+    CloseQuery();
+    if (!same)
+        throw TConflictError(TConflictError::Deleted);
+}
+
+void TVYKRecordImpl::RequireChosen(const TEntity& chosen, const QString& what, const QString& table) {
+    // locked shared: it cannot be deleted before this entry naming it is committed
+    if (chosen.Id != 0 && !LockRow(table, chosen.Id))
+        throw Exception(QStringLiteral("%1 удалён из справочника на другой станции: выберите его снова; запись не сохранена")
+                            .arg(what)
+                            .toStdString());
 }
 
 bool TVYKRecordImpl::Delete(int id) {
     try {
-        TTransaction transaction; // the measurement and its journal row go together, or neither
-        Measurement->Delete(id);
-        if (MeasurementExists(id))
-            return false; // its failure has been reported
-        SetSQL(QStringLiteral("delete from records where id = :id"));
-        SetParam(QStringLiteral("id"), id);
-        if (!ExecQuery())
-            return false;
-        transaction.Commit();
+        RunTransaction([this, id] {
+            // measure, weighs, records: the order every writer keeps
+            TVYKMeasurementImpl::DeleteRows(*this, id);
+            SetSQL(QStringLiteral("delete from records where id = :id"));
+            SetParam(QStringLiteral("id"), id);
+            Exec();
+            AnnounceChange(QStringLiteral("records"), id);
+        });
         return true;
-    } catch (const Exception& error) {
+    } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKRecordImpl::Delete"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;

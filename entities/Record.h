@@ -49,8 +49,9 @@ public:
     void Clear() override;
     // The measurement and, where there is one, its journal row. False when the measurement is not there.
     bool Load(int id) override;
-    // Inserts the journal row after a Load that found none, else updates it. A failure raises, and so does a save of
-    // an entry another station deleted (its measurement or its journal row gone) or completed first.
+    // Inserts the journal row after a Load that found none, else updates it, in one transaction. Nothing is written
+    // when another station deleted the entry or completed or changed it since it was loaded (TConflictError), or
+    // deleted a vehicle or driver it names; a failure raises.
     void Save() override;
     // Deletes the measurement with its weighings and the journal row, all or nothing; false (reported) on failure.
     bool Delete(int id) override;
@@ -93,6 +94,14 @@ private:
         qint32 LoadState = LOAD_NOT_STATED, TractorId = 0, TrailerId = 0, BaseId = 0, Netto = 0, Brutto = 0;
     } StoredNetto;
     bool Recompute = false; // the operator asked for the net weight to be worked out anew
+    // The journal row as Load (or the last Save) found it: an update writes only while it is still so.
+    TStoredValues StoredRow;
+    TStoredValues RowValues() const;
+    // Inside the save's transaction: locks the measurement, and raises TConflictError when it is gone or is no
+    // longer the weighing loaded (another time or gross weight under the same id).
+    void LockLoadedMeasurement();
+    // Inside the save's transaction: a chosen vehicle or driver must still exist, and stays until commit.
+    void RequireChosen(const TEntity& chosen, const QString& what, const QString& table);
     bool KeepsStoredNetto() const;
     // Whether measurement id is stored; a failing query raises.
     bool MeasurementExists(int id);

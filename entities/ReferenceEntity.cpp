@@ -1,7 +1,11 @@
 #include "ReferenceEntity.h"
 
+#include "Transaction.h"
+#include "VYKInterfaceForm.h"
+
 bool TReferenceEntityImpl::LoadRow(const QString& table, int id, const std::function<void()>& fill) {
     CloseQuery();
+    Loaded.clear();
     SetSQL(QStringLiteral("select * from %1 where id = :id").arg(table));
     SetParam(QStringLiteral("id"), id);
     Open();
@@ -12,20 +16,34 @@ bool TReferenceEntityImpl::LoadRow(const QString& table, int id, const std::func
     return found;
 }
 
+namespace {
+// Rolls a refused delete back.
+struct TReferenced {};
+} // namespace
+
 // countSql counts at most one reference: whether one exists is all a refusal needs, and finding it costs the same
 // however long the journal grows.
-bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& countSql, const QString& deleteSql) {
-    SetSQL(countSql);
-    SetParam(QStringLiteral("id"), id);
-    if (!OpenQuery())
+bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& table, const QString& countSql) {
+    int deleted = 0;
+    try {
+        RunTransaction([&] {
+            SetSQL(QStringLiteral("delete from %1 where id = :id").arg(table));
+            SetParam(QStringLiteral("id"), id);
+            Exec();
+            deleted = Rows;
+            if (deleted > 0 && CountWithIdRaising(countSql, id) != 0)
+                throw TReferenced();
+            AnnounceChange(table, id);
+        });
+    } catch (const TReferenced&) {
         return false;
-    const int references = GetInt(QStringLiteral("cnt"));
-    CloseQuery();
-    if (references != 0)
+    } catch (const std::exception& error) {
+        ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TReferenceEntityImpl::DeleteUnreferenced"),
+                    QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
-    SetSQL(deleteSql);
-    SetParam(QStringLiteral("id"), id);
-    return ExecQuery();
+    }
+    Rows = deleted;
+    return deleted > 0;
 }
 
 int TReferenceEntityImpl::FindTwin(const QString& sql, int id, const QString& column,

@@ -10,9 +10,12 @@ class TReferenceEntityImpl : public TADOEntity {
 protected:
     // Loads the first row of "select * from <table> where id = :id" through fill; true when one was found.
     bool LoadRow(const QString& table, int id, const std::function<void()>& fill);
-    // Counts the references with countSql (:id bound) and, when there are none, runs deleteSql. False when
-    // refused or failed (failures are reported).
-    bool DeleteUnreferenced(int id, const QString& countSql, const QString& deleteSql);
+    // Deletes row id of table unless countSql (:id bound) finds a reference to it, in one transaction: the row is
+    // deleted first, so a journal entry naming it being saved meanwhile is waited for and then counted. False when
+    // refused, gone already or failed (failures are reported).
+    bool DeleteUnreferenced(int id, const QString& table, const QString& countSql);
+    // The row as loaded; a later update writes only while the row still holds it.
+    TStoredValues Loaded;
     // The first row of sql (:id bound to id, it lists id and column) whose column is the same as what is being
     // saved; 0 when none is. The rows are compared in code, as the kind stores them now.
     int FindTwin(const QString& sql, int id, const QString& column, const std::function<bool(const QString&)>& same);

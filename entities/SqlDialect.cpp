@@ -97,6 +97,10 @@ public:
     // IMMEDIATE takes the write lock at once: reading the highest id and inserting cannot be split by another writer.
     QString BeginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
     QString LockForIdAllocation(const QString&) const override { return {}; }
+    QString RowLock(bool) const override { return {}; }
+    // the other stations read the file's change counter instead
+    QString AnnounceStatement() const override { return {}; }
+    bool IsRetryable(const QSqlError&) const override { return false; }
     QString VersionText(const QSqlDatabase& db) const override {
         return QStringLiteral("QSQLITE, SQLite %1, Qt %2")
             .arg(FirstValue(db, QStringLiteral("select sqlite_version()")), QString::fromLatin1(qVersion()));
@@ -112,7 +116,14 @@ public:
 class PostgresDialect : public TSqlDialect {
 public:
     // A server that takes the connection and then never answers is given up after the same time.
-    QString ConnectOptions() const override { return QStringLiteral("connect_timeout=%1").arg(kWaitSeconds); }
+    // Keepalive probes and a bound on unacknowledged data notice a network gone silent under an idle or a
+    // sending connection.
+    QString ConnectOptions() const override {
+        return QStringLiteral("connect_timeout=%1;keepalives=1;keepalives_idle=%1;keepalives_interval=2;"
+                              "keepalives_count=2;tcp_user_timeout=%2")
+            .arg(kWaitSeconds)
+            .arg(kWaitSeconds * 1000);
+    }
     // A station stopped in the middle of a save holds the id-allocation lock: the others wait this long, then fail.
     QString PrepareSession(const QSqlDatabase& db) const override {
         QSqlQuery setting(db);
@@ -153,6 +164,17 @@ public:
     // Readers go on; a second allocator waits until this transaction ends.
     QString LockForIdAllocation(const QString& table) const override {
         return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
+    }
+    QString RowLock(bool exclusive) const override {
+        return exclusive ? QStringLiteral(" FOR UPDATE") : QStringLiteral(" FOR SHARE");
+    }
+    QString AnnounceStatement() const override {
+        // the channel of the database's schema: stations on other schemas of one server are not disturbed
+        return QStringLiteral("select pg_notify('%1_' || current_schema(), :payload)").arg(QLatin1String(kChangeChannel));
+    }
+    bool IsRetryable(const QSqlError& error) const override {
+        const QString state = error.nativeErrorCode();
+        return state == QLatin1String("40P01") || state == QLatin1String("40001");
     }
     QString VersionText(const QSqlDatabase& db) const override {
         return QStringLiteral("QPSQL, PostgreSQL %1, Qt %2")

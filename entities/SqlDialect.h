@@ -22,11 +22,22 @@ public:
     // Run inside a transaction before the highest id of table is read, so that two stations writing one database
     // cannot allocate the same id. Empty when the transaction itself already excludes other writers.
     virtual QString LockForIdAllocation(const QString& table) const = 0;
+    // The clause that locks the rows a select reads until the transaction ends (shared: others may lock them
+    // shared too, but not change or delete them). Empty where the transaction itself excludes other writers.
+    virtual QString RowLock(bool exclusive) const = 0;
+    // A statement run inside a write transaction that tells the other stations, when it commits, that a row of
+    // table changed (:payload is bound to "<table> <id>"); empty where they notice changes by themselves.
+    virtual QString AnnounceStatement() const = 0;
+    // Whether the server broke the transaction off only because another one ran at the same time (a deadlock, a
+    // serialization failure): run again, it may well succeed.
+    virtual bool IsRetryable(const QSqlError& error) const = 0;
     // "ADO version" of the connection dump: the driver and the database server version.
     virtual QString VersionText(const QSqlDatabase& db) const = 0;
     // Whether a table exists.
     virtual bool TableExists(const QSqlDatabase& db, const QString& table) const = 0;
 
+    // The PostgreSQL notification channel the stations announce their changes on.
+    static constexpr const char* kChangeChannel = "tarvis_changes";
     // How long a station waits for a lock another station holds, or for a server to answer the connection, before
     // it says so instead of hanging.
     static constexpr int kWaitSeconds = 5;

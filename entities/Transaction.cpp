@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Exception.h"
+#include "Connection.h"
 #include "SqlDialect.h"
 
 #include <QSqlError>
@@ -14,7 +15,9 @@ int Depth = 0;
 
 TTransaction::TTransaction(QSqlDatabase db) : Db(std::move(db)) {
     if (Depth == 0) {
-        Run(TSqlDialect::Of(Db).BeginStatement());
+        if (!ReopenLostConnection())
+            throw Exception("База данных не может быть использована для записи: нет связи с сервером базы данных.");
+        Run(Db, TSqlDialect::Of(Db).BeginStatement());
         Outermost = true;
     }
     ++Depth;
@@ -28,27 +31,51 @@ TTransaction::~TTransaction() {
     }
 }
 
-void TTransaction::LockForIdAllocation(const QString& table) {
-    const QString statement = TSqlDialect::Of(Db).LockForIdAllocation(table);
+void TTransaction::LockTable(const QString& table, QSqlDatabase db) {
+    const QString statement = TSqlDialect::Of(db).LockForIdAllocation(table);
     if (!statement.isEmpty())
-        Run(statement);
+        Run(db, statement);
 }
 
 void TTransaction::Commit() {
     if (!Outermost)
         return;
-    Run(QStringLiteral("COMMIT"));
+    Run(Db, QStringLiteral("COMMIT"));
     Done = true;
 }
 
-void TTransaction::Run(const QString& statement) {
-    QSqlQuery query(Db);
-    if (query.exec(statement))
+bool TTransaction::Running() { return Depth > 0; }
+
+void TTransaction::Run(const QSqlDatabase& db, const QString& statement) {
+    QSqlQuery query(db);
+    if (RunWatched(query, statement))
         return;
-    QString reason = DatabaseFailureReason(Db, query.lastError());
+    NoteConnectionFailure(db, query.lastError());
+    if (TSqlDialect::Of(db).IsRetryable(query.lastError()))
+        throw TRetryableFailure(DriverText(query.lastError()).toStdString());
+    QString reason = DatabaseFailureReason(db, query.lastError());
     if (reason.isEmpty())
         reason = QStringLiteral("запись не начинается или не завершается");
     throw Exception((QStringLiteral("База данных не может быть использована для записи: %1.\nSQL : %2\n%3")
                          .arg(reason, statement, DriverText(query.lastError())))
                         .toStdString());
+}
+
+void RunTransaction(const std::function<void()>& body) {
+    const bool outermost = !TTransaction::Running();
+    for (int attempt = 1;; ++attempt) {
+        try {
+            TTransaction transaction;
+            body();
+            transaction.Commit();
+            return;
+        } catch (const TRetryableFailure& failure) {
+            if (!outermost)
+                throw;
+            if (attempt == 2)
+                throw Exception((QStringLiteral("другая станция одновременно изменяла эти данные, повторите.\n") +
+                                 QString::fromUtf8(failure.what()))
+                                    .toStdString());
+        }
+    }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Exception.h"
+
 #include <QSqlDatabase>
+#include <functional>
 
 // A write transaction for the lifetime of the object: committed by Commit(), rolled back when the object goes out
 // of scope without it (an exception). Nested transactions join the outermost one, so an entity's Save can run
@@ -13,14 +16,32 @@ public:
     TTransaction& operator=(const TTransaction&) = delete;
 
     // Takes the lock that keeps id allocation for table safe against other writers (see TSqlDialect).
-    void LockForIdAllocation(const QString& table);
+    void LockForIdAllocation(const QString& table) { LockTable(table, Db); }
+    // The same inside whatever transaction runs on db: writers of table wait for its end, readers go on.
+    static void LockTable(const QString& table, QSqlDatabase db = QSqlDatabase::database());
     // Throws Exception when the commit fails; the transaction is then rolled back.
     void Commit();
 
+    // Whether a transaction is running on the program's connection.
+    static bool Running();
+
 private:
-    void Run(const QString& statement);
+    static void Run(const QSqlDatabase& db, const QString& statement);
 
     QSqlDatabase Db;
     bool Outermost = false;
     bool Done = false;
 };
+
+// A statement the server broke off because another station's transaction ran at the same time (a deadlock, a
+// serialization failure); the transaction is lost, running it again may well succeed.
+class TRetryableFailure : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Runs body in one write transaction and commits it. Broken off by a deadlock or serialization failure, the whole
+// transaction runs once more; a second such failure raises Exception with the operator's text
+// ("другая станция одновременно изменяла эти данные, повторите"). Inside another transaction body simply joins it
+// (only the outermost one can run again). body must leave the instance as it found it when it raises.
+void RunTransaction(const std::function<void()>& body);

@@ -1,6 +1,7 @@
 #include "Vehicle.h"
 
 #include "DictConfig.h"
+#include "Exception.h"
 #include "PlateNumber.h"
 
 TVYKVehicleImpl::TVYKVehicleImpl(int modelClass) {
@@ -22,6 +23,7 @@ bool TVYKVehicleImpl::Load(int id) {
     LoadRow(QStringLiteral("vehicles"), id, [this, id, &modelId] {
         RegNum = GetText(QStringLiteral("regnum"));
         modelId = GetInt(QStringLiteral("model_id"));
+        Loaded = {{QStringLiteral("model_id"), modelId}, {QStringLiteral("regnum"), RegNum}};
         Id = id;
     });
     if (Id != 0)
@@ -31,28 +33,37 @@ bool TVYKVehicleImpl::Load(int id) {
 
 void TVYKVehicleImpl::Save() {
     RegNum = NormalisePlate(RegNum);
-    // rows written before plates were normalised are compared as they would be stored now
-    const int twin = FindTwin(QStringLiteral("select v.id as id, v.regnum as regnum from vehicles v join models m on "
-                                             "m.id = v.model_id where v.id <> :id and %1")
-                                  .arg(IsTrailer() ? QStringLiteral("m.class >= 200") : QStringLiteral("m.class < 200")),
-                              Id, QStringLiteral("regnum"), [this](const QString& plate) { return NormalisePlate(plate) == RegNum; });
-    if (twin != 0)
-        throw TDuplicateError(QStringLiteral("%1 с номером %2 уже есть в справочнике")
-                                  .arg(IsTrailer() ? QStringLiteral("Прицеп") : QStringLiteral("Тягач"), RegNum),
-                              twin);
-    SaveRow(Id, QStringLiteral("vehicles"),
-            QStringLiteral("INSERT INTO vehicles (id, model_id, regnum) VALUES (:id, :model_id, :regnum)"),
-            QStringLiteral("UPDATE vehicles SET model_id =:model_id, regnum =:regnum WHERE id=:id "), [this] {
-                SetParam(QStringLiteral("model_id"), Model->Id);
-                SetParam(QStringLiteral("regnum"), RegNum);
-            });
+    SaveRow(
+        Id, QStringLiteral("vehicles"),
+        QStringLiteral("INSERT INTO vehicles (id, model_id, regnum) VALUES (:id, :model_id, :regnum)"),
+        QStringLiteral("UPDATE vehicles SET model_id =:model_id, regnum =:regnum WHERE id=:id "),
+        [this] {
+            SetParam(QStringLiteral("model_id"), Model->Id);
+            SetParam(QStringLiteral("regnum"), RegNum);
+        },
+        Loaded,
+        [this] {
+            // the model stays until this vehicle naming it is committed
+            if (Model->Id != 0 && !LockRow(QStringLiteral("models"), Model->Id))
+                throw Exception("модель удалена из справочника на другой станции: выберите её снова; запись не сохранена");
+            // rows written before plates were normalised are compared as they would be stored now
+            const int twin = FindTwin(
+                QStringLiteral("select v.id as id, v.regnum as regnum from vehicles v join models m on "
+                               "m.id = v.model_id where v.id <> :id and %1")
+                    .arg(IsTrailer() ? QStringLiteral("m.class >= 200") : QStringLiteral("m.class < 200")),
+                Id, QStringLiteral("regnum"), [this](const QString& plate) { return NormalisePlate(plate) == RegNum; });
+            if (twin != 0)
+                throw TDuplicateError(QStringLiteral("%1 с номером %2 уже есть в справочнике")
+                                          .arg(IsTrailer() ? QStringLiteral("Прицеп") : QStringLiteral("Тягач"), RegNum),
+                                      twin);
+        });
+    Loaded = {{QStringLiteral("model_id"), Model->Id}, {QStringLiteral("regnum"), RegNum}};
 }
 
 bool TVYKVehicleImpl::Delete(int id) {
-    return DeleteUnreferenced(
-        id, QStringLiteral("select count(*) as cnt from (select 1 from records where tractor_id = :id or trailer_id = :id "
-                       "limit 1) found"),
-        QStringLiteral("delete from vehicles where id = :id"));
+    return DeleteUnreferenced(id, QStringLiteral("vehicles"),
+                              QStringLiteral("select count(*) as cnt from (select 1 from records where tractor_id = :id or "
+                                             "trailer_id = :id limit 1) found"));
 }
 
 TDeleteCheck TVYKVehicleImpl::CheckDelete(int id) {

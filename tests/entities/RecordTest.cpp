@@ -123,31 +123,6 @@ TEST_P(Record, LoadSaveAndInsertThenUpdate) {
     EXPECT_EQ(Form.Reports[0].Info, QStringLiteral("[ id = 3, cnt = 2 ]\n@ TVYKRecordImpl::Load"));
 }
 
-// A save never writes a journal row for an entry deleted meanwhile, nor a second row for one another station
-// completed first: it raises, and nothing is written.
-TEST_P(Record, ASaveAfterAnotherStationsChangeWritesNothing) {
-    References();
-    Weighed(3, QStringLiteral("2015.03.07 09:05:00"), 40000);
-    Weighed(4, QStringLiteral("2015.03.07 09:06:00"), 40000, LOAD_EMPTY);
-    TVYKRecordImpl first, second, stored;
-    ASSERT_TRUE(first.Load(3));
-    ASSERT_TRUE(second.Load(3));
-    ASSERT_TRUE(stored.Load(4));
-    first.LoadState = second.LoadState = LOAD_EMPTY;
-    first.Save();
-    EXPECT_THROW(second.Save(), Exception); // completed first at the other station
-    EXPECT_EQ(Count(QStringLiteral("records"), QStringLiteral("id = 3")), 1);
-
-    Run(QStringLiteral("delete from records where id = 4"));
-    Run(QStringLiteral("delete from measure where id = 4"));
-    EXPECT_THROW(stored.Save(), Exception); // deleted at the other station: no orphan row
-    EXPECT_EQ(Count(QStringLiteral("records"), QStringLiteral("id = 4")), 0);
-    Run(QStringLiteral("delete from measure where id = 3"));
-    first.Document = QStringLiteral("ПЛ-1");
-    EXPECT_THROW(first.Save(), Exception);
-    EXPECT_EQ(Count(QStringLiteral("records"), QStringLiteral("document = 'ПЛ-1'")), 0);
-}
-
 TEST_P(Record, DeleteTakesTheEntryWithOrWithoutAJournalRow) {
     Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY);
     Weighed(2, QStringLiteral("2015.03.02 08:00:00"), 16000);

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+
+// The program's database connection after it is open: which opening it is (statements are prepared on one), a
+// bound on how long a single statement waits for a server that took the connection and then fell silent, and
+// noticing that a server connection was lost so that the next use opens it anew.
+
+// Counts the successful openings of the program's connection; prepared statements of an earlier one are dead.
+quint64 ConnectionOpening();
+void CountConnectionOpening();
+
+// How long one statement may wait for the PostgreSQL server's answer before the connection is cut. Lock waits
+// end earlier (lock_timeout); only a silent server or a lost network takes this long.
+constexpr int kAnswerSeconds = 10;
+// Runs query (the prepared one when statement is empty) on its connection. On PostgreSQL a server silent for
+// kAnswerSeconds gets the connection shut, so the call returns false with a connection failure instead of
+// waiting for ever in the interface thread.
+bool RunWatched(QSqlQuery& query, const QString& statement = {});
+
+// After a failed statement: when the server connection itself is gone (or was cut by the bound above), notes it
+// lost; the next TADOEntity statement opens it anew first.
+void NoteConnectionFailure(const QSqlDatabase& db, const QSqlError& error);
+bool ConnectionLost();
+// Another part of the program saw the server go (the change listener): the next statement reopens first.
+void MarkConnectionLost();
+// Whether the last watched statement was cut because the server stayed silent.
+bool LastStatementTimedOut();
+// Opens a lost connection again (close, open, the session settings); true when it is usable. Without a loss
+// nothing happens and true is returned.
+bool ReopenLostConnection();
