@@ -279,16 +279,34 @@ const std::vector<Damage>& DamageCases() {
          QStringLiteral("select count(*) from records where id = 9"),
          1,
          0},
-        // the row stored first is the less complete one: the rule, not the order, decides
+        // of three rows the one with its load stated stays, though stored last and with less filled in
         {"RecordsOfOneId",
          {QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, "
-                         "brutto, document) values (3, 0, 1, 2, 1, 0, 1, 0, 12000, 'ТН-3')")},
-         QStringLiteral("records: 2 journal rows of id 3"),
-         {QStringLiteral("deleted from records (another journal row of id 3 is kept: id=3, base_id=0, tractor_id=1, "
-                         "trailer_id=2, driver_id=1, type=0, load=1, netto=0, brutto=12000, document='ТН-3'): id=3, "
+                         "brutto, document) values (3, 0, 1, 2, 1, 0, 0, 0, 12000, 'ТН-3')"),
+          QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, "
+                         "brutto, document) values (3, 0, 0, 0, 0, 0, 1, 0, 12000, '')")},
+         QStringLiteral("records: 3 journal rows of id 3"),
+         {QStringLiteral("deleted from records (another journal row of id 3 is kept: id=3, base_id=0, tractor_id=0, "
+                         "trailer_id=0, driver_id=0, type=0, load=1, netto=0, brutto=12000, document=''): id=3, "
+                         "base_id=0, tractor_id=1, trailer_id=2, driver_id=1, type=0, load=0, netto=0, brutto=12000, "
+                         "document='ТН-3'"),
+          QStringLiteral("deleted from records (another journal row of id 3 is kept: id=3, base_id=0, tractor_id=0, "
+                         "trailer_id=0, driver_id=0, type=0, load=1, netto=0, brutto=12000, document=''): id=3, "
                          "base_id=0, tractor_id=0, trailer_id=0, driver_id=0, type=0, load=0, netto=0, brutto=12000, "
                          "document=''")},
          QStringLiteral("select count(*) from records where id = 3 and load = 0"),
+         2,
+         0},
+        // without a load stated, the row with more filled in stays, though stored last
+        {"RecordsOfOneIdWithoutLoad",
+         {QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, "
+                         "brutto, document) values (3, 0, 0, 0, 0, 0, 0, 0, 12000, 'ТН-3')")},
+         QStringLiteral("records: 2 journal rows of id 3"),
+         {QStringLiteral("deleted from records (another journal row of id 3 is kept: id=3, base_id=0, tractor_id=0, "
+                         "trailer_id=0, driver_id=0, type=0, load=0, netto=0, brutto=12000, document='ТН-3'): id=3, "
+                         "base_id=0, tractor_id=0, trailer_id=0, driver_id=0, type=0, load=0, netto=0, brutto=12000, "
+                         "document=''")},
+         QStringLiteral("select count(*) from records where id = 3 and document = ''"),
          1,
          0},
         {"WeighingWithoutMeasurement",
