@@ -51,7 +51,16 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
     StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
     StatusLbl->setContentsMargins(8, 2, 8, 4);
     StatusLbl->setWordWrap(true);
-    layout->addWidget(StatusLbl);
+    auto* statusRow = new QHBoxLayout();
+    statusRow->setContentsMargins(0, 0, 8, 4);
+    statusRow->addWidget(StatusLbl, 1);
+    RestoreBtn = new QPushButton(QStringLiteral("вернуть введённое"), this);
+    RestoreBtn->setObjectName(QStringLiteral("RestoreBtn"));
+    RestoreBtn->setToolTip(QStringLiteral("показать снова то, что было введено здесь, поверх записанного на другой станции"));
+    RestoreBtn->hide();
+    connect(RestoreBtn, &QPushButton::clicked, this, &TEditFrameForm::RestoreTyped);
+    statusRow->addWidget(RestoreBtn);
+    layout->addLayout(statusRow);
     setFocusProxy(Editor.get());
     Editor->show();
     Editor->LoadControls();
@@ -91,6 +100,9 @@ void TEditFrameForm::SaveBtnClick() {
             openExisting(existing);
         }
         return;
+    } catch (const TConflictError& conflict) {
+        ShowConflict(conflict);
+        return;
     } catch (const std::exception& error) {
         // nothing was stored: the frame stays open with what was typed
         QMessageBox::critical(this, QStringLiteral("Тарвис"), QString::fromUtf8(error.what()));
@@ -98,6 +110,46 @@ void TEditFrameForm::SaveBtnClick() {
     }
     CloseFrame();
     Entity->NotifyChanged(EVENT_EDITOR_CLOSED, 1);
+}
+
+void TEditFrameForm::ShowConflict(const TConflictError& conflict) {
+    // what was typed is kept aside; the editor shows what the other station stored, and the next save is measured
+    // against that
+    auto typed = Entity->CreateInstance();
+    Typed.reset(static_cast<TVisualEntity*>(typed.release()));
+    Typed->TakeValues(*Entity);
+    const int id = Entity->Id;
+    QString text = QString::fromUtf8(conflict.what());
+    if (Entity->Load(id)) {
+        text += QStringLiteral(": показано записанное там; «вернуть введённое» вернёт то, что было введено здесь");
+        RestoreBtn->show();
+    } else if (Entity->TypeCode() == TYPE_RECORD) {
+        // the weighing itself is gone: there is nothing to save the entry to
+        Entity->TakeValues(*Typed);
+        text += QStringLiteral(": записать её нельзя, введённое остаётся на экране");
+        Typed.reset();
+    } else {
+        // a reference deleted there may be added again as a new row with what was typed
+        Entity->Clear();
+        Entity->TakeValues(*Typed);
+        text += QStringLiteral(": «записать» добавит её заново с введёнными значениями");
+        Typed.reset();
+    }
+    Editor->LoadControls();
+    if (Entity->TypeCode() == TYPE_RECORD && Entity->Id == 0)
+        SetSaveEnabled(false, QString::fromUtf8(conflict.what()));
+    StatusLbl->setText(text);
+    QMessageBox::warning(this, QStringLiteral("Тарвис"), text);
+}
+
+void TEditFrameForm::RestoreTyped() {
+    if (!Typed)
+        return;
+    Entity->TakeValues(*Typed);
+    Typed.reset();
+    RestoreBtn->hide();
+    Editor->LoadControls();
+    StatusLbl->setText(QStringLiteral("введённое возвращено; «записать» запишет его поверх записанного на другой станции"));
 }
 
 void TEditFrameForm::CancelBtnClick() {

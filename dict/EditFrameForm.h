@@ -3,7 +3,11 @@
 #include <QWidget>
 #include <memory>
 
+#include "Entity.h"
+
 class QLabel;
+class QPushButton;
+class TConflictError;
 class QToolButton;
 class TEntityEditForm;
 class TVisualEntity;
@@ -23,6 +27,10 @@ public:
     // offers to open the row that already has the name or plate.
     void SaveBtnClick();
     void CancelBtnClick();
+    // A save refused because another station changed or deleted the row: says so, shows what is stored now and
+    // keeps what was typed, which RestoreTyped gives back.
+    void ShowConflict(const TConflictError& conflict);
+    void RestoreTyped();
 
     TVisualEntity* Entity;
     std::unique_ptr<TEntityEditForm> Editor;
@@ -31,6 +39,8 @@ public:
     QToolButton* SaveBtn = nullptr;
     QToolButton* CancelBtn = nullptr;
     QLabel* StatusLbl = nullptr; // why Save is disabled, or what a refused save said
+    QPushButton* RestoreBtn = nullptr; // after a conflict: what was typed here, back in the editor
+    std::unique_ptr<TVisualEntity> Typed; // what was typed, while the editor shows the other station's values
 
 protected:
     void closeEvent(QCloseEvent* event) override;

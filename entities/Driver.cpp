@@ -84,3 +84,10 @@ void TVYKDriverImpl::Refresh() {
     SetSQL(DictConfig()->SQL);
     OpenQuery();
 }
+
+void TVYKDriver::TakeValues(const TVisualEntity& from) {
+    const auto& driver = static_cast<const TVYKDriver&>(from);
+    Surname = driver.Surname;
+    FirstName = driver.FirstName;
+    Patronimyc = driver.Patronimyc;
+}

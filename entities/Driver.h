@@ -4,6 +4,7 @@
 
 class TVYKDriver : public TVisualEntity {
 public:
+    void TakeValues(const TVisualEntity& from) override;
     int TypeCode() const override { return TYPE_DRIVER; }
     void Clear() override;
     // Surname, first name and patronymic separated by one blank each, also around empty parts.

@@ -104,6 +104,10 @@ public:
     // Where this entity's windows put their navigator node: at the root, or under the selected node.
     bool TopLevel = false;
 
+    // Takes what an operator edits from another instance of the same kind: what was typed, kept while the editor
+    // shows what another station stored, and given back when the operator asks for it.
+    virtual void TakeValues(const TVisualEntity& from) { (void)from; }
+
     // Called first when the entity is destroyed, and when an editor that used it closes.
     virtual void ReleaseHook() {}
 

@@ -124,3 +124,11 @@ void AddKindFilters(TDictConfig& config, int modelClass, const QString& tractors
         config.AddFilter(std::move(filter));
     }
 }
+
+void TVYKModel::TakeValues(const TVisualEntity& from) {
+    const auto& model = static_cast<const TVYKModel&>(from);
+    Class = model.Class;
+    ModelName = model.ModelName;
+    PrintLabel = model.PrintLabel;
+    UnladenWeight = model.UnladenWeight;
+}

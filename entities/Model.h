@@ -10,6 +10,7 @@ inline bool IsTrailerClass(int modelClass) { return modelClass >= kTrailerClass;
 // A vehicle model; its class tells tractors from trailers.
 class TVYKModel : public TVisualEntity {
 public:
+    void TakeValues(const TVisualEntity& from) override;
     int TypeCode() const override { return TYPE_MODEL; }
     // Empties the names and keeps the kind: Class becomes 200 for a trailer model, else 100.
     void Clear() override;

@@ -496,3 +496,14 @@ QString JournalPeriod(const TDictConfig& config) {
         parts.append(range);
     return parts.isEmpty() ? QStringLiteral("за всё время") : parts.join(QStringLiteral(", "));
 }
+
+void TVYKRecord::TakeValues(const TVisualEntity& from) {
+    const auto& record = static_cast<const TVYKRecord&>(from);
+    LoadState = record.LoadState;
+    Document = record.Document;
+    const auto take = [](TEntity& chosen, int id) { id != 0 ? void(chosen.Load(id)) : chosen.Clear(); };
+    take(*Tractor, record.Tractor->Id);
+    take(*Trailer, record.Trailer->Id);
+    take(*Driver, record.Driver->Id);
+    ComputeNetto();
+}

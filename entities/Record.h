@@ -11,6 +11,7 @@ enum : int { LOAD_NOT_STATED = 0, LOAD_EMPTY = 1, LOAD_LOADED = 2 };
 // a loaded vehicle, the net weight against its latest empty weighing. It shares its id with its measurement.
 class TVYKRecord : public TVisualEntity {
 public:
+    void TakeValues(const TVisualEntity& from) override;
     int TypeCode() const override { return TYPE_RECORD; }
 
     // The net-weight rule: Brutto from the measurement; for a loaded vehicle, the latest empty weighing of the same

@@ -99,3 +99,10 @@ void TVYKVehicleImpl::Refresh() {
     SetSQL(ClassFilteredSql(*DictConfig()));
     OpenQuery();
 }
+
+void TVYKVehicle::TakeValues(const TVisualEntity& from) {
+    const auto& vehicle = static_cast<const TVYKVehicle&>(from);
+    RegNum = vehicle.RegNum;
+    if (vehicle.Model->Id != Model->Id)
+        vehicle.Model->Id != 0 ? void(Model->Load(vehicle.Model->Id)) : Model->Clear();
+}

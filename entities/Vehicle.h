@@ -5,6 +5,7 @@
 // A tractor unit or a trailer; its model's class says which.
 class TVYKVehicle : public TVisualEntity {
 public:
+    void TakeValues(const TVisualEntity& from) override;
     int TypeCode() const override { return TYPE_VEHICLE; }
 
     std::unique_ptr<TVYKModel> Model; // owned for the vehicle's whole life

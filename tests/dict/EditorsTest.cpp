@@ -522,3 +522,36 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
 }
 
 STORAGE_TEST_SUITE(Editors);
+
+// Another station changed the entry while this editor had it open: the save writes nothing, the editor shows what
+// is stored there, and what was typed here comes back on request and can then be saved over it.
+TEST_P(Editors, AConflictShowsTheStoredValuesAndKeepsWhatWasTyped) {
+    StoredEntryWithANewerEmptyWeighing();
+    TVYKRecordImpl record, other;
+    ASSERT_TRUE(record.Load(10));
+    ASSERT_TRUE(other.Load(10));
+    record.ShowEditor();
+    TEditFrameForm* frame = record.EditFrame();
+    auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
+    editor->DocumentEdit->setText(QStringLiteral("ЗДЕСЬ-1"));
+    other.Document = QStringLiteral("ТАМ-2");
+    other.Save();
+
+    QString said;
+    {
+        ModalWatcher watcher([&said](QWidget* modal) { said = qobject_cast<QMessageBox*>(modal)->text(); });
+        frame->SaveBtnClick();
+    }
+    EXPECT_TRUE(said.contains(QStringLiteral("запись изменена на другой станции"))) << said.toStdString();
+    EXPECT_EQ(Value(QStringLiteral("select document from records where id = 10")).toString(), QStringLiteral("ТАМ-2"));
+    EXPECT_EQ(editor->DocumentEdit->text(), QStringLiteral("ТАМ-2")); // what is stored now
+    EXPECT_TRUE(frame->RestoreBtn->isVisibleTo(frame));
+    EXPECT_TRUE(frame->StatusLbl->text().contains(QStringLiteral("изменена на другой станции")));
+
+    frame->RestoreBtn->click();
+    EXPECT_EQ(editor->DocumentEdit->text(), QStringLiteral("ЗДЕСЬ-1"));
+    EXPECT_FALSE(frame->RestoreBtn->isVisibleTo(frame));
+    frame->SaveBtnClick(); // now measured against what the other station stored: it goes through
+    EXPECT_EQ(Value(QStringLiteral("select document from records where id = 10")).toString(), QStringLiteral("ЗДЕСЬ-1"));
+    EXPECT_EQ(Count(QStringLiteral("records"), QStringLiteral("id = 10")), 1);
+}
