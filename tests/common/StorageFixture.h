@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Exception.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "VYKInterfaceForm.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,36 @@ protected:
     }
     int Count(const QString& table, const QString& condition = QStringLiteral("1 = 1")) {
         return Value(QStringLiteral("select count(*) from %1 where %2").arg(table, condition)).toInt();
+    }
+
+    // Takes the primary key off table, as databases of older installations have it, so that a test can store the
+    // rows of one id such a database may hold. SQLite cannot drop a key: the table is made anew without it.
+    void DropKeys(const QString& table) {
+        if (IsPostgres()) {
+            Run(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %1_pkey").arg(table));
+            return;
+        }
+        QString create;
+        for (const QString& statement : TSqlDialect::Of(Db).SchemaStatements(BuiltInSchema()))
+            if (statement.startsWith(QStringLiteral("CREATE TABLE %1 (").arg(table)))
+                create = QString(statement)
+                             .replace(QStringLiteral("CREATE TABLE %1 (").arg(table),
+                                      QStringLiteral("CREATE TABLE keyless_%1 (").arg(table))
+                             .remove(QStringLiteral(" NOT NULL PRIMARY KEY"));
+        ASSERT_FALSE(create.isEmpty()) << table.toStdString();
+        QStringList indexes;
+        QSqlQuery query(Db);
+        ASSERT_TRUE(query.exec(QStringLiteral("select sql from sqlite_master where type = 'index' and tbl_name = '%1' "
+                                              "and sql is not null").arg(table)));
+        while (query.next())
+            indexes.append(query.value(0).toString());
+        query.finish();
+        Run(create);
+        Run(QStringLiteral("INSERT INTO keyless_%1 SELECT * FROM %1").arg(table));
+        Run(QStringLiteral("DROP TABLE %1").arg(table));
+        Run(QStringLiteral("ALTER TABLE keyless_%1 RENAME TO %1").arg(table));
+        for (const QString& index : indexes)
+            Run(index);
     }
 
     // Makes every later "UPDATE weighs SET msr_id" of the weighing id fail, as a broken disk or a lost server

@@ -209,6 +209,7 @@ TEST_P(MeasurementStorage, WrongAndDoubledWeighingsAreReportedAndLeftOut) {
 TEST_P(MeasurementStorage, MissingOrDoubledMeasurementRowFailsToLoad) {
     TVYKMeasurementImpl m;
     EXPECT_FALSE(m.Load(5));
+    DropKeys(QStringLiteral("measure")); // two rows of one id: a database of an older installation
     Run(QStringLiteral("insert into measure (id) values (6), (6)"));
     EXPECT_FALSE(m.Load(6));
     EXPECT_EQ(m.Id, 0);
@@ -273,6 +274,7 @@ TEST(Measurement, TotalsThatAWeightCannotHoldAreRefused) {
 }
 
 TEST_P(MeasurementStorage, DamagedHighestIdIsAnErrorNotAnotherMeasurementsId) {
+    DropKeys(QStringLiteral("measure")); // ids a key refuses: a database of an older installation
     TVYKMeasurementImpl first;
     auto axle = Fixed(WEIGHING_AXLE, 6000, 0, 1);
     ASSERT_TRUE(first.AddWeighing(axle));

@@ -116,6 +116,7 @@ TEST_P(Record, LoadSaveAndInsertThenUpdate) {
     EXPECT_EQ(Form.Reports[0].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
     Form.Reports.clear();
 
+    DropKeys(QStringLiteral("records")); // two rows of one id: a database of an older installation
     Run(QStringLiteral("insert into records (id, load) values (3, 1)")); // a damaged journal: two rows
     ASSERT_TRUE(loaded.Load(3));
     ASSERT_EQ(Form.Reports.size(), 1);
@@ -197,6 +198,7 @@ TEST_P(Record, TheJournalsPagesLoseAndRepeatNothing) {
         Weighed(id, QStringLiteral("2015.03.02 08:00:00"), 1000, LOAD_EMPTY);
     Weighed(6, QStringLiteral("2015.03.03 08:00:00"), 1000);
     Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (7, NULL, 1, 0, 0)"));
+    DropKeys(QStringLiteral("measure")); // two rows of one id: a database of an older installation
     Weighed(8, QStringLiteral("2015.03.04 08:00:00"), 1000);
     Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (8, '2015.03.04 08:00:00', 1, 0, 0)"));
     Weighed(9, QStringLiteral("2015.03.04 08:00:00"), 1000);
@@ -304,7 +306,9 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
     EXPECT_EQ(Value(QStringLiteral("select netto from records where id = 10")).toInt(), 21450);
     EXPECT_EQ(Value(QStringLiteral("select base_id from records where id = 10")).toInt(), 1);
 
-    // its id given again to a new weighing: that one is not the tare the net weight was worked out against
+    // its id given again to a new weighing: that one is not the tare the net weight was worked out against; the
+    // journal row of the deleted one stays beside the new one's, as in a database of an older installation
+    DropKeys(QStringLiteral("records"));
     Weighed(1, QStringLiteral("2015.03.12 08:00:00"), 17000, LOAD_EMPTY);
     TVYKRecordImpl again;
     ASSERT_TRUE(again.Load(10));
