@@ -304,8 +304,11 @@ QString TADOEntity::StoredCondition(const TStoredValues& stored) {
 }
 
 void TADOEntity::BindStored(const TStoredValues& stored) {
-    for (const auto& [column, value] : stored)
-        SetParam(QStringLiteral("stored_") + column, value);
+    for (const auto& [column, value] : stored) {
+        // a null text would bind as NULL, which equals nothing: an empty stored text is the empty text
+        const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
+        SetParam(QStringLiteral("stored_") + column, nullText ? QVariant(QStringLiteral("")) : value);
+    }
 }
 
 bool TADOEntity::LockRow(const QString& table, int id, bool exclusive) {

@@ -1,8 +1,10 @@
 #include "ChangeWatcher.h"
 
 #include "Connection.h"
+#include "Entity.h"
 #include "SqlDialect.h"
 
+#include <QHash>
 #include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -11,9 +13,6 @@
 
 namespace {
 
-QSqlDatabase ProgramConnection() {
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-}
 
 // A value of a libpq connection string, quoted.
 QByteArray Quoted(const QString& value) {
@@ -22,9 +21,9 @@ QByteArray Quoted(const QString& value) {
     return '\'' + quoted + '\'';
 }
 
-// The main connection's server process: its own notifications are not news to this station.
-int OwnProcess() {
-    const QSqlDatabase db = ProgramConnection();
+// The watched connection's server process: its own notifications are not news to this station.
+int OwnProcess(const QString& connectionName) {
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     if (!db.isOpen() || !db.driver())
         return 0;
     const QVariant handle = db.driver()->handle();
@@ -36,8 +35,11 @@ int OwnProcess() {
 
 } // namespace
 
-TChangeWatcher::TChangeWatcher(QObject* parent) : QObject(parent) {
-    const QSqlDatabase db = ProgramConnection();
+TChangeWatcher::TChangeWatcher(const QString& connectionName, QObject* parent)
+    : QObject(parent), ConnectionName(connectionName.isEmpty() ? QLatin1String(QSqlDatabase::defaultConnection)
+                                                                : connectionName) {
+    ProgramConnection = ConnectionName == QLatin1String(QSqlDatabase::defaultConnection);
+    const QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
     Postgres = db.driverName() == QLatin1String("QPSQL");
     AnnounceTimer.setSingleShot(true);
     AnnounceTimer.setInterval(50); // a burst of writes is one refresh
@@ -84,10 +86,29 @@ TChangeWatcher::TChangeWatcher(QObject* parent) : QObject(parent) {
 
 TChangeWatcher::~TChangeWatcher() { Close(); }
 
+QList<int> TChangeWatcher::KindsShowing(const QStringList& tables) {
+    if (tables.isEmpty())
+        return {TYPE_RECORD, TYPE_VEHICLE, TYPE_MODEL, TYPE_DRIVER};
+    // the journal shows plates, models and names; a vehicle list shows its model
+    static const QHash<QString, QList<int>> shownBy = {
+        {QStringLiteral("measure"), {TYPE_RECORD}},
+        {QStringLiteral("records"), {TYPE_RECORD}},
+        {QStringLiteral("vehicles"), {TYPE_VEHICLE, TYPE_RECORD}},
+        {QStringLiteral("models"), {TYPE_MODEL, TYPE_VEHICLE, TYPE_RECORD}},
+        {QStringLiteral("drivers"), {TYPE_DRIVER, TYPE_RECORD}},
+    };
+    QList<int> kinds;
+    for (const QString& table : tables)
+        for (const int kind : shownBy.value(table))
+            if (!kinds.contains(kind))
+                kinds.append(kind);
+    return kinds;
+}
+
 int TChangeWatcher::ListenerProcess() const { return Listener && State == TState::Listening ? PQbackendPID(Listener) : 0; }
 
 void TChangeWatcher::PollSqlite() {
-    const QSqlDatabase db = ProgramConnection();
+    const QSqlDatabase db = QSqlDatabase::database(ConnectionName, false);
     if (!db.isOpen())
         return;
     QSqlQuery pragma(db);
@@ -162,7 +183,7 @@ void TChangeWatcher::Read() {
         PQclear(result);
     }
     QStringList tables;
-    const int own = OwnProcess();
+    const int own = OwnProcess(ConnectionName);
     while (PGnotify* notify = PQnotifies(Listener)) {
         if (notify->be_pid != own) {
             const QString table = QString::fromUtf8(notify->extra).section(QLatin1Char(' '), 0, 0);
@@ -188,7 +209,8 @@ void TChangeWatcher::Lose() {
     Close();
     if (!WasLost) {
         WasLost = true;
-        MarkConnectionLost(); // the next statement of this station opens its connection anew
+        if (ProgramConnection)
+            MarkConnectionLost(); // the next statement of this station opens its connection anew
         emit ConnectionLost();
     }
     RetryTimer.start(kReconnectMs);

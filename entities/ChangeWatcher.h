@@ -16,8 +16,8 @@ struct pg_conn;
 class TChangeWatcher : public QObject {
     Q_OBJECT
 public:
-    // Watches the database of the program's open connection.
-    explicit TChangeWatcher(QObject* parent = nullptr);
+    // Watches the database of the program's open connection (or of another open one: a second station in a test).
+    explicit TChangeWatcher(const QString& connectionName = QString(), QObject* parent = nullptr);
     ~TChangeWatcher() override;
 
     // Statements sent so far: SQLite's counter reads, PostgreSQL's LISTEN after each connect.
@@ -26,6 +26,9 @@ public:
     bool Listening() const { return State == TState::Listening; }
     // PostgreSQL: the server process of the listening connection (0 when there is none).
     int ListenerProcess() const;
+
+    // The kinds (entity type codes) whose views show rows of the tables; every kind for an empty list.
+    static QList<int> KindsShowing(const QStringList& tables);
 
     static constexpr int kSqlitePollMs = 1000;
     static constexpr int kReconnectMs = 1000;
@@ -47,6 +50,8 @@ private:
     void Watch(bool forWriting);
     void Announce(const QStringList& tables);
 
+    QString ConnectionName; // the watched connection; its own announcements are not news
+    bool ProgramConnection = true;
     bool Postgres = false;
     quint64 Sent = 0;
     // SQLite

@@ -1,5 +1,8 @@
 #include "MainForm.h"
 
+#include "ChangeWatcher.h"
+#include <QStatusBar>
+
 #include "ADOEntity.h"
 #include "AboutForm.h"
 #include "Database.h"
@@ -139,6 +142,7 @@ void TMainForm::FormCreate() {
 
     MainMenuRef = FMainMenu;
     OpenDatabaseConnection();
+    WatchOtherStations();
     InstallSymbolFont();
 
     JournalRecord = std::make_unique<TVYKRecordImpl>();
@@ -193,6 +197,29 @@ void TMainForm::OpenDatabaseConnection() {
     ReportError(failure + QStringLiteral("\n@ TMainForm::FormCreate"), QStringLiteral("Не удалось подключится к базе данных."));
 }
 
+void TMainForm::WatchOtherStations() {
+    if (!DatabaseOpen)
+        return;
+    ChangeWatcher = std::make_unique<TChangeWatcher>();
+    connect(ChangeWatcher.get(), &TChangeWatcher::Changed, this, [this](const QStringList& tables) {
+        for (const int kind : TChangeWatcher::KindsShowing(tables)) {
+            TMessage event;
+            event.WParam = MakeEventWord(EVENT_ENTITY_CHANGED, quint16(kind));
+            PostEvent(event);
+        }
+    });
+    // said once, in the status line: the operator may go on weighing, the station saves once the server is back
+    connect(ChangeWatcher.get(), &TChangeWatcher::ConnectionLost, this, [this] {
+        Logger().Log("Нет связи с сервером базы данных");
+        statusBar()->showMessage(QStringLiteral("Нет связи с сервером базы данных: журнал не обновляется, связь "
+                                                "восстанавливается"));
+    });
+    connect(ChangeWatcher.get(), &TChangeWatcher::ConnectionBack, this, [this] {
+        Logger().Log("Связь с сервером базы данных восстановлена");
+        statusBar()->showMessage(QStringLiteral("Связь с сервером базы данных восстановлена"), 10000);
+    });
+}
+
 void TMainForm::InstallSymbolFont() {
     if (QFontDatabase::families().contains(kSymbolFontFamily)) {
         FontFile.clear();
@@ -229,6 +256,7 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FormDestroy() {
+    ChangeWatcher.reset();
     JournalRecord.reset();
     ReferenceBooks.reset();
     if (FontId >= 0)

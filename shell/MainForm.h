@@ -14,6 +14,7 @@ class QDockWidget;
 class TMeasurerForm;
 class TReferenceBooks;
 class TReporter;
+class TChangeWatcher;
 class TVYKRecordImpl;
 class QStackedLayout;
 class QTreeWidget;
@@ -79,6 +80,8 @@ public:
     std::vector<TSubscription> Subscriptions;
     QString FontFile; // the font file added at start; empty when the font was already installed
     bool DatabaseOpen = false;
+    // What the other stations change in the database, for the open views; made once the database is open.
+    std::unique_ptr<TChangeWatcher> ChangeWatcher;
     // The weighing station, created by the entry function after this window (not owned); docked on first show.
     TMeasurerForm* Station = nullptr;
 
@@ -93,6 +96,7 @@ private:
     void FormShow();
     void FormDestroy();
     void OpenDatabaseConnection();
+    void WatchOtherStations();
     void InstallSymbolFont();
     void DispatchFormEvent(const class TFormEvent& event);
     QTreeWidgetItem* FindNode(QWidget* form) const;
