@@ -1,0 +1,135 @@
+// One weighing station of the several-station test, as a process of its own on the shared database.
+//   station_worker weigher|editor <seconds> <seed> sqlite <file>
+//   station_worker weigher|editor <seconds> <seed> pg "<host=… port=… user=… dbname=…>" <schema>
+// Prints one line per outcome: ACK <id> (a measurement saved), SAVED/CONFLICT/REFUSED <id> (a journal save),
+// DELETED/NOTDELETED <id>, and at the end TRIES <n> (journal saves attempted).
+#include "Database.h"
+#include "Entity.h"
+#include "Exception.h"
+#include "Measurement.h"
+#include "Record.h"
+#include "Weighing.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QThread>
+#include <cstdio>
+
+namespace {
+
+void Say(const QString& line) {
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QList<int> MeasurementIds() {
+    QList<int> ids;
+    QSqlQuery query(QSqlDatabase::database());
+    // the newest few: the stations meet on the same entries, as operators do on the lorry just weighed
+    query.exec(QStringLiteral("select id from measure order by id desc limit 4"));
+    while (query.next())
+        ids.append(query.value(0).toInt());
+    return ids;
+}
+
+void Weigh(QRandomGenerator& random) {
+    TVYKMeasurementImpl measurement;
+    auto weighing = std::make_unique<TVYKWeighingImpl>();
+    weighing->Type = WEIGHING_VEHICLE;
+    weighing->Weight = 10000 + int(random.bounded(30000));
+    weighing->TimeStamp = QDateTime::currentDateTime();
+    std::unique_ptr<TVYKWeighing> added(std::move(weighing));
+    measurement.AddWeighing(added);
+    measurement.TimeStamp = QDateTime::currentDateTime();
+    try {
+        measurement.Save();
+        Say(QStringLiteral("ACK %1").arg(measurement.Id));
+    } catch (const std::exception& error) {
+        Say(QStringLiteral("FAIL %1").arg(QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0)));
+    }
+}
+
+int Tries = 0;
+
+void Edit(QRandomGenerator& random) {
+    const QList<int> ids = MeasurementIds();
+    if (ids.isEmpty())
+        return;
+    const int id = ids[int(random.bounded(qsizetype(ids.size())))];
+    if (random.bounded(8) == 0) {
+        Say(QStringLiteral("%1 %2").arg(TVYKRecordImpl().Delete(id) ? QStringLiteral("DELETED") : QStringLiteral("NOTDELETED")).arg(id));
+        return;
+    }
+    TVYKRecordImpl record;
+    if (!record.Load(id))
+        return;
+    record.LoadState = random.bounded(2) ? LOAD_EMPTY : LOAD_LOADED;
+    record.Document = QStringLiteral("D%1").arg(random.bounded(1000));
+    if (random.bounded(2))
+        record.Tractor->Load(1);
+    QThread::msleep(random.bounded(30)); // the other stations act between the load and the save
+    ++Tries;
+    try {
+        record.Save();
+        Say(QStringLiteral("SAVED %1").arg(id));
+    } catch (const TConflictError& conflict) {
+        Say(QStringLiteral("CONFLICT %1 %2").arg(id).arg(int(conflict.What)));
+    } catch (const std::exception& error) {
+        Say(QStringLiteral("REFUSED %1 %2").arg(id).arg(QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0)));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const QStringList arguments = application.arguments();
+    if (arguments.size() < 6)
+        return 64;
+    const QString role = arguments[1];
+    const int seconds = arguments[2].toInt();
+    QRandomGenerator random(arguments[3].toUInt());
+    TDatabaseSettings settings;
+    if (arguments[4] == QLatin1String("sqlite")) {
+        settings.Driver = QStringLiteral("QSQLITE");
+        settings.Folder = arguments[5].section(QLatin1Char('/'), 0, -2) + QLatin1Char('/');
+        settings.Name = arguments[5].section(QLatin1Char('/'), -1);
+    } else {
+        settings.Driver = QStringLiteral("QPSQL");
+        for (const QString& pair : arguments[5].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
+            if (key == QLatin1String("host"))
+                settings.Host = value;
+            else if (key == QLatin1String("port"))
+                settings.Port = value.toInt();
+            else if (key == QLatin1String("user"))
+                settings.User = value;
+            else if (key == QLatin1String("dbname"))
+                settings.Name = value;
+        }
+    }
+    try {
+        OpenDatabase(settings, QLatin1String(QSqlDatabase::defaultConnection), true);
+    } catch (const std::exception& error) {
+        Say(QStringLiteral("NOOPEN %1").arg(QString::fromUtf8(error.what())));
+        return 2;
+    }
+    if (settings.Driver == QLatin1String("QPSQL"))
+        QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("SET search_path TO %1").arg(arguments[6]));
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < seconds * 1000) {
+        if (role == QLatin1String("weigher")) {
+            Weigh(random);
+            QThread::msleep(10 + random.bounded(20));
+        } else {
+            Edit(random);
+        }
+    }
+    Say(QStringLiteral("TRIES %1").arg(Tries));
+    CloseDatabase();
+    return 0;
+}
