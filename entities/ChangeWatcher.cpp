@@ -23,13 +23,7 @@ QByteArray Quoted(const QString& value) {
 
 // The watched connection's server process: its own notifications are not news to this station.
 int OwnProcess(const QString& connectionName) {
-    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!db.isOpen() || !db.driver())
-        return 0;
-    const QVariant handle = db.driver()->handle();
-    if (qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return 0;
-    const PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    const PGconn* connection = PostgresHandle(QSqlDatabase::database(connectionName, false).driver());
     return connection ? PQbackendPID(connection) : 0;
 }
 

@@ -15,15 +15,6 @@ namespace {
 quint64 Openings = 0;
 bool Lost = false;
 
-// The PostgreSQL connection behind a driver, or null on another driver.
-PGconn* PostgresConnection(const QSqlDriver* driver) {
-    if (!driver || !driver->isOpen())
-        return nullptr;
-    const QVariant handle = driver->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
-        return nullptr;
-    return *static_cast<PGconn* const*>(handle.constData());
-}
 
 // One thread for the program: it shuts the socket of a statement that outlived its time. Arm and Disarm hold the
 // same lock as the shutting, so a socket is never shut after its statement returned.
@@ -83,6 +74,16 @@ bool TimedOut = false; // the last watched statement was cut by the watchdog
 
 } // namespace
 
+PGconn* PostgresHandle(const QSqlDriver* driver) {
+    if (!driver || !driver->isOpen())
+        return nullptr;
+    // the driver's handle names the type as libpq declares it
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 quint64 ConnectionOpening() { return Openings; }
 
 void CountConnectionOpening() {
@@ -91,7 +92,7 @@ void CountConnectionOpening() {
 }
 
 bool RunWatched(QSqlQuery& query, const QString& statement) {
-    const PGconn* connection = PostgresConnection(query.driver());
+    const PGconn* connection = PostgresHandle(query.driver());
     const int socket = connection ? PQsocket(connection) : -1;
     if (socket >= 0)
         TAnswerWatchdog::Instance().Arm(socket);
@@ -101,7 +102,7 @@ bool RunWatched(QSqlQuery& query, const QString& statement) {
 }
 
 void NoteConnectionFailure(const QSqlDatabase& db, const QSqlError&) {
-    const PGconn* connection = PostgresConnection(db.driver());
+    const PGconn* connection = PostgresHandle(db.driver());
     if (TimedOut || (connection && PQstatus(connection) == CONNECTION_BAD))
         Lost = true;
 }

@@ -9,6 +9,11 @@
 // bound on how long a single statement waits for a server that took the connection and then fell silent, and
 // noticing that a server connection was lost so that the next use opens it anew.
 
+class QSqlDriver;
+struct pg_conn;
+// The PostgreSQL connection behind a driver, or null on another driver (or a closed one).
+pg_conn* PostgresHandle(const QSqlDriver* driver);
+
 // Counts the successful openings of the program's connection; prepared statements of an earlier one are dead.
 quint64 ConnectionOpening();
 void CountConnectionOpening();
