@@ -112,7 +112,7 @@ void TChangeWatcher::PollSqlite() {
     const qint64 version = pragma.value(0).toLongLong();
     pragma.finish();
     if (DataVersion >= 0 && version != DataVersion)
-        Announce({});
+        emit Changed({}); // one read a second already gathers a burst of writes
     DataVersion = version;
 }
 
