@@ -120,11 +120,12 @@ void TEditFrameForm::ShowConflict(const TConflictError& conflict) {
     Typed->TakeValues(*Entity);
     const int id = Entity->Id;
     QString text = QString::fromUtf8(conflict.what());
-    if (Entity->Load(id)) {
+    // a journal entry "deleted" may have its id on another weighing now: that one is not loaded in its place
+    const bool gone = conflict.What == TConflictError::Deleted && Entity->TypeCode() == TYPE_RECORD;
+    if (!gone && Entity->Load(id)) {
         text += QStringLiteral(": показано записанное там; «вернуть введённое» вернёт то, что было введено здесь");
-        RestoreBtn->show();
     } else if (Entity->TypeCode() == TYPE_RECORD) {
-        // the weighing itself is gone: there is nothing to save the entry to
+        // the weighing itself is gone: there is nothing to save the entry to; what was typed stays on screen
         Entity->TakeValues(*Typed);
         text += QStringLiteral(": записать её нельзя, введённое остаётся на экране");
         Typed.reset();
@@ -135,8 +136,9 @@ void TEditFrameForm::ShowConflict(const TConflictError& conflict) {
         text += QStringLiteral(": «записать» добавит её заново с введёнными значениями");
         Typed.reset();
     }
+    RestoreBtn->setVisible(Typed != nullptr);
     Editor->LoadControls();
-    if (Entity->TypeCode() == TYPE_RECORD && Entity->Id == 0)
+    if (gone)
         SetSaveEnabled(false, QString::fromUtf8(conflict.what()));
     StatusLbl->setText(text);
     QMessageBox::warning(this, QStringLiteral("Тарвис"), text);

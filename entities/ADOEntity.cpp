@@ -9,6 +9,7 @@
 #include "Transaction.h"
 #include "VYKInterfaceForm.h"
 
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlRecord>
@@ -22,11 +23,27 @@ const QString kNoConnection = QStringLiteral("База данных не мож�
 
 } // namespace
 
-TADOEntity::TADOEntity() = default;
+namespace {
+// Every entity alive, so that a connection opened anew does not meet statements prepared on the old one.
+QSet<TADOEntity*>& LiveEntities() {
+    static QSet<TADOEntity*> entities;
+    return entities;
+}
+} // namespace
+
+TADOEntity::TADOEntity() { LiveEntities().insert(this); }
+
+void TADOEntity::ForgetPreparedStatements() {
+    for (TADOEntity* entity : LiveEntities()) {
+        entity->Query.reset();
+        entity->Prepared.clear();
+    }
+}
 
 QSqlDatabase TADOEntity::Database() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
 
 TADOEntity::~TADOEntity() {
+    LiveEntities().remove(this);
     if (Query)
         Query->finish();
 }

@@ -78,6 +78,10 @@ public:
     // Writes the connection dump (driver and server version, connection properties, never a password) to the log.
     void LogADOInfo();
 
+    // Drops the prepared statements of every entity: called before the connection is closed, while their queries
+    // can still end on the connection they were prepared on.
+    static void ForgetPreparedStatements();
+
     // The result of the last query opened, for views that show it whole.
     const QStringList& ResultColumns() const { return Columns; }
     const QList<QVariantList>& ResultRows() const { return Result; }

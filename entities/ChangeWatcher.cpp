@@ -174,7 +174,12 @@ void TChangeWatcher::Read() {
         PGresult* result = PQgetResult(Listener);
         if (!result)
             break;
+        const bool failed = PQresultStatus(result) == PGRES_FATAL_ERROR;
         PQclear(result);
+        if (failed) { // not subscribed: nothing would ever come
+            Lose();
+            return;
+        }
     }
     QStringList tables;
     const int own = OwnProcess(ConnectionName);
@@ -200,10 +205,11 @@ void TChangeWatcher::Announce(const QStringList& tables) {
 }
 
 void TChangeWatcher::Lose() {
+    const bool dropped = State == TState::Listening; // an established connection went: the server did
     Close();
     if (!WasLost) {
         WasLost = true;
-        if (ProgramConnection)
+        if (ProgramConnection && dropped)
             MarkConnectionLost(); // the next statement of this station opens its connection anew
         emit ConnectionLost();
     }

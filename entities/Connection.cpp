@@ -1,6 +1,9 @@
 #include "Connection.h"
 
+#include "ADOEntity.h"
 #include "SqlDialect.h"
+
+#include <QElapsedTimer>
 
 #include <QSqlDriver>
 #include <chrono>
@@ -98,6 +101,8 @@ bool RunWatched(QSqlQuery& query, const QString& statement) {
         TAnswerWatchdog::Instance().Arm(socket);
     const bool ran = statement.isEmpty() ? query.exec() : query.exec(statement);
     TimedOut = socket >= 0 && TAnswerWatchdog::Instance().Disarm();
+    if (TimedOut)
+        Lost = true; // shut at the very moment the answer came: the connection is gone all the same
     return ran;
 }
 
@@ -114,12 +119,19 @@ bool LastStatementTimedOut() { return TimedOut; }
 bool ReopenLostConnection() {
     if (!Lost)
         return true;
+    // while the server is away, one attempt every few seconds: each may wait the whole connect time-out
+    static QElapsedTimer lastAttempt;
+    if (lastAttempt.isValid() && lastAttempt.elapsed() < kReopenPauseMs)
+        return false;
+    lastAttempt.start();
     QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    TADOEntity::ForgetPreparedStatements(); // their queries end on the old connection, not on the new one
     db.close();
     if (!db.open() || !TSqlDialect::Of(db).PrepareSession(db).isEmpty()) {
         db.close();
         return false;
     }
     CountConnectionOpening();
+    lastAttempt.invalidate();
     return true;
 }

@@ -35,5 +35,7 @@ void MarkConnectionLost();
 // Whether the last watched statement was cut because the server stayed silent.
 bool LastStatementTimedOut();
 // Opens a lost connection again (close, open, the session settings); true when it is usable. Without a loss
-// nothing happens and true is returned.
+// nothing happens and true is returned; within kReopenPauseMs of a failed attempt it fails at once.
 bool ReopenLostConnection();
+// After a failed attempt, the next is made no sooner than this.
+constexpr int kReopenPauseMs = 3000;

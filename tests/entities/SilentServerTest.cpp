@@ -122,13 +122,17 @@ TEST(SilentServer, AStatementGivesUpInBoundedTimeAndTheStationWorksAgainAfterwar
     EXPECT_TRUE(said.contains(QStringLiteral("не отвечает дольше %1 с").arg(kAnswerSeconds))) << said.toStdString();
     EXPECT_TRUE(ConnectionLost());
 
-    // the server answers again: the next statement opens the connection anew, its prepared statements with it
+    // the server answers again: the next transaction opens the connection anew; the statements prepared on the old
+    // one are gone with it and do not disturb the new one
     relay.Forwarding = true;
-    EXPECT_TRUE(driver.Load(1));
-    EXPECT_EQ(driver.Surname, QStringLiteral("Иванов"));
+    TVYKDriverImpl added; // a new driver: the save's transaction is the first thing on the new connection
+    added.Surname = QStringLiteral("Петров");
+    EXPECT_NO_THROW(added.Save());
     EXPECT_FALSE(ConnectionLost());
-    driver.Surname = QStringLiteral("Петров");
-    EXPECT_NO_THROW(driver.Save());
+    EXPECT_TRUE(driver.Load(added.Id));
+    EXPECT_EQ(driver.Surname, QStringLiteral("Петров"));
+    EXPECT_TRUE(driver.Load(1)); // a statement prepared before the loss, prepared again
+    EXPECT_EQ(driver.Surname, QStringLiteral("Иванов"));
 
     CloseDatabase();
     relayThread.quit();
