@@ -5,6 +5,7 @@
 // the plain refresh; the whole journal at 1,000,000 shown in ≤ 1 s with ≤ 300 MB peak; a plate typed into the
 // filter over the whole journal answered in ≤ 300 ms. A refresh counts until its last page is in the view; the
 // whole journal's first screen is the first page painted, its load every page taken.
+#include "BenchInterfaceForm.h"
 #include "DBGridFit.h"
 #include "Database.h"
 #include "DictConfig.h"
@@ -13,7 +14,6 @@
 #include "Measurement.h"
 #include "Record.h"
 #include "StorageData.h"
-#include "VYKInterfaceForm.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -25,24 +25,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// The form services of a program without a main window: the shipped configuration, nothing docked or shown.
-class BenchInterfaceForm : public TVYKInterfaceForm {
-public:
-    BenchInterfaceForm() { InterfaceForm = this; }
-    ~BenchInterfaceForm() override { InterfaceForm = nullptr; }
-    QString GetConfigDir() const override { return QStringLiteral(VYK_DIST_DIR "/config/"); }
-    void Subscribe(QObject*, qint16) override {}
-    void Unsubscribe(QObject*, qint16) override {}
-    void ReplaceSubscriber(QObject*, QObject*) override {}
-    void PostEvent(const TMessage&) override {}
-    void ReportError(const QString& info, const QString& text) override {
-        fprintf(stderr, "%s\n%s\n", text.toUtf8().constData(), info.toUtf8().constData());
-    }
-    void DockForm(QWidget*, bool) override {}
-    void UndockForm(QWidget*) override {}
-    IReporter* GetReporter() const override { return nullptr; }
-};
 
 double PeakRssMb() {
     rusage usage{};

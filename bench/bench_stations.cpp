@@ -5,12 +5,13 @@
 // server VYK_BENCH_PG names ("host=… port=… user=… dbname=…"), in a schema of its own, skipped without it.
 // Goals: ≤ 1 s from the save's commit to the row in the other view at the 99th percentile; an idle station sends
 // no statement in a minute to PostgreSQL and ≤ 60 to SQLite.
+#include "BenchInterfaceForm.h"
 #include "ChangeWatcher.h"
 #include "Database.h"
 #include "DictConfig.h"
 #include "Record.h"
 #include "Schema.h"
-#include "VYKInterfaceForm.h"
+#include "ServerSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,23 +24,6 @@
 
 namespace {
 
-class BenchInterfaceForm : public TVYKInterfaceForm {
-public:
-    BenchInterfaceForm() { InterfaceForm = this; }
-    ~BenchInterfaceForm() override { InterfaceForm = nullptr; }
-    QString GetConfigDir() const override { return QStringLiteral(VYK_DIST_DIR "/config/"); }
-    void Subscribe(QObject*, qint16) override {}
-    void Unsubscribe(QObject*, qint16) override {}
-    void ReplaceSubscriber(QObject*, QObject*) override {}
-    void PostEvent(const TMessage&) override {}
-    void ReportError(const QString& info, const QString& text) override {
-        fprintf(stderr, "%s\n%s\n", text.toUtf8().constData(), info.toUtf8().constData());
-    }
-    void DockForm(QWidget*, bool) override {}
-    void UndockForm(QWidget*) override {}
-    IReporter* GetReporter() const override { return nullptr; }
-};
-
 // The observing station (the program's connection) and the weighing one, on a database of their own.
 class TwoStations {
 public:
@@ -50,18 +34,7 @@ public:
             settings.Folder = Folder.path() + QLatin1Char('/');
             settings.Name = QStringLiteral("vyk.sqlite");
         } else {
-            settings.Driver = QStringLiteral("QPSQL");
-            for (const QString& pair : qEnvironmentVariable("VYK_BENCH_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-                if (key == QLatin1String("host"))
-                    settings.Host = value;
-                else if (key == QLatin1String("port"))
-                    settings.Port = value.toInt();
-                else if (key == QLatin1String("user"))
-                    settings.User = value;
-                else if (key == QLatin1String("dbname"))
-                    settings.Name = value;
-            }
+            settings = PostgresSettings(qEnvironmentVariable("VYK_BENCH_PG"));
         }
         QSqlDatabase db = OpenDatabase(settings, QLatin1String(QSqlDatabase::defaultConnection), true);
         if (postgres) {

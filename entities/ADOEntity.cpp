@@ -61,12 +61,6 @@ void TADOEntity::SetSQL(const QString& text) {
 }
 
 QSqlQuery& TADOEntity::PreparedQuery() {
-    // a connection opened anew does not know the statements prepared on the old one
-    if (PreparedOn != ConnectionOpening()) {
-        Prepared.clear();
-        Query.reset();
-        PreparedOn = ConnectionOpening();
-    }
     if (!Query) {
         std::shared_ptr<QSqlQuery>& kept = Prepared[Text];
         if (!kept) {

@@ -78,8 +78,8 @@ public:
     // Writes the connection dump (driver and server version, connection properties, never a password) to the log.
     void LogADOInfo();
 
-    // Drops the prepared statements of every entity: called before the connection is closed, while their queries
-    // can still end on the connection they were prepared on.
+    // Drops the prepared statements of every entity: called before the program's connection is closed (or opened
+    // anew), while their queries can still end on the connection they were prepared on.
     static void ForgetPreparedStatements();
 
     // The result of the last query opened, for views that show it whole.
@@ -93,7 +93,7 @@ public:
 private:
     static QSqlDatabase Database(); // the program's one connection
     // The statement's prepared query, prepared on first use and kept for the entity's life (or until the
-    // connection is opened anew).
+    // connection is closed: ForgetPreparedStatements).
     QSqlQuery& PreparedQuery();
     void Run(bool asQuery);
     [[noreturn]] void Fail(const QSqlError& error);
@@ -107,7 +107,6 @@ private:
     // Prepared queries by statement text; an entity runs a handful of statements over and over.
     QHash<QString, std::shared_ptr<QSqlQuery>> Prepared;
     std::shared_ptr<QSqlQuery> Query; // the current statement's
-    quint64 PreparedOn = 0;           // the connection's opening the prepared queries belong to
     QStringList Columns;
     QList<QVariantList> Result;
     qsizetype Current = 0;

@@ -15,7 +15,6 @@
 
 namespace {
 
-quint64 Openings = 0;
 bool Lost = false;
 
 
@@ -87,12 +86,7 @@ PGconn* PostgresHandle(const QSqlDriver* driver) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-quint64 ConnectionOpening() { return Openings; }
-
-void CountConnectionOpening() {
-    ++Openings;
-    Lost = false;
-}
+void NoteConnectionOpened() { Lost = false; }
 
 bool RunWatched(QSqlQuery& query, const QString& statement) {
     const PGconn* connection = PostgresHandle(query.driver());
@@ -131,7 +125,7 @@ bool ReopenLostConnection() {
         db.close();
         return false;
     }
-    CountConnectionOpening();
+    NoteConnectionOpened();
     lastAttempt.invalidate();
     return true;
 }

@@ -14,9 +14,8 @@ struct pg_conn;
 // The PostgreSQL connection behind a driver, or null on another driver (or a closed one).
 pg_conn* PostgresHandle(const QSqlDriver* driver);
 
-// Counts the successful openings of the program's connection; prepared statements of an earlier one are dead.
-quint64 ConnectionOpening();
-void CountConnectionOpening();
+// The program's connection was opened: whatever loss was noted belonged to the connection before.
+void NoteConnectionOpened();
 
 // How long one statement may wait for the PostgreSQL server's answer before the connection is cut. Lock waits
 // end earlier (lock_timeout); only a silent server or a lost network takes this long.

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 #include "IniFile.h"
+#include "ADOEntity.h"
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Schema.h"
@@ -117,7 +118,7 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
     }
     if (reason.isEmpty()) {
         if (connectionName == QLatin1String(QSqlDatabase::defaultConnection))
-            CountConnectionOpening();
+            NoteConnectionOpened();
         return db;
     }
     // The closed connection stays registered: the connection dump can still tell what was tried, and every
@@ -129,6 +130,8 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
 void CloseDatabase(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName))
         return;
+    if (connectionName == QLatin1String(QSqlDatabase::defaultConnection))
+        TADOEntity::ForgetPreparedStatements(); // an entity that outlives the connection prepares on the next one
     QSqlDatabase::database(connectionName, false).close();
     QSqlDatabase::removeDatabase(connectionName);
 }

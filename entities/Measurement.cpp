@@ -274,7 +274,7 @@ void TVYKMeasurementImpl::Save() {
     }
 }
 
-void TVYKMeasurementImpl::DeleteRows(TADOEntity& query, int id) {
+int TVYKMeasurementImpl::DeleteRows(TADOEntity& query, int id) {
     // the measure row before its weighings: the order in which a station's save locks them
     query.SetSQL(QStringLiteral("delete from measure where id = :id"));
     query.SetParam(QStringLiteral("id"), id);
@@ -283,17 +283,18 @@ void TVYKMeasurementImpl::DeleteRows(TADOEntity& query, int id) {
     query.SetSQL(QStringLiteral("delete from weighs where msr_id = :id"));
     query.SetParam(QStringLiteral("id"), id);
     query.Exec();
-    query.Rows = rows;
+    return rows;
 }
 
 bool TVYKMeasurementImpl::Delete(int id) {
+    int deleted = 0;
     try {
-        RunTransaction([this, id] {
-            DeleteRows(*this, id);
-            if (Rows > 0)
+        RunTransaction([this, id, &deleted] {
+            deleted = DeleteRows(*this, id);
+            if (deleted > 0)
                 AnnounceChange(QStringLiteral("measure"), id);
         });
-        return Rows > 0;
+        return deleted > 0;
     } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKMeasurementImpl::Delete"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));

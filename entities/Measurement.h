@@ -56,8 +56,8 @@ public:
     void Save() override;
     // Deletes the measurement's row and its weighings; a failure is reported (once) and undoes both.
     bool Delete(int id) override;
-    // The two deletes inside the caller's transaction, through query; a failure raises. query.Rows: measure rows.
-    static void DeleteRows(TADOEntity& query, int id);
+    // The two deletes inside the caller's transaction, through query; the measure rows deleted. A failure raises.
+    static int DeleteRows(TADOEntity& query, int id);
     std::unique_ptr<TEntity> CreateInstance() const override;
 
 protected:

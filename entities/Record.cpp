@@ -109,11 +109,8 @@ bool TVYKRecordImpl::Load(int id) {
             ReportError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(rows),
                         QStringLiteral("Сбой при загрузке записи журнала"));
         StoredNetto = {LoadState, tractorId, trailerId, baseId, Netto, Brutto};
-        StoredRow = {{QStringLiteral("base_id"), baseId},       {QStringLiteral("tractor_id"), tractorId},
-                     {QStringLiteral("trailer_id"), trailerId}, {QStringLiteral("driver_id"), driverId},
-                     {QStringLiteral("type"), RecordType},      {QStringLiteral("load"), LoadState},
-                     {QStringLiteral("netto"), Netto},          {QStringLiteral("brutto"), Brutto},
-                     {QStringLiteral("document"), Document}};
+        // the ids as stored: a vehicle or driver gone since loads as none, but the row still names it
+        StoredRow = RowValues(baseId, tractorId, trailerId, driverId);
         LoadBase(baseId);
         Tractor->Load(tractorId);
         Trailer->Load(trailerId);
@@ -167,15 +164,15 @@ void TVYKRecordImpl::Save() {
     // the next save of this instance changes the row it has just written, and keeps the net weight just stored
     Stored = true;
     StoredNetto = {LoadState, Tractor->Id, Trailer->Id, BaseMeasurement->Id, Netto, Brutto};
-    StoredRow = RowValues();
+    StoredRow = RowValues(BaseMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id);
     Recompute = false;
 }
 
-TADOEntity::TStoredValues TVYKRecordImpl::RowValues() const {
-    return {{QStringLiteral("base_id"), BaseMeasurement->Id}, {QStringLiteral("tractor_id"), Tractor->Id},
-            {QStringLiteral("trailer_id"), Trailer->Id},      {QStringLiteral("driver_id"), Driver->Id},
-            {QStringLiteral("type"), RecordType},             {QStringLiteral("load"), LoadState},
-            {QStringLiteral("netto"), Netto},                 {QStringLiteral("brutto"), Brutto},
+TADOEntity::TStoredValues TVYKRecordImpl::RowValues(int baseId, int tractorId, int trailerId, int driverId) const {
+    return {{QStringLiteral("base_id"), baseId},       {QStringLiteral("tractor_id"), tractorId},
+            {QStringLiteral("trailer_id"), trailerId}, {QStringLiteral("driver_id"), driverId},
+            {QStringLiteral("type"), RecordType},      {QStringLiteral("load"), LoadState},
+            {QStringLiteral("netto"), Netto},          {QStringLiteral("brutto"), Brutto},
             {QStringLiteral("document"), Document}};
 }
 

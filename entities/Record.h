@@ -97,7 +97,8 @@ private:
     bool Recompute = false; // the operator asked for the net weight to be worked out anew
     // The journal row as Load (or the last Save) found it: an update writes only while it is still so.
     TStoredValues StoredRow;
-    TStoredValues RowValues() const;
+    // The journal row this instance writes, with the given ids.
+    TStoredValues RowValues(int baseId, int tractorId, int trailerId, int driverId) const;
     // Inside the save's transaction: locks the measurement, and raises TConflictError when it is gone or is no
     // longer the weighing loaded (another time or gross weight under the same id).
     void LockLoadedMeasurement();

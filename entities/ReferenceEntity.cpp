@@ -42,7 +42,6 @@ bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& table, cons
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
     }
-    Rows = deleted;
     return deleted > 0;
 }
 

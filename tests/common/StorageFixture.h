@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "Exception.h"
 #include "Schema.h"
+#include "ServerSettings.h"
 #include "SqlDialect.h"
 #include "VYKInterfaceForm.h"
 
@@ -71,18 +72,7 @@ protected:
             settings.Folder = Folder.path() + QStringLiteral("/");
             settings.Name = QStringLiteral("vyk.sqlite");
         } else {
-            settings.Driver = QStringLiteral("QPSQL");
-            for (const QString& pair : qEnvironmentVariable("VYK_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-                const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-                if (key == QLatin1String("host"))
-                    settings.Host = value;
-                else if (key == QLatin1String("port"))
-                    settings.Port = value.toInt();
-                else if (key == QLatin1String("user"))
-                    settings.User = value;
-                else if (key == QLatin1String("dbname"))
-                    settings.Name = value;
-            }
+            settings = PostgresSettings(qEnvironmentVariable("VYK_TEST_PG"));
         }
         Db = OpenDatabase(settings, QLatin1String(QSqlDatabase::defaultConnection), true);
         if (GetParam() == Backend::Postgres) {

@@ -39,6 +39,14 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return spy.isEmpty() ? -1 : clock.elapsed();
     }
+    // Runs the event loop until the watcher's own connection is subscribed, at most 5 s.
+    static bool Subscribed(const TChangeWatcher& watcher) {
+        QElapsedTimer clock;
+        clock.start();
+        while (!watcher.Listening() && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return watcher.Listening();
+    }
     QSqlDatabase Other;
 };
 
@@ -49,14 +57,8 @@ protected:
 TEST_P(Watcher, WritesOfOneStationReachTheOtherAndIdleSendsNothing) {
     TChangeWatcher watcher(QStringLiteral("other"));
     QSignalSpy changed(&watcher, &TChangeWatcher::Changed);
-    if (IsPostgres()) {
-        QSignalSpy subscribed(&watcher, &TChangeWatcher::Changed);
-        QElapsedTimer clock;
-        clock.start();
-        while (!watcher.Listening() && clock.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_TRUE(watcher.Listening());
-    }
+    if (IsPostgres())
+        ASSERT_TRUE(Subscribed(watcher));
     const QStringList expected = IsPostgres() ? QStringList{QStringLiteral("records")} : QStringList{};
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
         {"completed", [] {
@@ -112,11 +114,7 @@ TEST_P(Watcher, ALostListenerIsSaidOnceAndComesBack) {
     QSignalSpy changed(&watcher, &TChangeWatcher::Changed);
     QSignalSpy lost(&watcher, &TChangeWatcher::ConnectionLost);
     QSignalSpy back(&watcher, &TChangeWatcher::ConnectionBack);
-    QElapsedTimer clock;
-    clock.start();
-    while (!watcher.Listening() && clock.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_TRUE(watcher.Listening());
+    ASSERT_TRUE(Subscribed(watcher));
     Run(QStringLiteral("select pg_terminate_backend(%1)").arg(watcher.ListenerProcess()));
     EXPECT_GE(WaitFor(lost, 3000), 0);
     // written while this station was not listening

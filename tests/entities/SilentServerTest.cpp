@@ -9,6 +9,7 @@
 #include "Schema.h"
 
 #include "QtPrinters.h"
+#include "ServerSettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,19 +70,7 @@ private:
 TEST(SilentServer, AStatementGivesUpInBoundedTimeAndTheStationWorksAgainAfterwards) {
     if (qEnvironmentVariableIsEmpty("VYK_TEST_PG"))
         GTEST_SKIP() << "VYK_TEST_PG names no PostgreSQL server";
-    TDatabaseSettings settings;
-    settings.Driver = QStringLiteral("QPSQL");
-    for (const QString& pair : qEnvironmentVariable("VYK_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-        if (key == QLatin1String("host"))
-            settings.Host = value;
-        else if (key == QLatin1String("port"))
-            settings.Port = value.toInt();
-        else if (key == QLatin1String("user"))
-            settings.User = value;
-        else if (key == QLatin1String("dbname"))
-            settings.Name = value;
-    }
+    const TDatabaseSettings settings = PostgresSettings(qEnvironmentVariable("VYK_TEST_PG"));
     const QString database = QStringLiteral("vyk_silent_%1").arg(QCoreApplication::applicationPid());
     {
         QSqlDatabase admin = OpenDatabase(settings, QStringLiteral("admin"), true);

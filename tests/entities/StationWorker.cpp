@@ -8,6 +8,7 @@
 #include "Exception.h"
 #include "Measurement.h"
 #include "Record.h"
+#include "ServerSettings.h"
 #include "Weighing.h"
 
 #include <QCoreApplication>
@@ -98,18 +99,7 @@ int main(int argc, char** argv) {
         settings.Folder = arguments[5].section(QLatin1Char('/'), 0, -2) + QLatin1Char('/');
         settings.Name = arguments[5].section(QLatin1Char('/'), -1);
     } else {
-        settings.Driver = QStringLiteral("QPSQL");
-        for (const QString& pair : arguments[5].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-            if (key == QLatin1String("host"))
-                settings.Host = value;
-            else if (key == QLatin1String("port"))
-                settings.Port = value.toInt();
-            else if (key == QLatin1String("user"))
-                settings.User = value;
-            else if (key == QLatin1String("dbname"))
-                settings.Name = value;
-        }
+        settings = PostgresSettings(arguments[5]);
     }
     try {
         OpenDatabase(settings, QLatin1String(QSqlDatabase::defaultConnection), true);

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "ServerSettings.h"
 #include "StorageFixture.h"
 
 #include <QDir>
@@ -172,22 +173,7 @@ protected:
         }
     }
 
-    static TDatabaseSettings ServerSettings() {
-        TDatabaseSettings settings;
-        settings.Driver = QStringLiteral("QPSQL");
-        for (const QString& pair : qEnvironmentVariable("VYK_TEST_PG").split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString key = pair.section(QLatin1Char('='), 0, 0), value = pair.section(QLatin1Char('='), 1);
-            if (key == QLatin1String("host"))
-                settings.Host = value;
-            else if (key == QLatin1String("port"))
-                settings.Port = value.toInt();
-            else if (key == QLatin1String("user"))
-                settings.User = value;
-            else if (key == QLatin1String("dbname"))
-                settings.Name = value;
-        }
-        return settings;
-    }
+    static TDatabaseSettings ServerSettings() { return PostgresSettings(qEnvironmentVariable("VYK_TEST_PG")); }
 
     void Write(const QString& name, const QByteArray& text) {
         QDir().mkpath(QFileInfo(Folder.filePath(name)).path());

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "VYKInterfaceForm.h"
+
+#include <cstdio>
+
+// The form services of a program without a main window: the shipped configuration, nothing docked or shown, what
+// is reported written to the error stream.
+class BenchInterfaceForm : public TVYKInterfaceForm {
+public:
+    BenchInterfaceForm() { InterfaceForm = this; }
+    ~BenchInterfaceForm() override { InterfaceForm = nullptr; }
+    QString GetConfigDir() const override { return QStringLiteral(VYK_DIST_DIR "/config/"); }
+    void Subscribe(QObject*, qint16) override {}
+    void Unsubscribe(QObject*, qint16) override {}
+    void ReplaceSubscriber(QObject*, QObject*) override {}
+    void PostEvent(const TMessage&) override {}
+    void ReportError(const QString& info, const QString& text) override {
+        std::fprintf(stderr, "%s\n%s\n", text.toUtf8().constData(), info.toUtf8().constData());
+    }
+    void DockForm(QWidget*, bool) override {}
+    void UndockForm(QWidget*) override {}
+    IReporter* GetReporter() const override { return nullptr; }
+};
