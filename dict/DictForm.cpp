@@ -498,8 +498,15 @@ void TDictForm::DelBtnClick() {
     }
     if (!AskToDelete(this, what, check.Note))
         return;
-    if (Entity->Delete(id))
+    TDeleteCheck now = check; // while the question was open, another station may have acted
+    if (Entity->DeleteChecked(id, now))
         Refresh();
+    else if (now.Gone)
+        SayGone();
+    else if (!now.Refusal.isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("Удаление"), QStringLiteral("Нельзя удалить %1: %2.").arg(what, now.Refusal));
+        Refresh();
+    }
 }
 
 void TDictForm::CardBtnClick() {

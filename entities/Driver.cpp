@@ -51,9 +51,15 @@ bool TVYKDriverImpl::Delete(int id) {
         id = Id;
     if (id <= 0)
         return false;
+    TDeleteCheck unchecked;
+    return DeleteChecked(id, unchecked);
+}
+
+bool TVYKDriverImpl::DeleteChecked(int id, TDeleteCheck& check) {
     return DeleteUnreferenced(id, QStringLiteral("drivers"),
                               QStringLiteral("select count(*) as cnt from (select 1 from records where driver_id = :id "
-                                             "limit 1) found"));
+                                             "limit 1) found"),
+                              check);
 }
 
 TDeleteCheck TVYKDriverImpl::CheckDelete(int id) {

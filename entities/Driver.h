@@ -25,6 +25,7 @@ public:
     void Save() override;
     // id 0 deletes this driver. Refused (false) while a journal record names the driver; true only when a row went.
     bool Delete(int id) override;
+    bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;

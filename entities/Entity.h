@@ -4,6 +4,7 @@
 #include <QtGlobal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 class QWidget;
@@ -18,6 +19,9 @@ struct TDeleteCheck {
     bool Gone = false;
     QString Refusal;
     QString Note;
+    // What tells the row the operator saw from another one that got its id later (a measurement's time stamp);
+    // absent when the id is enough.
+    std::optional<QString> Version;
 };
 
 // A save refused because another row of the kind already has what must be unique; ExistingId names that row.
@@ -64,6 +68,9 @@ public:
     virtual bool Delete(int id) = 0;
     // Whether row id is still there and may go, asked before the operator is; nothing is changed.
     virtual TDeleteCheck CheckDelete(int id) { (void)id; return {}; }
+    // Deletes row id once the operator agreed to what check described. When it went meanwhile, is another row
+    // under the same id now, or got a reference meanwhile, nothing is deleted and check says so (Gone, Refusal).
+    virtual bool DeleteChecked(int id, TDeleteCheck& check) { (void)check; return Delete(id); }
     // A new, empty instance of the same kind, owned by the caller.
     virtual std::unique_ptr<TEntity> CreateInstance() const = 0;
     virtual void Clear() { Id = 0; }

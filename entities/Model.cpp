@@ -67,9 +67,15 @@ void TVYKModelImpl::Save() {
 }
 
 bool TVYKModelImpl::Delete(int id) {
+    TDeleteCheck unchecked;
+    return DeleteChecked(id, unchecked);
+}
+
+bool TVYKModelImpl::DeleteChecked(int id, TDeleteCheck& check) {
     return DeleteUnreferenced(id, QStringLiteral("models"),
                               QStringLiteral("select count(*) as cnt from (select 1 from vehicles where model_id = :id "
-                                             "limit 1) found"));
+                                             "limit 1) found"),
+                              check);
 }
 
 TDeleteCheck TVYKModelImpl::CheckDelete(int id) {

@@ -33,6 +33,7 @@ public:
     void Save() override;
     // Refused (false) while a vehicle uses the model.
     bool Delete(int id) override;
+    bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;

@@ -200,8 +200,25 @@ void TVYKRecordImpl::RequireChosen(const TEntity& chosen, const QString& what, c
 }
 
 bool TVYKRecordImpl::Delete(int id) {
+    TDeleteCheck unchecked;
+    return DeleteChecked(id, unchecked);
+}
+
+bool TVYKRecordImpl::DeleteChecked(int id, TDeleteCheck& check) {
+    bool replaced = false;
     try {
-        RunTransaction([this, id] {
+        RunTransaction([this, id, &check, &replaced] {
+            // the weighing the operator agreed to delete, not a later one that was given its id meanwhile
+            if (check.Version) {
+                SetSQL(QStringLiteral("select time_stamp from measure where id = :id") +
+                       TSqlDialect::Of(QSqlDatabase::database()).RowLock(true));
+                SetParam(QStringLiteral("id"), id);
+                Open();
+                replaced = !Eof() && GetText(QStringLiteral("time_stamp")) != *check.Version;
+                CloseQuery();
+                if (replaced)
+                    return;
+            }
             // measure, weighs, records: the order every writer keeps
             TVYKMeasurementImpl::DeleteRows(*this, id);
             SetSQL(QStringLiteral("delete from records where id = :id"));
@@ -209,12 +226,13 @@ bool TVYKRecordImpl::Delete(int id) {
             Exec();
             AnnounceChange(QStringLiteral("records"), id);
         });
-        return true;
     } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKRecordImpl::Delete"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
     }
+    check.Gone = replaced;
+    return !replaced;
 }
 
 std::unique_ptr<TEntity> TVYKRecordImpl::CreateInstance() const { return std::make_unique<TVYKRecordImpl>(); }
@@ -443,11 +461,17 @@ int TVYKRecordImpl::TareUses(int id) {
 
 TDeleteCheck TVYKRecordImpl::CheckDelete(int id) {
     TDeleteCheck check;
-    const int measured = CountWithId(QStringLiteral("select count(*) as cnt from measure where id = :id"), id);
-    if (measured < 0)
+    SetSQL(QStringLiteral("select time_stamp from measure where id = :id"));
+    SetParam(QStringLiteral("id"), id);
+    if (!OpenQuery()) {
         check.Refusal = QStringLiteral("не удалось проверить запись");
-    check.Gone = measured == 0;
-    if (const int uses = measured > 0 ? TareUses(id) : 0; uses > 0)
+        return check;
+    }
+    check.Gone = Eof();
+    if (!check.Gone)
+        check.Version = GetText(QStringLiteral("time_stamp"));
+    CloseQuery();
+    if (const int uses = check.Gone ? 0 : TareUses(id); uses > 0)
         check.Note = QStringLiteral("Это взвешивание используется как тара %1.").arg(InJournalEntries(uses));
     return check;
 }

@@ -56,6 +56,8 @@ public:
     void Save() override;
     // Deletes the measurement with its weighings and the journal row, all or nothing; false (reported) on failure.
     bool Delete(int id) override;
+    // The same for the weighing CheckDelete saw: a later one given its id meanwhile is left, and check says Gone.
+    bool DeleteChecked(int id, TDeleteCheck& check) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
     TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)

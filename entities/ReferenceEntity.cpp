@@ -23,7 +23,8 @@ struct TReferenced {};
 
 // countSql counts at most one reference: whether one exists is all a refusal needs, and finding it costs the same
 // however long the journal grows.
-bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& table, const QString& countSql) {
+bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& table, const QString& countSql,
+                                              TDeleteCheck& check) {
     int deleted = 0;
     try {
         RunTransaction([&] {
@@ -36,12 +37,14 @@ bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& table, cons
             AnnounceChange(table, id);
         });
     } catch (const TReferenced&) {
+        check.Refusal = QStringLiteral("другая станция только что сослалась на эту запись");
         return false;
     } catch (const std::exception& error) {
         ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TReferenceEntityImpl::DeleteUnreferenced"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
     }
+    check.Gone = deleted == 0;
     return deleted > 0;
 }
 

@@ -12,8 +12,8 @@ protected:
     bool LoadRow(const QString& table, int id, const std::function<void()>& fill);
     // Deletes row id of table unless countSql (:id bound) finds a reference to it, in one transaction: the row is
     // deleted first, so a journal entry naming it being saved meanwhile is waited for and then counted. False when
-    // refused, gone already or failed (failures are reported).
-    bool DeleteUnreferenced(int id, const QString& table, const QString& countSql);
+    // refused, gone already or failed (failures are reported); check then says which it was (Refusal, Gone).
+    bool DeleteUnreferenced(int id, const QString& table, const QString& countSql, TDeleteCheck& check);
     // The row as loaded; a later update writes only while the row still holds it.
     TStoredValues Loaded;
     // The first row of sql (:id bound to id, it lists id and column) whose column is the same as what is being

@@ -61,9 +61,15 @@ void TVYKVehicleImpl::Save() {
 }
 
 bool TVYKVehicleImpl::Delete(int id) {
+    TDeleteCheck unchecked;
+    return DeleteChecked(id, unchecked);
+}
+
+bool TVYKVehicleImpl::DeleteChecked(int id, TDeleteCheck& check) {
     return DeleteUnreferenced(id, QStringLiteral("vehicles"),
                               QStringLiteral("select count(*) as cnt from (select 1 from records where tractor_id = :id or "
-                                             "trailer_id = :id limit 1) found"));
+                                             "trailer_id = :id limit 1) found"),
+                              check);
 }
 
 TDeleteCheck TVYKVehicleImpl::CheckDelete(int id) {

@@ -25,6 +25,7 @@ public:
     void Save() override;
     // Refused (false) while a journal record names the vehicle as tractor or trailer.
     bool Delete(int id) override;
+    bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
     std::unique_ptr<TDictConfig> CreateDictConfig() override;

@@ -220,3 +220,39 @@ TEST_P(Conflict, AFailedDeleteReportsOnce) {
 }
 
 STORAGE_TEST_SUITE(Conflict);
+
+// A delete the operator agreed to deletes what the question named: not the weighing that took the id after another
+// station deleted it, nor a reference another station chose meanwhile; and says which happened.
+TEST_P(Conflict, ADeleteTakesOnlyWhatTheOperatorAgreedTo) {
+    TVYKRecordImpl journal, other;
+    TDeleteCheck asked = journal.CheckDelete(4);
+    ASSERT_FALSE(asked.Gone);
+    ASSERT_TRUE(other.Delete(4));
+    Weigh(4, QStringLiteral("2015.03.07 10:00:00"), 25000); // the next weighing gets the id
+    EXPECT_FALSE(journal.DeleteChecked(4, asked));
+    EXPECT_TRUE(asked.Gone);
+    EXPECT_EQ(Count(QStringLiteral("measure"), QStringLiteral("id = 4")), 1);
+    EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id = 4")), 1);
+    asked = journal.CheckDelete(4); // asked again, it is this weighing that goes
+    EXPECT_TRUE(journal.DeleteChecked(4, asked));
+    EXPECT_EQ(Count(QStringLiteral("measure"), QStringLiteral("id = 4")), 0);
+
+    InsertEntry(5, QStringLiteral("2015.03.07 11:00:00"), 30000);
+    TVYKDriverImpl drivers;
+    TDeleteCheck driverAsked = drivers.CheckDelete(1);
+    ASSERT_TRUE(driverAsked.Refusal.isEmpty());
+    Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
+                       "document) values (5, 0, 0, 0, 1, 0, 1, 0, 30000, '')")); // chosen at another station
+    EXPECT_FALSE(drivers.DeleteChecked(1, driverAsked));
+    EXPECT_FALSE(driverAsked.Refusal.isEmpty());
+    EXPECT_FALSE(driverAsked.Gone);
+    EXPECT_EQ(Count(QStringLiteral("drivers")), 1);
+
+    TVYKVehicleImpl vehicles;
+    TDeleteCheck vehicleAsked = vehicles.CheckDelete(1);
+    Run(QStringLiteral("delete from records where tractor_id = 1"));
+    Run(QStringLiteral("delete from vehicles where id = 1")); // deleted at another station first
+    EXPECT_FALSE(vehicles.DeleteChecked(1, vehicleAsked));
+    EXPECT_TRUE(vehicleAsked.Gone);
+    EXPECT_TRUE(vehicleAsked.Refusal.isEmpty());
+}
