@@ -151,6 +151,8 @@ TDictForm::~TDictForm() {
 }
 
 void TDictForm::Setup() {
+    // a selection list's Enter and Esc are its own, not the weighing station's
+    setProperty("ownKeys", SelectMode);
     const QString caption = Config->IniFile->ReadString(QStringLiteral("main"), SelectMode ? QStringLiteral("SelectCaption")
                                                                                          : QStringLiteral("DictCaption"),
                                                         QString());
@@ -646,7 +648,7 @@ bool TDictForm::eventFilter(QObject* watched, QEvent* event) {
         const auto* keys = static_cast<QKeyEvent*>(event);
         const int key = keys->key();
         const bool own = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete ||
-                         key == Qt::Key_Escape || keys->matches(QKeySequence::Print);
+                         key == Qt::Key_Insert || key == Qt::Key_Escape || keys->matches(QKeySequence::Print);
         if (own && !InFront())
             return true; // meant for the window in front: never acted on behind it
         if (keys->matches(QKeySequence::Print)) {
@@ -655,6 +657,10 @@ bool TDictForm::eventFilter(QObject* watched, QEvent* event) {
         }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             GridActivated();
+            return true;
+        }
+        if (key == Qt::Key_Insert) {
+            AddBtnClick(); // a new row; in a selection list it is then the one chosen
             return true;
         }
         if (key == Qt::Key_Delete) {

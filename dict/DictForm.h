@@ -48,6 +48,8 @@ public:
 
     void AddBtnClick();
     void EditBtnClick();
+    // Opens the editor of entry id (one editor per entry: an open one comes forward).
+    void OpenEditor(int id);
     // Asks first, naming what goes; refuses with the reason a row in use, and says when it is already gone.
     void DelBtnClick();
     // Prints the weighing card of the journal row under the cursor, without its editor.
@@ -97,7 +99,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OpenEditor(int id);
     void GridActivated();
     void FilterValueChange(TFilter* filter, const QVariant& value);
     // Takes the next page of the refresh that was current when it was asked for.

@@ -6,7 +6,12 @@
 #include "Fonts.h"
 #include "VYKInterfaceForm.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -64,6 +69,55 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
     setFocusProxy(Editor.get());
     Editor->show();
     Editor->LoadControls();
+    Editor->Modified = false;
+    Editor->SaveRequested = [this] { return SaveBtnClick(); };
+    WatchEditor();
+    // the frame's keys are its own: the weighing station leaves them alone while the focus is here
+    setProperty("ownKeys", true);
+    SaveBtn->setToolTip(QStringLiteral("записать (Ctrl+S)"));
+    CancelBtn->setToolTip(QStringLiteral("отмена (Esc)"));
+    auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, this, [this] { SaveBtnClick(); });
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TEditFrameForm::CancelAsked);
+    cancel->setContext(Qt::WidgetWithChildrenShortcut);
+}
+
+void TEditFrameForm::WatchEditor() {
+    for (QLineEdit* edit : Editor->findChildren<QLineEdit*>()) {
+        connect(edit, &QLineEdit::textEdited, Editor.get(), &TEntityEditForm::MarkModified);
+        edit->installEventFilter(this);
+    }
+    for (QAbstractButton* button : Editor->findChildren<QAbstractButton*>())
+        if (button->isCheckable())
+            connect(button, &QAbstractButton::clicked, Editor.get(), &TEntityEditForm::MarkModified);
+    for (QComboBox* combo : Editor->findChildren<QComboBox*>())
+        connect(combo, &QComboBox::activated, Editor.get(), &TEntityEditForm::MarkModified);
+}
+
+bool TEditFrameForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
+            qobject_cast<QLineEdit*>(watched)) {
+            focusNextChild(); // from the box that has the focus, in the tab order
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TEditFrameForm::CancelAsked() {
+    if (Editor->Modified) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Тарвис"),
+                             QStringLiteral("Закрыть без записи? Изменения будут потеряны."), QMessageBox::NoButton, this);
+        question.setObjectName(QStringLiteral("CloseQuestion"));
+        QPushButton* close = question.addButton(QStringLiteral("Закрыть"), QMessageBox::DestructiveRole);
+        question.setDefaultButton(question.addButton(QStringLiteral("Вернуться"), QMessageBox::RejectRole));
+        question.exec();
+        if (question.clickedButton() != close)
+            return;
+    }
+    CancelBtnClick();
 }
 
 TEditFrameForm::~TEditFrameForm() {
@@ -79,9 +133,9 @@ void TEditFrameForm::SetSaveEnabled(bool enabled, const QString& reason) {
     StatusLbl->setText(why);
 }
 
-void TEditFrameForm::SaveBtnClick() {
+bool TEditFrameForm::SaveBtnClick() {
     if (!SaveBtn->isEnabled())
-        return;
+        return false;
     try {
         Editor->SaveEntity();
     } catch (const TDuplicateError& duplicate) {
@@ -99,17 +153,19 @@ void TEditFrameForm::SaveBtnClick() {
             CancelBtnClick();
             openExisting(existing);
         }
-        return;
+        return false;
     } catch (const TConflictError& conflict) {
         ShowConflict(conflict);
-        return;
+        return false;
     } catch (const std::exception& error) {
         // nothing was stored: the frame stays open with what was typed
         QMessageBox::critical(this, QStringLiteral("Тарвис"), QString::fromUtf8(error.what()));
-        return;
+        return false;
     }
+    Editor->Modified = false;
     CloseFrame();
     Entity->NotifyChanged(EVENT_EDITOR_CLOSED, 1);
+    return true;
 }
 
 void TEditFrameForm::ShowConflict(const TConflictError& conflict) {
@@ -151,6 +207,7 @@ void TEditFrameForm::RestoreTyped() {
     Typed.reset();
     RestoreBtn->hide();
     Editor->LoadControls();
+    Editor->Modified = true;
     StatusLbl->setText(QStringLiteral("введённое возвращено; «записать» запишет его поверх записанного на другой станции"));
 }
 

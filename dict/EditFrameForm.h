@@ -25,8 +25,11 @@ public:
     void SetSaveEnabled(bool enabled, const QString& reason = {});
     // Saves through the editor; a database failure is shown and the frame stays open. A save refused as a duplicate
     // offers to open the row that already has the name or plate.
-    void SaveBtnClick();
+    // True when the editor's content was saved and the frame closed.
+    bool SaveBtnClick();
     void CancelBtnClick();
+    // Esc: closes, asking first when something was changed.
+    void CancelAsked();
     // A save refused because another station changed or deleted the row: says so, shows what is stored now and
     // keeps what was typed, which RestoreTyped gives back.
     void ShowConflict(const TConflictError& conflict);
@@ -44,7 +47,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Enter in a single-line box moves on to the next field, as Tab does; a change by the operator marks the editor.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CloseFrame();
+    // Watches the editor's boxes and buttons for the operator's changes and for Enter.
+    void WatchEditor();
 };

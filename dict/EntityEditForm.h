@@ -12,6 +12,11 @@ public:
 
     // Set by the frame; called with true while the content may be saved, else with what is missing.
     std::function<void(bool valid, const QString& reason)> OnValidChange;
+    // Set by the frame: saves as its Save button does and closes it; true when saved.
+    std::function<bool()> SaveRequested;
+    // The operator changed something since the editor was loaded: closing it asks first.
+    bool Modified = false;
+    void MarkModified() { Modified = true; }
 
     virtual void LoadControls() = 0;
     // Copies the controls into the entity and saves it; a database failure raises.

@@ -1,11 +1,13 @@
 #include "RecordEditForm.h"
 
+#include "EntryProposal.h"
 #include "Fonts.h"
 #include "GosNom.h"
 #include "LengthLimit.h"
 #include "Record.h"
 #include "Reporter.h"
 #include "VYKInterfaceForm.h"
+#include "VehicleFinder.h"
 #include "WeighingCard.h"
 
 #include <QButtonGroup>
@@ -18,6 +20,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -25,7 +28,7 @@ namespace {
 // A group box of one chosen reference: its text, an optional plate, and the two buttons.
 QGroupBox* ChoiceGroup(QWidget* parent, const char* name, const QString& title, QLabel*& label, TGosNom** plate,
                        QPushButton*& select, QPushButton*& reset, const char* labelName, const char* selectName,
-                       const char* resetName) {
+                       const char* resetName, TVehicleFinder** finder = nullptr, bool trailers = false) {
     auto* group = new QGroupBox(title, parent);
     group->setObjectName(QString::fromLatin1(name));
     auto* row = new QHBoxLayout(group);
@@ -41,6 +44,12 @@ QGroupBox* ChoiceGroup(QWidget* parent, const char* name, const QString& title, 
         *plate = new TGosNom(group);
         (*plate)->setFixedSize(120, 26);
         row->addWidget(*plate);
+    }
+    if (finder) {
+        *finder = new TVehicleFinder(trailers, group);
+        (*finder)->setObjectName(QString::fromLatin1(trailers ? "TrailerFind" : "TractorFind"));
+        (*finder)->setFixedWidth(90);
+        row->addWidget(*finder);
     }
     select = new QPushButton(QStringLiteral("выбрать..."), group);
     select->setObjectName(QString::fromLatin1(selectName));
@@ -66,11 +75,22 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     TimeStampLbl->setFont(bold);
     layout->addWidget(TimeStampLbl);
     layout->addWidget(ChoiceGroup(this, "TractorGroupBox", QStringLiteral(" тягач "), TractorLbl, &TractorPlate,
-                                  SelectTractorBtn, ResetTractorBtn, "TractorLbl", "SelectTractorBtn", "ResetTractorBtn"));
+                                  SelectTractorBtn, ResetTractorBtn, "TractorLbl", "SelectTractorBtn", "ResetTractorBtn",
+                                  &TractorFind, false));
     layout->addWidget(ChoiceGroup(this, "TrailerGroupBox", QStringLiteral(" прицеп / полуприцеп "), TrailerLbl, &TrailerPlate,
-                                  SelectTrailerBtn, ResetTrailerBtn, "TrailerLbl", "SelectTrailerBtn", "ResetTrailerBtn"));
+                                  SelectTrailerBtn, ResetTrailerBtn, "TrailerLbl", "SelectTrailerBtn", "ResetTrailerBtn",
+                                  &TrailerFind, true));
     layout->addWidget(ChoiceGroup(this, "DriverGroupBox", QStringLiteral(" водитель "), DriverLbl, nullptr, SelectDriverBtn,
                                   ResetDriverBtn, "DriverLbl", "SelectDriverBtn", "ResetDriverBtn"));
+
+    ProposalLbl = new QLabel(this);
+    ProposalLbl->setObjectName(QStringLiteral("ProposalLbl"));
+    ProposalLbl->setWordWrap(true);
+    QPalette proposal = ProposalLbl->palette();
+    proposal.setColor(QPalette::WindowText, QColor(0, 0, 160));
+    ProposalLbl->setPalette(proposal);
+    ProposalLbl->hide();
+    layout->addWidget(ProposalLbl);
 
     auto* middle = new QHBoxLayout();
     auto* loadGroup = new QGroupBox(QStringLiteral(" состояние "), this);
@@ -137,22 +157,42 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     layout->addWidget(PrintStatusLbl);
     layout->addStretch(1);
 
-    Record->Tractor->OnSelected = [this] { ShowTractor(); };
-    Record->Trailer->OnSelected = [this] { ShowTrailer(); };
-    Record->Driver->OnSelected = [this] { ShowDriver(); };
+    Record->Tractor->OnSelected = [this] { TractorChosen(); };
+    Record->Trailer->OnSelected = [this] {
+        MarkModified();
+        ShowTrailer();
+    };
+    Record->Driver->OnSelected = [this] {
+        MarkModified();
+        ShowDriver();
+    };
+    connect(TractorFind, &TVehicleFinder::Chosen, this, [this](int id) {
+        if (Record->Tractor->Load(id))
+            TractorChosen();
+    });
+    connect(TrailerFind, &TVehicleFinder::Chosen, this, [this](int id) {
+        if (!Record->Trailer->Load(id))
+            return;
+        MarkModified();
+        ShowTrailer();
+        focusNextChild();
+    });
     connect(SelectTractorBtn, &QPushButton::clicked, this, [this] { Record->Tractor->ShowSelector(); });
     connect(SelectTrailerBtn, &QPushButton::clicked, this, [this] { Record->Trailer->ShowSelector(); });
     connect(SelectDriverBtn, &QPushButton::clicked, this, [this] { Record->Driver->ShowSelector(); });
     connect(ResetTractorBtn, &QPushButton::clicked, this, [this] {
         Record->Tractor->Clear();
+        MarkModified();
         ShowTractor();
     });
     connect(ResetTrailerBtn, &QPushButton::clicked, this, [this] {
         Record->Trailer->Clear();
+        MarkModified();
         ShowTrailer();
     });
     connect(ResetDriverBtn, &QPushButton::clicked, this, [this] {
         Record->Driver->Clear();
+        MarkModified();
         ShowDriver();
     });
     connect(LoadRadioGroup, &QButtonGroup::idClicked, this, &TVYKRecordEditForm::LoadStateClick);
@@ -160,6 +200,69 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     connect(DocumentEdit, &QLineEdit::textChanged, this, [this](const QString& text) { Record->Document = text; });
     connect(PreviewBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PREVIEW); });
     connect(PrintBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PRINT); });
+    PreviewBtn->setToolTip(QStringLiteral("просмотр карточки"));
+    PrintBtn->setToolTip(QStringLiteral("печать карточки; Ctrl+P записывает и печатает"));
+    auto* savePrint = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, this, &TVYKRecordEditForm::SaveAndPrint);
+    savePrint->setContext(Qt::WidgetWithChildrenShortcut);
+    SetTabOrder();
+    setFocusProxy(TractorFind); // a new entry starts with its tractor
+}
+
+void TVYKRecordEditForm::SetTabOrder() {
+    // top to bottom, left to right, as the form reads
+    const QList<QWidget*> order = {TractorFind, SelectTractorBtn, ResetTractorBtn, TrailerFind,  SelectTrailerBtn,
+                                   ResetTrailerBtn, SelectDriverBtn, ResetDriverBtn, EmptyRadio, LoadedRadio,
+                                   RecomputeBtn, DocumentEdit, PreviewBtn, PrintBtn};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void TVYKRecordEditForm::TractorChosen() {
+    MarkModified();
+    ShowTractor();
+    TEntryProposal proposal;
+    try {
+        proposal = ProposeEntry(Record->Tractor->Id, Record->Id, Record->Brutto);
+    } catch (const std::exception&) {
+        proposal = {}; // no proposal is no harm: the operator chooses as before
+    }
+    QStringList proposed;
+    if (proposal.From.isValid() && Record->Trailer->Id == 0 && proposal.TrailerId != 0 &&
+        Record->Trailer->Load(proposal.TrailerId)) {
+        ShowTrailer();
+        proposed << QStringLiteral("прицеп");
+    }
+    if (proposal.From.isValid() && Record->Driver->Id == 0 && proposal.DriverId != 0 &&
+        Record->Driver->Load(proposal.DriverId)) {
+        ShowDriver();
+        proposed << QStringLiteral("водитель");
+    }
+    if (Record->LoadState == LOAD_NOT_STATED && Record->Trailer->Id == proposal.TrailerId && proposal.LoadState != 0) {
+        LoadRadioGroup->setExclusive(false);
+        EmptyRadio->setChecked(proposal.LoadState == LOAD_EMPTY);
+        LoadedRadio->setChecked(proposal.LoadState == LOAD_LOADED);
+        LoadRadioGroup->setExclusive(true);
+        LoadStateClick(proposal.LoadState - 1);
+        proposed << (proposal.LoadState == LOAD_EMPTY ? QStringLiteral("«без груза» (брутто в пределах 10 % от тары %1 т)")
+                                                      : QStringLiteral("«с грузом» (брутто больше тары %1 т на 10 % и более)"))
+                        .arg(Tonnes(proposal.Tare));
+    }
+    ProposalLbl->setVisible(!proposed.isEmpty());
+    if (!proposed.isEmpty())
+        ProposalLbl->setText(QStringLiteral("Предложено по записи этого тягача от %1: %2. Можно изменить.")
+                                 .arg(proposal.From.toString(QStringLiteral("dd.MM.yyyy HH:mm")), proposed.join(QStringLiteral(", "))));
+    // what is left is the waybill, or whatever the proposal could not fill
+    if (Record->Trailer->Id == 0 && !proposal.From.isValid())
+        TrailerFind->setFocus(Qt::TabFocusReason);
+    else if (Record->LoadState == LOAD_NOT_STATED)
+        EmptyRadio->setFocus(Qt::TabFocusReason);
+    else
+        DocumentEdit->setFocus(Qt::TabFocusReason);
+}
+
+void TVYKRecordEditForm::SaveAndPrint() {
+    if (SaveRequested && SaveRequested())
+        MakeCard(REPORT_PRINT);
 }
 
 TVYKRecordEditForm::~TVYKRecordEditForm() {

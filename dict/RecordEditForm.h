@@ -8,6 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TGosNom;
+class TVehicleFinder;
 class TVYKRecord;
 
 // Where the operator completes a journal entry: tractor, trailer and driver from their reference books, the load
@@ -28,6 +29,11 @@ public:
     // Works the net weight out against the latest empty weighing, as the operator asked.
     void RecomputeClick();
     void MakeCard(quint8 action);
+    // Ctrl+P: saves the entry and prints its card; nothing prints when the save did not go through.
+    void SaveAndPrint();
+    // A tractor was chosen: the trailer, driver and load state of its latest entry are proposed where the entry
+    // has none yet, and the focus goes on to the waybill.
+    void TractorChosen();
 
     // Kilograms as tonnes with two decimals (half away from zero) and the system's decimal separator.
     static QString Tonnes(qint64 kilograms);
@@ -37,6 +43,8 @@ public:
     TGosNom* TractorPlate = nullptr;
     QPushButton* SelectTractorBtn = nullptr;
     QPushButton* ResetTractorBtn = nullptr;
+    TVehicleFinder* TractorFind = nullptr; // part of the plate → the tractor
+    TVehicleFinder* TrailerFind = nullptr;
     QLabel* TrailerLbl = nullptr;
     TGosNom* TrailerPlate = nullptr;
     QPushButton* SelectTrailerBtn = nullptr;
@@ -57,12 +65,14 @@ public:
     QPushButton* PreviewBtn = nullptr;
     QPushButton* PrintBtn = nullptr;
     QLabel* PrintStatusLbl = nullptr; // which queue took the card printed last
+    QLabel* ProposalLbl = nullptr;    // what was proposed from the tractor's latest entry
 
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void Validate();
+    void SetTabOrder();
     QWidget* LoadGroup = nullptr;
     TVYKRecord* Record;
 };

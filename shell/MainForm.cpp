@@ -6,6 +6,7 @@
 #include "ADOEntity.h"
 #include "AboutForm.h"
 #include "Database.h"
+#include "DictForm.h"
 #include "Entity.h"
 #include "Fonts.h"
 #include "IniFile.h"
@@ -110,21 +111,21 @@ void TMainForm::CreateMenu() {
     FMainMenu = menuBar();
     FMainMenu->setObjectName(QStringLiteral("FMainMenu"));
 
-    ReportsMenuItem = FMainMenu->addMenu(QStringLiteral("Оформление"));
+    ReportsMenuItem = FMainMenu->addMenu(QStringLiteral("&Оформление"));
     ReportsMenuItem->setObjectName(QStringLiteral("ReportsMenuItem"));
-    EditCardTemplate = ReportsMenuItem->addAction(QStringLiteral("Редактировать шаблон"));
+    EditCardTemplate = ReportsMenuItem->addAction(QStringLiteral("&Редактировать шаблон"));
     EditCardTemplate->setObjectName(QStringLiteral("EditCardTemplate"));
     connect(EditCardTemplate, &QAction::triggered, this, &TMainForm::EditCardTemplateClick);
-    StationSettings = ReportsMenuItem->addAction(QStringLiteral("Станция..."));
+    StationSettings = ReportsMenuItem->addAction(QStringLiteral("&Станция..."));
     StationSettings->setObjectName(QStringLiteral("StationSettings"));
     connect(StationSettings, &QAction::triggered, this, &TMainForm::StationSettingsClick);
 
-    HelpMI = FMainMenu->addMenu(QStringLiteral("Помощь"));
+    HelpMI = FMainMenu->addMenu(QStringLiteral("&Помощь"));
     HelpMI->setObjectName(QStringLiteral("HelpMI"));
-    AboutMI = HelpMI->addAction(QStringLiteral("О программе"));
+    AboutMI = HelpMI->addAction(QStringLiteral("&О программе"));
     AboutMI->setObjectName(QStringLiteral("AboutMI"));
     connect(AboutMI, &QAction::triggered, this, &TMainForm::AboutMIClick);
-    DebugMI = HelpMI->addAction(QStringLiteral("Отладочная информация"));
+    DebugMI = HelpMI->addAction(QStringLiteral("О&тладочная информация"));
     DebugMI->setObjectName(QStringLiteral("DebugMI"));
     connect(DebugMI, &QAction::triggered, this, &TMainForm::DebugMIClick);
 }
@@ -237,6 +238,47 @@ void TMainForm::showEvent(QShowEvent* event) {
     }
 }
 
+void TMainForm::AttachStation(TMeasurerForm* station) {
+    Station = station;
+    if (Station)
+        connect(Station, &TMeasurerForm::MeasurementSaved, this, &TMainForm::EditEntry);
+}
+
+void TMainForm::EditEntry(int id) {
+    if (!DatabaseOpen || !JournalRecord || id == 0)
+        return;
+    JournalRecord->ShowDictionary();
+    if (TDictForm* journal = JournalRecord->DictForm()) {
+        journal->Refresh(); // the new entry is in the list, under the cursor, when the editor closes
+        journal->SelectId(id);
+        journal->OpenEditor(id);
+    }
+}
+
+void TMainForm::RestoreLayout() {
+    const QString section = QStringLiteral("window");
+    const QByteArray geometry = QByteArray::fromBase64(ConfigIni->ReadString(section, QStringLiteral("geometry"), {}).toLatin1());
+    const QByteArray state = QByteArray::fromBase64(ConfigIni->ReadString(section, QStringLiteral("state"), {}).toLatin1());
+    // what a damaged value cannot restore stays as designed
+    if (!geometry.isEmpty())
+        restoreGeometry(geometry);
+    if (!state.isEmpty())
+        restoreState(state);
+}
+
+void TMainForm::SaveLayout() {
+    if (!ConfigIni)
+        return;
+    const QString section = QStringLiteral("window");
+    ConfigIni->WriteString(section, QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toBase64()));
+    ConfigIni->WriteString(section, QStringLiteral("state"), QString::fromLatin1(saveState().toBase64()));
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    SaveLayout();
+    TVYKInterfaceForm::closeEvent(event);
+}
+
 void TMainForm::FormShow() {
     // Without a database the journal has nothing to show but a second error message.
     if (DatabaseOpen)
@@ -249,6 +291,7 @@ void TMainForm::FormShow() {
     splitDockWidget(LeftPanel, Station, Qt::Vertical);
     resizeDocks({LeftPanel, Station}, {120, 320}, Qt::Vertical);
     resizeDocks({LeftPanel}, {241}, Qt::Horizontal);
+    RestoreLayout();
     Station->Reparented();
     Station->AnnounceHandle();
     Station->show();

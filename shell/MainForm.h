@@ -54,6 +54,11 @@ public:
     // "Станция...": [station] of config.ini, as the next card prints it.
     void StationSettingsClick();
     void DebugMIClick();
+    // Takes the weighing station created after this window: docked on first show, and the journal entry of each
+    // measurement it saves opened for completion.
+    void AttachStation(TMeasurerForm* station);
+    // The editor of journal entry id, from the journal's own list (one editor per entry).
+    void EditEntry(int id);
 
     // Controls.
     QDockWidget* LeftPanel = nullptr; // the navigator; the weighing station docks below it
@@ -87,6 +92,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void customEvent(QEvent* event) override;
 
 private:
@@ -98,6 +104,9 @@ private:
     void OpenDatabaseConnection();
     void WatchOtherStations();
     void InstallSymbolFont();
+    // The window's size and place and the sizes of its docks, as the operator left them ([window] of config.ini).
+    void RestoreLayout();
+    void SaveLayout();
     void DispatchFormEvent(const class TFormEvent& event);
     QTreeWidgetItem* FindNode(QWidget* form) const;
 

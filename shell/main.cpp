@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
         TMainForm mainForm;
         // The station comes second: it reads the main window's config.ini and needs the symbol font.
         TMeasurerForm station(*mainForm.ConfigIni, mainForm.MainMenuRef);
-        mainForm.Station = &station;
+        mainForm.AttachStation(&station);
         mainForm.show();
         application.exec();
     } catch (const std::exception& error) {

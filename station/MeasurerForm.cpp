@@ -3,14 +3,17 @@
 #include "Fonts.h"
 #include "IniFile.h"
 #include "PaintBox.h"
+#include "StationKeys.h"
 #include "StationPictures.h"
 #include "VYKInterfaceForm.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -36,9 +39,10 @@ QWidget* Page(const char* name) {
 
 } // namespace
 
-TMeasurerForm::TMeasurerForm(const IniFile& config, QMenuBar* mainMenu, QWidget* parent)
+TMeasurerForm::TMeasurerForm(IniFile& config, QMenuBar* mainMenu, QWidget* parent)
     : QDockWidget(parent), Config(config) {
     LastHandle = Handle;
+    PollClock.start();
     CreateControls();
     CreateMenu(mainMenu);
     connect(&Link, &TZunaLink::MessageReceived, this, &TMeasurerForm::OnServerMessage);
@@ -49,9 +53,13 @@ TMeasurerForm::TMeasurerForm(const IniFile& config, QMenuBar* mainMenu, QWidget*
         AnnounceHandle();
     });
     FormCreate();
+    Keys = std::make_unique<TStationKeys>(*this);
 }
 
-TMeasurerForm::~TMeasurerForm() { FormDestroy(); }
+TMeasurerForm::~TMeasurerForm() {
+    Keys.reset();
+    FormDestroy();
+}
 
 void TMeasurerForm::CreateControls() {
     setObjectName(QStringLiteral("MeasurerForm"));
@@ -65,7 +73,12 @@ void TMeasurerForm::CreateControls() {
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
 
-    IndicatorPaintBox = new TPaintBox([this](QImage& image) { PaintIndicator(image); }, client);
+    IndicatorPaintBox = new TPaintBox(
+        [this](QImage& image) {
+            ShownLook = IndicatorLook();
+            PaintIndicator(image);
+        },
+        client);
     IndicatorPaintBox->setObjectName(QStringLiteral("IndicatorPaintBox"));
     IndicatorPaintBox->setMinimumHeight(40);
     layout->addWidget(IndicatorPaintBox, 1);
@@ -102,7 +115,7 @@ void TMeasurerForm::CreateControls() {
     saveLayout->addWidget(SaveBtn, 1);
     layout->addWidget(savePanel);
     connect(ResetBtn, &QPushButton::clicked, this, &TMeasurerForm::ResetMeasurement);
-    connect(SaveBtn, &QPushButton::clicked, this, &TMeasurerForm::SaveMeasurement);
+    connect(SaveBtn, &QPushButton::clicked, this, &TMeasurerForm::SaveBtnClick);
 
     StaticTimer.setInterval(150);
     connect(&StaticTimer, &QTimer::timeout, this, &TMeasurerForm::StaticTimerTimer);
@@ -176,8 +189,15 @@ QWidget* TMeasurerForm::CreateModePages() {
     InfoLbl->setObjectName(QStringLiteral("InfoLbl"));
     InfoLbl->setWordWrap(true);
     InfoLbl->setAlignment(Qt::AlignCenter);
+    LinkPlainLbl = new QLabel(QStringLiteral("весы не на связи"), InfoTabSheet);
+    LinkPlainLbl->setObjectName(QStringLiteral("LinkPlainLbl"));
+    LinkPlainLbl->setAlignment(Qt::AlignCenter);
+    QFont plain = LinkPlainLbl->font();
+    plain.setBold(true);
+    LinkPlainLbl->setFont(plain);
     auto* infoLayout = new QVBoxLayout(InfoTabSheet);
     infoLayout->addWidget(InfoLbl);
+    infoLayout->addWidget(LinkPlainLbl);
 
     const std::array<QWidget*, 6> pages = {FixAxisTabSheet,  FixVehicleTabSheet, FixAxesTabSheet,
                                            FixBogieTabSheet, AutoFixTabSheet,    InfoTabSheet};
@@ -206,13 +226,13 @@ QWidget* TMeasurerForm::CreateModePages() {
 }
 
 void TMeasurerForm::CreateMenu(QMenuBar* mainMenu) {
-    ScalesMI = new QMenu(QStringLiteral("Весы"), this);
+    ScalesMI = new QMenu(QStringLiteral("&Весы"), this);
     ScalesMI->setObjectName(QStringLiteral("ScalesMI"));
-    ConnectMI = ScalesMI->addAction(QStringLiteral("Подключить"));
+    ConnectMI = ScalesMI->addAction(QStringLiteral("&Подключить"));
     ConnectMI->setObjectName(QStringLiteral("ConnectMI"));
-    DisconnectMI = ScalesMI->addAction(QStringLiteral("Отключить"));
+    DisconnectMI = ScalesMI->addAction(QStringLiteral("&Отключить"));
     DisconnectMI->setObjectName(QStringLiteral("DisconnectMI"));
-    ScalesOptionsMI = ScalesMI->addAction(QStringLiteral("Свойства"));
+    ScalesOptionsMI = ScalesMI->addAction(QStringLiteral("&Свойства"));
     ScalesOptionsMI->setObjectName(QStringLiteral("ScalesOptionsMI"));
     connect(ConnectMI, &QAction::triggered, this, [this] {
         // a link that went down (server closed or died) is built up again first: find or start the server
@@ -237,11 +257,26 @@ void TMeasurerForm::FormCreate() {
                                -kHeaviest, kHeaviest);
     GradientEnd = std::clamp(Config.ReadInteger(QStringLiteral("config"), QStringLiteral("AxisGradientClrEnd"), 10000),
                              -kHeaviest, kHeaviest);
+    ReadStationSettings();
     Measurement = std::make_unique<TVYKMeasurementImpl>();
     LinkState = ConnectServer() ? LINK_SERVER : 0;
     SetSupportedModes();
     RefreshModes();
     UpdateFixButtons();
+}
+
+void TMeasurerForm::ReadStationSettings() {
+    const QString section = QStringLiteral("station");
+    Stability.SetLimits(Config.ReadInteger(section, QStringLiteral("stable_ms"), 1500),
+                        Config.ReadInteger(section, QStringLiteral("stable_kg"), 20));
+    FixStableOnly = Config.ReadBool(section, QStringLiteral("fix_stable_only"), true);
+    EditAfterSave = Config.ReadBool(section, QStringLiteral("edit_after_save"), true);
+    CurrentMode = qint8(std::clamp(Config.ReadInteger(section, QStringLiteral("mode"), 0), 0, 4));
+}
+
+void TMeasurerForm::RememberMode() {
+    // the ini is the program's own file: a station without the right to write it still weighs
+    Config.WriteInteger(QStringLiteral("station"), QStringLiteral("mode"), CurrentMode);
 }
 
 void TMeasurerForm::SetSupportedModes() {
@@ -297,6 +332,8 @@ void TMeasurerForm::RefreshModes() {
     } else {
         for (TMode& mode : Modes)
             mode.Shown = false;
+        if (MeasuringMode >= 0)
+            InterruptedByLink = true; // what was fixed so far may be half a vehicle
         InfoLbl->setText(StatusText());
         target = InfoTabSheet;
         StaticTimer.stop();
@@ -308,6 +345,7 @@ void TMeasurerForm::RefreshModes() {
             FixPageControl->setTabVisible(int(i), Modes[i].Shown);
         FixPageControl->setCurrentWidget(target);
     }
+    LinkPlainLbl->setVisible(!(LinkState & LINK_SCALES));
     ResetHover();
     IndicatorPaintBox->update();
 }
@@ -322,12 +360,14 @@ void TMeasurerForm::RequestKind(const TMode& mode) {
         StaticTimer.stop();
         ZeroWeight();
     } else if (!StaticTimer.isActive()) {
+        Stability.Clear(); // samples from before the pause say nothing about the weight now
         StaticTimer.start();
     }
 }
 
 void TMeasurerForm::ZeroWeight() {
     CurrentWeight = 0;
+    Stability.Clear();
     WeightAlert = false;
     ServerNotAnswering = false;
     UpdateFixButtons(); // buttons enabled for the weight before would fix 0 kg
@@ -339,11 +379,14 @@ void TMeasurerForm::FixPageControlChange(int index) {
     if (index < 0 || index > 4)
         return;
     CurrentMode = qint8(index);
+    RememberMode();
     RefreshModes();
 }
 
 void TMeasurerForm::UpdateFixButtons() {
-    const bool live = WeightIsLive() && CurrentWeight > 0 && FixEnabled;
+    // a swinging platform is no weight to fix: only a settled one, where the site asks for that
+    const bool settled = !FixStableOnly || Stability.Stable();
+    const bool live = WeightIsLive() && CurrentWeight > 0 && FixWeight() > 0 && FixEnabled && settled;
     const int axles = Measurement->AxleCount;
     FixVehicleBtn->setEnabled(live && Measurement->Type == 0);
     FixAxisBtn->setEnabled(live && axles < 9);
@@ -372,8 +415,11 @@ bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCoun
     return Measurement->AddWeighing(weighing); // a refused weighing stays in the table but is dropped here
 }
 
+int TMeasurerForm::FixWeight() const { return FixStableOnly ? Stability.Mean() : CurrentWeight; }
+
 void TMeasurerForm::FixationDone(bool saveEnabled) {
     MeasuringMode = CurrentMode;
+    InterruptedByLink = false; // a weight fixed after the link came back: the operator goes on with the vehicle
     FixEnabled = false;
     UpdateFixButtons();
     FixTimer.start();
@@ -384,21 +430,22 @@ void TMeasurerForm::FixationDone(bool saveEnabled) {
 }
 
 void TMeasurerForm::FixAxisBtnClick() {
-    if (!AddFixedWeighing(WEIGHING_AXLE, CurrentWeight, Measurement->AxleCount + 1, 0))
+    if (!AddFixedWeighing(WEIGHING_AXLE, FixWeight(), Measurement->AxleCount + 1, 0))
         return;
     FixationDone(Measurement->AxleCount > 1);
 }
 
 void TMeasurerForm::FixVehicleBtnClick() {
-    if (!AddFixedWeighing(WEIGHING_VEHICLE, CurrentWeight, 0, 0))
+    if (!AddFixedWeighing(WEIGHING_VEHICLE, FixWeight(), 0, 0))
         return;
     FixationDone(true);
 }
 
 void TMeasurerForm::AxesBtnClick(int button) {
-    if (button < 0 || button > 8 || OnScales[size_t(button)] > CurrentWeight)
+    const int onScales = FixWeight();
+    if (button < 0 || button > 8 || OnScales[size_t(button)] > onScales)
         return; // the weight fell between the poll and the click
-    const int weight = CurrentWeight - OnScales[size_t(button)];
+    const int weight = onScales - OnScales[size_t(button)];
     if (!AddFixedWeighing(WEIGHING_AXLE, weight, Measurement->AxleCount + 1, 0))
         return;
     for (int j = 0; j < Measurement->AxleCount && j < 9; ++j)
@@ -410,7 +457,7 @@ void TMeasurerForm::AxesBtnClick(int button) {
 void TMeasurerForm::BogieAxBtnClick(int button) {
     if (CurrentWeight <= 0 || !WeightIsLive())
         return;
-    AddFixedWeighing(WEIGHING_BOGIE, CurrentWeight, Measurement->BogieCount + 1, button + 1);
+    AddFixedWeighing(WEIGHING_BOGIE, FixWeight(), Measurement->BogieCount + 1, button + 1);
     FixationDone(Measurement->BogieCount > 1);
 }
 
@@ -423,16 +470,74 @@ void TMeasurerForm::FixTimerTimer() {
 void TMeasurerForm::SaveMeasurement() {
     Measurement->TimeStamp = QDateTime::currentDateTime();
     Measurement->Save(); // a failure raises: the measurement stays, nothing is announced
+    const int saved = Measurement->Id;
     ResetMeasurement();
     TMessage event;
     event.WParam = MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD);
     if (InterfaceForm)
         InterfaceForm->PostEvent(event);
+    if (EditAfterSave)
+        emit MeasurementSaved(saved);
+}
+
+QString TMeasurerForm::FixedText() const {
+    const auto range = [](int count) { return count == 1 ? QStringLiteral("1") : QStringLiteral("1–%1").arg(count); };
+    const int axles = Measurement->AxleCount, bogies = Measurement->BogieCount;
+    if (Measurement->Type == WEIGHING_BOGIE)
+        return QStringLiteral("%1 %2 (%3 %4)")
+            .arg(bogies == 1 ? QStringLiteral("зафиксирована тележка") : QStringLiteral("зафиксированы тележки"), range(bogies),
+                 axles == 1 ? QStringLiteral("ось") : QStringLiteral("оси"), range(axles));
+    if (Measurement->Type == WEIGHING_AXLE)
+        return QStringLiteral("%1 %2").arg(axles == 1 ? QStringLiteral("зафиксирована ось") : QStringLiteral("зафиксированы оси"),
+                                           range(axles));
+    if (Measurement->Type == WEIGHING_VEHICLE)
+        return QStringLiteral("зафиксирован полный вес");
+    return QStringLiteral("ничего не зафиксировано");
+}
+
+bool TMeasurerForm::SaveBtnClick() {
+    if (!SaveBtn->isEnabled())
+        return false;
+    // a vehicle weighed whole is complete with its one fixation; axles and bogies may stop half-way
+    if (InterruptedByLink && MeasuringMode != MODE_VEHICLE) {
+        const qint64 total = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
+        QMessageBox question(QMessageBox::Warning, QStringLiteral("Связь с весами прервалась"),
+                             QStringLiteral("Связь с весами прервалась во время взвешивания: %1, всего %2 т.\n"
+                                            "Остальные оси могли остаться невзвешенными. Записать измерение как есть?")
+                                 .arg(FixedText(), QLocale().toString(total / 1000.0, 'f', 2)),
+                             QMessageBox::NoButton, this);
+        question.setObjectName(QStringLiteral("InterruptedQuestion"));
+        QPushButton* save = question.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
+        question.setDefaultButton(question.addButton(QStringLiteral("Не записывать"), QMessageBox::RejectRole));
+        question.exec();
+        if (question.clickedButton() != save)
+            return false;
+    }
+    SaveMeasurement();
+    return true;
+}
+
+void TMeasurerForm::ResetAsked() {
+    if (!ResetBtn->isEnabled())
+        return;
+    if (Measurement->Type != 0) {
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Сброс"),
+                             QStringLiteral("Сбросить измерение? %1; эти веса будут потеряны.").arg(FixedText()),
+                             QMessageBox::NoButton, this);
+        question.setObjectName(QStringLiteral("ResetQuestion"));
+        QPushButton* reset = question.addButton(QStringLiteral("Сбросить"), QMessageBox::DestructiveRole);
+        question.setDefaultButton(question.addButton(QStringLiteral("Продолжить взвешивание"), QMessageBox::RejectRole));
+        question.exec();
+        if (question.clickedButton() != reset)
+            return;
+    }
+    ResetMeasurement();
 }
 
 void TMeasurerForm::ResetMeasurement() {
     Measurement->Clear();
     MeasuringMode = -1;
+    InterruptedByLink = false;
     LastAxleButton = 0;
     OnScales.fill(0);
     FixTimer.stop();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "Measurement.h"
+#include "WeightStability.h"
 #include "ZunaLink.h"
 
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -18,6 +20,7 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class TPaintBox;
+class TStationKeys;
 
 // Link state flags.
 enum : quint8 { LINK_SERVER = 1, LINK_SCALES = 2, LINK_CONNECTING = 4, LINK_LOST = 8 };
@@ -39,8 +42,8 @@ public:
         QString Description;
     };
 
-    // config: config.ini of the program (the [zuna] and [config] keys). mainMenu: where the "Весы" menu goes.
-    TMeasurerForm(const IniFile& config, QMenuBar* mainMenu, QWidget* parent = nullptr);
+    // config: config.ini of the program (the [zuna], [config] and [station] keys; the mode picked is written back). mainMenu: where the "Весы" menu goes.
+    TMeasurerForm(IniFile& config, QMenuBar* mainMenu, QWidget* parent = nullptr);
     ~TMeasurerForm() override;
 
     // The link (station side of the ZUNA protocol).
@@ -63,10 +66,30 @@ public:
     void UpdateFixButtons();
     void SaveMeasurement();
     void ResetMeasurement();
+    // "записать" as the operator asks for it: a measurement the lost scales link cut short is saved only after a
+    // question naming what was fixed. True when it was saved.
+    bool SaveBtnClick();
+    // Esc: a reset that asks first when fixed weighings would be lost.
+    void ResetAsked();
+    // What the measurement in progress holds, in words: "зафиксированы оси 1–2".
+    QString FixedText() const;
+    // The weight a fixation stores now: the stable mean, or the last sample where any weight may be fixed.
+    int FixWeight() const;
     QString StatusText() const;
+    // The operator picked a mode: it is the one shown at the next start.
+    void RememberMode();
 
     // Drawing.
     static int FitFontSize(QPainter& painter, int left, int top, int right, int bottom, const QString& text);
+    // What the indicator shows; it is repainted only when this changes.
+    struct TIndicatorLook {
+        QString Figure;
+        QRgb Text = 0, Background = 0;
+        int Mark = 0; // 0 none, 1 stable, 2 moving
+        bool operator==(const TIndicatorLook&) const = default;
+    };
+    TIndicatorLook IndicatorLook() const;
+    static QString StabilityMarkText(int mark);
     void PaintIndicator(QImage& image) const;
     void PaintBuffer(QImage& image) const;
     static QString IndicatorText(int weight, bool scales);
@@ -83,6 +106,7 @@ public:
     std::array<QWidget*, 3> BogieBars;
     QWidget *ScalesShape, *BogieShape;
     QLabel* InfoLbl;
+    QLabel* LinkPlainLbl; // under the status text, in plain words: "весы не на связи"
     QLabel* FixDescLbl;
     TPaintBox* BufferPaintBox;
     QPushButton *ResetBtn, *SaveBtn;
@@ -100,6 +124,16 @@ public:
     // A poll has waited longer than a send may: the weight shown is not the weight on the scales any more.
     bool ServerNotAnswering = false;
     qint64 LastHandle = 0;
+
+    // Stability of the weight and what the operator may fix ([station] of config.ini).
+    TWeightStability Stability;
+    bool FixStableOnly = true;
+    QElapsedTimer PollClock;
+    // The scales link went down after the measurement's latest fixation: it may be half a vehicle.
+    bool InterruptedByLink = false;
+    TIndicatorLook ShownLook; // what the indicator showed at its latest paint
+    // Open the journal entry's editor after "записать".
+    bool EditAfterSave = true;
 
     // Weighing fields.
     qint8 CurrentMode = 0;
@@ -126,6 +160,10 @@ public:
     void BogieAxBtnMouseMove(int button);
     void AnyFixBtnMouseMove(QToolButton* button);
 
+signals:
+    // A measurement was saved with this id; its journal entry may be completed now.
+    void MeasurementSaved(int id);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -148,8 +186,12 @@ private:
     bool AddFixedWeighing(int type, int weight, int num, int axleCount);
     void FixationDone(bool saveEnabled);
     void SetGlyphColor(QToolButton* button, const QColor& color);
+    void ReadStationSettings();
+    // A new weight or link state: repaints the indicator when what it shows changed.
+    void ShowWeight();
 
-    const IniFile& Config;
+    IniFile& Config;
     qint64 Handle = 1;
     qint64 NextHandle = 2;
+    std::unique_ptr<TStationKeys> Keys;
 };

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTabWidget>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -55,34 +56,61 @@ QString TMeasurerForm::IndicatorText(int weight, bool scales) {
     return Tonnes(scales && weight > 0 ? weight : 0, 2) + QStringLiteral(" т");
 }
 
+TMeasurerForm::TIndicatorLook TMeasurerForm::IndicatorLook() const {
+    const bool scales = LinkState & LINK_SCALES;
+    TIndicatorLook look;
+    look.Figure = IndicatorText(CurrentWeight, scales);
+    look.Text = kGrey.rgb();
+    look.Background = QColor(192, 192, 192).rgb();
+    if (scales && ServerNotAnswering) {
+        look.Figure = QStringLiteral("нет ответа"); // the last weight is no longer what the scales carry
+    } else if (scales && CurrentWeight > 0) {
+        look.Text = WeightAlert ? qRgb(255, 0, 0) : qRgb(0, 0, 0);
+        look.Background = qRgb(255, 255, 0);
+    } else if (scales) {
+        look.Text = qRgb(0, 128, 0);
+        look.Background = qRgb(0, 255, 0);
+    }
+    // only a polled weight settles or swings
+    if (scales && !ServerNotAnswering && StaticTimer.isActive())
+        look.Mark = Stability.Stable() ? 1 : 2;
+    return look;
+}
+
+QString TMeasurerForm::StabilityMarkText(int mark) {
+    return mark == 1 ? QStringLiteral("● стабильно") : mark == 2 ? QStringLiteral("≈ в движении") : QString();
+}
+
 void TMeasurerForm::PaintIndicator(QImage& image) const {
     const int w = image.width(), h = image.height();
     if (w <= 0 || h <= 0)
         return;
-    const bool scales = LinkState & LINK_SCALES;
-    QColor text = kGrey, background(192, 192, 192);
-    QString figure = IndicatorText(CurrentWeight, scales);
-    if (scales && ServerNotAnswering) {
-        figure = QStringLiteral("нет ответа"); // the last weight is no longer what the scales carry
-    } else if (scales && CurrentWeight > 0) {
-        text = WeightAlert ? QColor(255, 0, 0) : QColor(0, 0, 0);
-        background = QColor(255, 255, 0);
-    } else if (scales) {
-        text = QColor(0, 128, 0);
-        background = QColor(0, 255, 0);
-    }
+    const TIndicatorLook look = IndicatorLook();
     QPainter painter(&image);
     painter.setPen(QPen(kGrey, kMargin / 2));
-    painter.setBrush(background);
+    painter.setBrush(QColor(look.Background));
     painter.drawRect(0, 0, w, h);
+    // the state of the weight at the top left; the figure keeps its colour, a swinging weight is only marked
+    int markWidth = 0;
+    if (look.Mark != 0) {
+        QFont markFont = DesignFont(QStringLiteral("Arial"), 8);
+        markFont.setPixelSize(std::clamp(h / 6, 9, 24));
+        markFont.setBold(true);
+        painter.setFont(markFont);
+        painter.setPen(look.Mark == 1 ? QColor(0, 100, 0) : QColor(160, 0, 0));
+        const QString mark = StabilityMarkText(look.Mark);
+        painter.drawText(QPoint(kMargin, kMargin / 2 + painter.fontMetrics().ascent() + 2), mark);
+        markWidth = painter.fontMetrics().horizontalAdvance(mark) + kMargin;
+    }
     painter.setFont(DesignFont(QStringLiteral("Arial"), 8));
-    painter.setFont(DesignFont(QStringLiteral("Arial"),
-                               FitFontSize(painter, 0, 0, w - 2 * kMargin, h - 2 * kMargin, figure)));
-    painter.setPen(text);
+    // the figure never runs over the mark: it is fitted to the room beside it
+    const int room = w - 2 * kMargin - (markWidth > 0 && markWidth < w / 2 ? markWidth : 0);
+    painter.setFont(DesignFont(QStringLiteral("Arial"), FitFontSize(painter, 0, 0, room, h - 2 * kMargin, look.Figure)));
+    painter.setPen(QColor(look.Text));
     const QFontMetrics metrics = painter.fontMetrics();
-    const int textWidth = metrics.horizontalAdvance(figure);
+    const int textWidth = metrics.horizontalAdvance(look.Figure);
     painter.drawText(QRect(w - textWidth - kMargin, (h - metrics.height()) / 2, textWidth, metrics.height()),
-                     Qt::AlignLeft | Qt::AlignTop, figure);
+                     Qt::AlignLeft | Qt::AlignTop, look.Figure);
 }
 
 QColor TMeasurerForm::AxleColor(int weight) const {

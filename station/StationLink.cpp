@@ -119,8 +119,15 @@ void TMeasurerForm::WeightPolled(bool alert, int weight) {
     WeightAlert = alert;
     CurrentWeight = weight;
     ServerNotAnswering = false;
+    Stability.Add(PollClock.elapsed(), weight);
     UpdateFixButtons();
-    IndicatorPaintBox->update();
+    ShowWeight();
+}
+
+void TMeasurerForm::ShowWeight() {
+    // a poll that brought the same weight and state draws nothing: the indicator costs only when it changes
+    if (IndicatorLook() != ShownLook)
+        IndicatorPaintBox->update();
 }
 
 void TMeasurerForm::StaticTimerTimer() {
@@ -131,8 +138,9 @@ void TMeasurerForm::StaticTimerTimer() {
     } else if (!ServerNotAnswering && Link.OldestUnansweredMs() >= Zuna::kSendTimeoutMs) {
         // no new question while one is open; a late answer makes the weight shown a guess
         ServerNotAnswering = true;
+        Stability.Clear();
         UpdateFixButtons();
-        IndicatorPaintBox->update();
+        ShowWeight();
     }
 }
 

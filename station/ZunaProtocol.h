@@ -39,6 +39,7 @@ constexpr quint32 ZT_STOP_ANSWERING = 0x80F2; // wParam ms without answering sen
 constexpr quint32 ZT_CLOSE_ALL = 0x80F3;      // close every connection
 constexpr quint32 ZT_QUIT = 0x80F4;           // the server ends
 constexpr quint32 ZT_STATION_COUNT = 0x80F5;  // send: how many stations are registered
+constexpr quint32 ZT_ROLL_VEHICLE = 0x80F6;   // the simulated vehicle of the command line rolls over the scales
 
 // Every message of the protocol, present or future, lies in the application range; a frame naming another number
 // is not a frame of this protocol, so the stream it came in is garbled.

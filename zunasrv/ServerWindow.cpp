@@ -13,28 +13,10 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-namespace {
-
-QList<int> Integers(const QString& text) {
-    QList<int> values;
-    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (bool ok; part.toInt(&ok), ok)
-            values.append(part.toInt());
-    return values;
-}
-
-QList<double> Reals(const QString& text) {
-    QList<double> values;
-    for (QString part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        if (bool ok; part.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok), ok)
-            values.append(part.toDouble());
-    return values;
-}
-
-} // namespace
 
 TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(parent), Server(server) {
     setWindowTitle(QStringLiteral("ZUNA — сервер весов (имитатор)"));
@@ -66,34 +48,66 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     WeightEdit->setSingleStep(500);
     WeightEdit->setSuffix(QStringLiteral(" кг"));
     manualLayout->addWidget(WeightEdit);
+    manualLayout->addWidget(new QLabel(QStringLiteral("шум ±"), manual));
+    NoiseEdit = new QSpinBox(manual);
+    NoiseEdit->setObjectName(QStringLiteral("NoiseEdit"));
+    NoiseEdit->setRange(0, 5000);
+    NoiseEdit->setSingleStep(10);
+    NoiseEdit->setSuffix(QStringLiteral(" кг"));
+    manualLayout->addWidget(NoiseEdit);
     connect(WeightEdit, &QSpinBox::valueChanged, this, [this](int kg) {
-        Simulator.Stop();
+        Server.StopVehicle();
         Server.SetWeight(kg);
+    });
+    NoiseTimer.setInterval(100);
+    connect(&NoiseTimer, &QTimer::timeout, this, &TServerWindow::ShakeManualWeight);
+    connect(NoiseEdit, &QSpinBox::valueChanged, this, [this](int noise) {
+        if (noise > 0)
+            NoiseTimer.start();
+        else
+            NoiseTimer.stop();
     });
     layout->addWidget(manual);
 
     auto* vehicle = new QGroupBox(QStringLiteral("Транспортное средство"), this);
     auto* vehicleLayout = new QFormLayout(vehicle);
-    AxlesEdit = new QLineEdit(QStringLiteral("6000 7000 7500 8000 8000"), vehicle);
-    SpacingsEdit = new QLineEdit(QStringLiteral("3.6 1.3 5.9 1.3"), vehicle);
+    const auto joined = [](const auto& values) {
+        QStringList texts;
+        for (const auto value : values)
+            texts.append(QString::number(value));
+        return texts.join(QLatin1Char(' '));
+    };
+    AxlesEdit = new QLineEdit(joined(Server.RolledVehicle.AxleWeights), vehicle);
+    SpacingsEdit = new QLineEdit(joined(Server.RolledVehicle.AxleSpacings), vehicle);
     for (QLineEdit* edit : {AxlesEdit, SpacingsEdit}) // wide enough for the default and then some
         edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->text() + QStringLiteral(" 00000 00000")));
     LengthEdit = new QDoubleSpinBox(vehicle);
     LengthEdit->setRange(0.5, 40);
-    LengthEdit->setValue(4.0);
+    LengthEdit->setValue(Server.RolledScales.Length);
     LengthEdit->setSuffix(QStringLiteral(" м"));
     SpeedEdit = new QDoubleSpinBox(vehicle);
     SpeedEdit->setRange(0.1, 5);
-    SpeedEdit->setValue(1.2);
+    SpeedEdit->setValue(Server.RolledScales.Speed);
     SpeedEdit->setSuffix(QStringLiteral(" м/с"));
     vehicleLayout->addRow(QStringLiteral("Нагрузки на оси, кг"), AxlesEdit);
     vehicleLayout->addRow(QStringLiteral("Расстояния между осями, м"), SpacingsEdit);
     vehicleLayout->addRow(QStringLiteral("Длина весов"), LengthEdit);
     vehicleLayout->addRow(QStringLiteral("Скорость"), SpeedEdit);
+    SwingEdit = new QSpinBox(vehicle);
+    SwingEdit->setObjectName(QStringLiteral("SwingEdit"));
+    SwingEdit->setRange(0, 10000);
+    SwingEdit->setSingleStep(50);
+    SwingEdit->setSuffix(QStringLiteral(" кг"));
+    SwingEdit->setValue(Server.RolledScales.SwingKg);
+    SettleEdit = new QDoubleSpinBox(vehicle);
+    SettleEdit->setRange(0.1, 10);
+    SettleEdit->setSuffix(QStringLiteral(" с"));
+    SettleEdit->setValue(Server.RolledScales.SwingSeconds);
+    vehicleLayout->addRow(QStringLiteral("Раскачка платформы"), SwingEdit);
+    vehicleLayout->addRow(QStringLiteral("Успокоение за"), SettleEdit);
     auto* run = new QPushButton(QStringLiteral("Заехать на весы"), vehicle);
     vehicleLayout->addRow(run);
     connect(run, &QPushButton::clicked, this, &TServerWindow::StartVehicle);
-    connect(&Simulator, &TVehicleSimulator::WeightChanged, &Server, &TZunaServer::SetWeight);
     layout->addWidget(vehicle);
 
     auto* settings = new QGroupBox(QStringLiteral("Весы"), this);
@@ -155,11 +169,21 @@ void TServerWindow::ApplySettings() {
 }
 
 void TServerWindow::StartVehicle() {
-    TVehicleSimulator::Vehicle vehicle{Integers(AxlesEdit->text()), Reals(SpacingsEdit->text())};
+    TVehicleSimulator::Vehicle vehicle{TVehicleSimulator::Integers(AxlesEdit->text()), TVehicleSimulator::Reals(SpacingsEdit->text())};
     TVehicleSimulator::Scales scales;
     scales.Length = LengthEdit->value();
     scales.Speed = SpeedEdit->value();
-    Simulator.Start(vehicle, scales);
+    scales.SwingKg = SwingEdit->value();
+    scales.SwingSeconds = SettleEdit->value();
+    Server.RollVehicle(vehicle, scales);
+}
+
+void TServerWindow::ShakeManualWeight() {
+    if (Server.VehicleRolling())
+        return; // the vehicle's weight is not the one put on by hand
+    const int noise = NoiseEdit->value();
+    const int base = WeightEdit->value();
+    Server.SetWeight(base == 0 ? 0 : base + QRandomGenerator::global()->bounded(-noise, noise + 1));
 }
 
 void TServerWindow::ShowState() {

@@ -2,6 +2,7 @@
 
 #include "VehicleSimulator.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QCheckBox;
@@ -21,9 +22,14 @@ private:
     void ShowState();
     void StartVehicle();
     void ApplySettings();
+    // The weight put on by hand, with the noise asked for added anew at every tick.
+    void ShakeManualWeight();
 
     TZunaServer& Server;
-    TVehicleSimulator Simulator;
+    QTimer NoiseTimer;
+    QSpinBox* NoiseEdit;
+    QSpinBox* SwingEdit;
+    QDoubleSpinBox* SettleEdit;
     QLabel* WeightLbl;
     QLabel* StateLbl;
     QSpinBox* WeightEdit;

@@ -1,5 +1,8 @@
 #include "VehicleSimulator.h"
 
+#include <cmath>
+#include <numbers>
+
 TVehicleSimulator::TVehicleSimulator(QObject* parent) : QObject(parent) {
     Timer.setInterval(kTickMs);
     connect(&Timer, &QTimer::timeout, this, &TVehicleSimulator::Tick);
@@ -18,6 +21,31 @@ int TVehicleSimulator::WeightAt(const Vehicle& vehicle, double scalesLength, dou
     return weight;
 }
 
+QList<int> TVehicleSimulator::Integers(const QString& text) {
+    QList<int> values;
+    for (const QString& part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (bool ok; part.toInt(&ok), ok)
+            values.append(part.toInt());
+    return values;
+}
+
+QList<double> TVehicleSimulator::Reals(const QString& text) {
+    QList<double> values;
+    for (QString part : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (bool ok; part.replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok), ok)
+            values.append(part.toDouble());
+    return values;
+}
+
+int TVehicleSimulator::SwingAt(int amplitudeKg, double settleSeconds, double seconds) {
+    if (amplitudeKg == 0 || seconds < 0 || seconds >= settleSeconds || settleSeconds <= 0)
+        return 0;
+    constexpr double kPeriod = 0.6;
+    // e^-4 ≈ 2 %: what is left of the amplitude when the swing is over
+    const double amplitude = amplitudeKg * std::exp(-4 * seconds / settleSeconds);
+    return int(std::lround(amplitude * std::cos(2 * std::numbers::pi * seconds / kPeriod)));
+}
+
 void TVehicleSimulator::Start(const Vehicle& vehicle, const Scales& scales) {
     Current = vehicle;
     Platform = scales;
@@ -31,6 +59,7 @@ void TVehicleSimulator::Start(const Vehicle& vehicle, const Scales& scales) {
     Position = -0.5;
     AxlesOn = 0;
     StandingLeft = 0;
+    SinceAxleOn = 1e9;
     Timer.start();
     emit WeightChanged(0);
 }
@@ -41,18 +70,25 @@ void TVehicleSimulator::Stop() {
 }
 
 void TVehicleSimulator::Tick() {
+    constexpr double kTick = kTickMs / 1000.0;
+    SinceAxleOn += kTick;
     if (StandingLeft > 0) {
-        StandingLeft -= kTickMs / 1000.0;
+        StandingLeft -= kTick;
+        // a standing vehicle still swings for a while
+        emit WeightChanged(WeightAt(Current, Platform.Length, Position) +
+                           SwingAt(Platform.SwingKg, Platform.SwingSeconds, SinceAxleOn));
         return;
     }
-    Position += Platform.Speed * kTickMs / 1000.0;
+    Position += Platform.Speed * kTick;
     // an axle that has just come fully onto the scales (its middle, for short scales) makes the vehicle stand
     const double stopPoint = qMin(0.4, Platform.Length / 2);
     if (AxlesOn < Offsets.size() && Position - Offsets[AxlesOn] >= stopPoint) {
         ++AxlesOn;
         StandingLeft = Platform.StopSeconds;
+        SinceAxleOn = 0;
     }
-    emit WeightChanged(WeightAt(Current, Platform.Length, Position));
+    const int weight = WeightAt(Current, Platform.Length, Position);
+    emit WeightChanged(weight > 0 ? weight + SwingAt(Platform.SwingKg, Platform.SwingSeconds, SinceAxleOn) : 0);
     if (Offsets.isEmpty() || Position - Offsets.last() > Platform.Length) {
         Timer.stop();
         emit WeightChanged(0);

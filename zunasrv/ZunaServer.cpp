@@ -28,6 +28,7 @@ TZunaServer::TZunaServer(QObject* parent) : QObject(parent) {
     ResumeTimer.setSingleShot(true);
     connect(&ResumeTimer, &QTimer::timeout, this, &TZunaServer::Resume);
     connect(&Server, &QLocalServer::newConnection, this, &TZunaServer::Accept);
+    connect(&Simulator, &TVehicleSimulator::WeightChanged, this, &TZunaServer::SetWeight);
 }
 
 TZunaServer::~TZunaServer() {
@@ -169,6 +170,10 @@ void TZunaServer::Resume() {
         Read(socket);
 }
 
+void TZunaServer::RollVehicle(const TVehicleSimulator::Vehicle& vehicle, const TVehicleSimulator::Scales& scales) {
+    Simulator.Start(vehicle, scales);
+}
+
 bool TZunaServer::IsQuestion(quint32 message) const {
     return message == Zuna::WM_ZUNA_GET_WEIGHT || message == Zuna::WM_ZUNA_QUERY || message == Zuna::ZT_STATION_COUNT;
 }
@@ -213,7 +218,11 @@ bool TZunaServer::Perform(QLocalSocket* socket, const Zuna::Frame& frame) {
     case Zuna::WM_ZUNA_CONNECT: ConnectScales(); return true;
     case Zuna::WM_ZUNA_DISCONNECT: DisconnectScales(); return true;
     case Zuna::WM_ZUNA_MODE: WeighingMode = int(frame.LParam); break;
-    case Zuna::ZT_SET_WEIGHT: SetWeight(int(frame.WParam)); return true;
+    case Zuna::ZT_SET_WEIGHT:
+        Simulator.Stop();
+        SetWeight(int(frame.WParam));
+        return true;
+    case Zuna::ZT_ROLL_VEHICLE: RollVehicle(); return true;
     case Zuna::ZT_SEND_STATE: SendState(int(frame.WParam)); return true;
     case Zuna::ZT_STOP_ANSWERING: SilentUntil = NowMs() + frame.WParam; return true;
     case Zuna::ZT_QUIT: QCoreApplication::quit(); return true;

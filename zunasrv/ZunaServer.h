@@ -1,5 +1,6 @@
 #pragma once
 
+#include "VehicleSimulator.h"
 #include "ZunaProtocol.h"
 
 #include <QHash>
@@ -40,6 +41,15 @@ public:
     int Mode() const { return WeighingMode; } // last WM_ZUNA_MODE: 0 static, 1 automatic
     int StationCount() const { return int(Stations.size()); }
 
+    // A vehicle rolls over the scales and its weight becomes the scales' weight; without arguments the one of
+    // RolledVehicle and RolledScales (set from the command line).
+    void RollVehicle(const TVehicleSimulator::Vehicle& vehicle, const TVehicleSimulator::Scales& scales);
+    void RollVehicle() { RollVehicle(RolledVehicle, RolledScales); }
+    void StopVehicle() { Simulator.Stop(); }
+    bool VehicleRolling() const { return Simulator.Running(); }
+    TVehicleSimulator::Vehicle RolledVehicle{{6000, 7000, 7500, 8000, 8000}, {3.6, 1.3, 5.9, 1.3}};
+    TVehicleSimulator::Scales RolledScales;
+
     void ConnectScales();
     void DisconnectScales();
     void SendState(int state);
@@ -73,6 +83,7 @@ private:
     QString Error;
     QHash<QLocalSocket*, QByteArray> Buffers;
     QHash<qint64, QPointer<QLocalSocket>> Stations; // station handle → the connection it came through
+    TVehicleSimulator Simulator;
     QTimer ConnectTimer;
     QTimer ResumeTimer;
     qint64 SilentUntil = 0; // monotonic ms until which nothing is read, as by a server that hangs

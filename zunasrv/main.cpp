@@ -72,8 +72,21 @@ int main(int argc, char** argv) {
                                       QStringLiteral("Milliseconds between finding no server and listening (tests)."),
                                       QStringLiteral("ms"), QStringLiteral("0"));
     const QCommandLineOption hidden(QStringLiteral("no-window"), QStringLiteral("Show no window (tests; needs no display)."));
+    // the vehicle that rolls on the control message (tests) and that the window offers first
+    const QCommandLineOption axles(QStringLiteral("vehicle"), QStringLiteral("Axle loads of the simulated vehicle, kg, blank-separated."),
+                                   QStringLiteral("kg…"));
+    const QCommandLineOption spacings(QStringLiteral("spacings"), QStringLiteral("Distances between its axles, m."), QStringLiteral("m…"));
+    const QCommandLineOption length(QStringLiteral("scales-length"), QStringLiteral("Length of the scales, m."), QStringLiteral("m"));
+    const QCommandLineOption speed(QStringLiteral("speed"), QStringLiteral("Speed of the vehicle, m/s."), QStringLiteral("m/s"));
+    const QCommandLineOption stop(QStringLiteral("stop-seconds"), QStringLiteral("Standing time after each axle came on, s."),
+                                  QStringLiteral("s"));
+    const QCommandLineOption swing(QStringLiteral("swing-kg"), QStringLiteral("Swing of the platform when an axle comes on, kg."),
+                                   QStringLiteral("kg"));
+    const QCommandLineOption settle(QStringLiteral("swing-seconds"), QStringLiteral("Time until the swing has died out, s."),
+                                    QStringLiteral("s"));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions); // the station passes "-start"
-    parser.addOptions({start, noStatic, autoMode, singleAxle, version, delay, alert, takeOver, hidden});
+    parser.addOptions({start, noStatic, autoMode, singleAxle, version, delay, alert, takeOver, hidden, axles, spacings,
+                       length, speed, stop, swing, settle});
     parser.process(*application);
 
     TZunaServer server;
@@ -84,6 +97,20 @@ int main(int argc, char** argv) {
     server.Settings.ConnectDelayMs = parser.value(delay).toInt();
     server.Settings.AlertWeight = parser.value(alert).toInt();
     server.Settings.TakeOverDelayMs = parser.value(takeOver).toInt();
+    if (parser.isSet(axles))
+        server.RolledVehicle.AxleWeights = TVehicleSimulator::Integers(parser.value(axles));
+    if (parser.isSet(spacings))
+        server.RolledVehicle.AxleSpacings = TVehicleSimulator::Reals(parser.value(spacings));
+    const auto real = [&](const QCommandLineOption& option, double& into) {
+        if (parser.isSet(option))
+            into = TVehicleSimulator::Reals(parser.value(option)).value(0, into);
+    };
+    real(length, server.RolledScales.Length);
+    real(speed, server.RolledScales.Speed);
+    real(stop, server.RolledScales.StopSeconds);
+    real(settle, server.RolledScales.SwingSeconds);
+    // a platform swings when an axle rolls on; 0 for a vehicle that settles at once
+    server.RolledScales.SwingKg = parser.isSet(swing) ? parser.value(swing).toInt() : 300;
     QuitOnTerminate(&server); // before the socket appears: whoever finds it may already end the server
     if (!server.Listen()) {
         std::fprintf(stderr, "zunasrv: %s\n", server.ErrorText().toUtf8().constData());

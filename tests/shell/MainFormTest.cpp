@@ -92,7 +92,7 @@ TEST(MainForm, CaptionMenusAndLayout) {
     QStringList menus;
     for (QAction* action : form->FMainMenu->actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Справочники"), QStringLiteral("Оформление"), QStringLiteral("Помощь")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Справочники"), QStringLiteral("&Оформление"), QStringLiteral("&Помощь")}));
     EXPECT_EQ(form->MainMenuRef, form->FMainMenu);
     EXPECT_EQ(form->HelpMI->actions().size(), 2);
     EXPECT_EQ(form->AboutMI->text(), QStringLiteral("О программе"));

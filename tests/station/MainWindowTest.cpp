@@ -18,13 +18,13 @@ TEST_P(MainWindowStation, DocksTheStationBelowTheNavigatorAndConnectsTheScales) 
     ModalWatcher none;
     auto mainForm = std::make_unique<TMainForm>(folder.Path());
     Station = std::make_unique<TMeasurerForm>(*mainForm->ConfigIni, mainForm->MainMenuRef);
-    mainForm->Station = Station.get();
+    mainForm->AttachStation(Station.get());
     const qint64 created = Station->WindowHandle();
 
     QStringList menus;
     for (QAction* action : mainForm->FMainMenu->actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("Весы"), QStringLiteral("&Справочники"), QStringLiteral("Оформление"), QStringLiteral("Помощь")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Весы"), QStringLiteral("&Справочники"), QStringLiteral("&Оформление"), QStringLiteral("&Помощь")}));
 
     mainForm->show(); // the real main window offers the form services from here on
     QTest::qWait(50);

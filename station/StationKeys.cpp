@@ -1,0 +1,129 @@
+#include "StationKeys.h"
+
+#include "MeasurerForm.h"
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
+
+TStationKeys::TStationKeys(TMeasurerForm& station) : Station(station) {
+    qApp->installEventFilter(this);
+    AddKeyCap(Station.SaveBtn, QStringLiteral("F2"));
+    AddKeyCap(Station.ResetBtn, QStringLiteral("Esc"));
+    AddKeyCap(Station.FixAxisBtn, QStringLiteral("Пробел"));
+    AddKeyCap(Station.FixVehicleBtn, QStringLiteral("Пробел"));
+    for (int i = 0; i < 9; ++i)
+        AddKeyCap(Station.AxleButtons[size_t(i)], AxleKey(i));
+    for (int i = 0; i < 3; ++i)
+        AddKeyCap(Station.BogieButtons[size_t(i)], BogieKey(i));
+    Station.SaveBtn->setToolTip(QStringLiteral("записать измерение (F2, Ctrl+S)"));
+    Station.ResetBtn->setToolTip(QStringLiteral("сбросить измерение (Esc)"));
+}
+
+TStationKeys::~TStationKeys() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+}
+
+bool TStationKeys::ForStation(const QWidget* focus) const {
+    const QWidget* window = Station.window();
+    if (!focus)
+        return QApplication::activeWindow() == window; // a window with nothing focused still takes its keys
+    if (focus->window() != window)
+        return false; // a dialog, the preview, another top-level window
+    if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
+        qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus))
+        return false; // typing goes where it is typed
+    if (const auto* combo = qobject_cast<const QComboBox*>(focus); combo && combo->isEditable())
+        return false;
+    for (const QWidget* widget = focus; widget; widget = widget->parentWidget())
+        if (widget->property("ownKeys").toBool())
+            return false;
+    return true;
+}
+
+int TStationKeys::ShiftedDigit(const QKeyEvent& key) {
+    if (!(key.modifiers() & Qt::ShiftModifier))
+        return -1;
+    switch (key.key()) {
+    case Qt::Key_1:
+    case Qt::Key_Exclam: return 0;
+    case Qt::Key_2:
+    case Qt::Key_At:       // the US layout
+    case Qt::Key_QuoteDbl: // the Russian layout
+        return 1;
+    case Qt::Key_3:
+    case Qt::Key_NumberSign:
+    case 0x2116: // "№", the Russian layout
+        return 2;
+    default: return -1;
+    }
+}
+
+bool TStationKeys::Press(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    const auto press = [](QAbstractButton* button) {
+        if (button->isEnabled() && button->isVisible())
+            button->click();
+        else
+            QApplication::beep(); // not now: a moving weight, the lock-out, nothing to save
+        return true;
+    };
+    const int current = Station.FixPageControl->currentIndex();
+    if (const int bogie = ShiftedDigit(key); bogie >= 0)
+        return current == MODE_BOGIE && press(Station.BogieButtons[size_t(bogie)]);
+    if (key.key() == Qt::Key_F2 && modifiers == Qt::NoModifier)
+        return press(Station.SaveBtn);
+    if (key.key() == Qt::Key_S && modifiers == Qt::ControlModifier)
+        return press(Station.SaveBtn);
+    if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        if (!Station.ResetBtn->isEnabled())
+            return false; // nothing to reset: Esc stays whatever else it is
+        Station.ResetAsked();
+        return true;
+    }
+    if (modifiers != Qt::NoModifier)
+        return false;
+    if (key.key() >= Qt::Key_1 && key.key() <= Qt::Key_9)
+        return current == MODE_AXLES && press(Station.AxleButtons[size_t(key.key() - Qt::Key_1)]);
+    if (key.key() == Qt::Key_Space) {
+        if (current == MODE_AXLE)
+            return press(Station.FixAxisBtn);
+        if (current == MODE_VEHICLE)
+            return press(Station.FixVehicleBtn);
+    }
+    return false;
+}
+
+bool TStationKeys::eventFilter(QObject* watched, QEvent* event) {
+    // a key goes to the focus widget and, unused, on to its parents: the station looks at it once, at the first
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        QWidget* focus = QApplication::focusWidget();
+        if (watched == focus || (!focus && watched == Station.window())) {
+            if (ForStation(focus) && Press(*static_cast<QKeyEvent*>(event)))
+                return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void AddKeyCap(QWidget* button, const QString& key) {
+    auto* cap = new QLabel(key, button);
+    cap->setObjectName(QStringLiteral("KeyCap"));
+    cap->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QFont font = cap->font();
+    font.setPixelSize(9);
+    cap->setFont(font);
+    QPalette palette = cap->palette();
+    palette.setColor(QPalette::WindowText, QColor(96, 96, 96));
+    cap->setPalette(palette);
+    cap->move(3, 1);
+    cap->adjustSize();
+}

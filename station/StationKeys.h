@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QObject>
+
+class QKeyEvent;
+class QWidget;
+class TMeasurerForm;
+
+// The station's keys, wherever the focus is in the station's window (the main window, or the station floating on
+// its own), unless a text box has it or the focus is in a window with keys of its own (an editor, a selection
+// list: they mark themselves with the property "ownKeys"):
+//   Space    fixes: the vehicle in whole-vehicle mode, the next axle at the axle page
+//   1–9      the axle-group buttons; Shift+1–3 the bogie buttons
+//   F2, Ctrl+S  "записать"; Esc "сброс", asking when fixed weighings would be lost
+class TStationKeys : public QObject {
+    Q_OBJECT
+public:
+    explicit TStationKeys(TMeasurerForm& station);
+    ~TStationKeys() override;
+
+    // Acts on a key meant for the station; false when the key is not the station's.
+    bool Press(const QKeyEvent& key);
+    // Whether a key pressed with the focus on this widget may be the station's.
+    bool ForStation(const QWidget* focus) const;
+
+    // The caps drawn on the station's buttons.
+    static QString AxleKey(int button) { return QString::number(button + 1); }
+    static QString BogieKey(int button) { return QStringLiteral("⇧%1").arg(button + 1); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The bogie button that Shift and a digit key name, whatever the layout put on the digit: -1 for none.
+    static int ShiftedDigit(const QKeyEvent& key);
+    TMeasurerForm& Station;
+};
+
+// A small cap in the corner of a button that names its key.
+void AddKeyCap(QWidget* button, const QString& key);
