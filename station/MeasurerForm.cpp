@@ -404,6 +404,8 @@ void TMeasurerForm::UpdateFixButtons() {
 bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCount) {
     if (weight <= 0 || !WeightIsLive())
         return false; // an empty scale or a weight from a server that stopped answering is no weighing
+    if (FixStableOnly && !Stability.Stable())
+        return false; // the platform began to swing between the poll and the press
     std::unique_ptr<TVYKWeighing> weighing = std::make_unique<TVYKWeighingImpl>();
     weighing->TimeStamp = QDateTime::currentDateTime();
     weighing->Calc = false;
@@ -455,7 +457,7 @@ void TMeasurerForm::AxesBtnClick(int button) {
 }
 
 void TMeasurerForm::BogieAxBtnClick(int button) {
-    if (CurrentWeight <= 0 || !WeightIsLive())
+    if (CurrentWeight <= 0 || !WeightIsLive() || (FixStableOnly && !Stability.Stable()))
         return;
     AddFixedWeighing(WEIGHING_BOGIE, FixWeight(), Measurement->BogieCount + 1, button + 1);
     FixationDone(Measurement->BogieCount > 1);

@@ -58,6 +58,9 @@ public:
     // The station window's handle: a new number each time the window is re-parented.
     qint64 WindowHandle() const { return Handle; }
     void Reparented();
+    // A state notification of the server; the server closed its end or died.
+    void OnServerMessage(quint32 message, qint64 wParam, qint64 lParam);
+    void OnConnectionLost();
 
     // Weighing.
     // Which modes the scales allow, from the server's answers (none without a link).
@@ -173,8 +176,6 @@ private:
     void CreateMenu(QMenuBar* mainMenu);
     void FormCreate();
     void FormDestroy();
-    void OnServerMessage(quint32 message, qint64 wParam, qint64 lParam);
-    void OnConnectionLost();
     // Starts the server named in config.ini; false with the reason when it does not come up.
     bool StartServer(QString* reason);
     // Asks the server for the weighing kind of this mode and polls or stops polling accordingly.

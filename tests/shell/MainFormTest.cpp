@@ -95,9 +95,9 @@ TEST(MainForm, CaptionMenusAndLayout) {
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&Справочники"), QStringLiteral("&Оформление"), QStringLiteral("&Помощь")}));
     EXPECT_EQ(form->MainMenuRef, form->FMainMenu);
     EXPECT_EQ(form->HelpMI->actions().size(), 2);
-    EXPECT_EQ(form->AboutMI->text(), QStringLiteral("О программе"));
-    EXPECT_EQ(form->DebugMI->text(), QStringLiteral("Отладочная информация"));
-    EXPECT_EQ(form->EditCardTemplate->text(), QStringLiteral("Редактировать шаблон"));
+    EXPECT_EQ(form->AboutMI->text(), QStringLiteral("&О программе"));
+    EXPECT_EQ(form->DebugMI->text(), QStringLiteral("О&тладочная информация"));
+    EXPECT_EQ(form->EditCardTemplate->text(), QStringLiteral("&Редактировать шаблон"));
 
     EXPECT_EQ(form->size(), QSize(726, 518));
     EXPECT_EQ(form->minimumSize(), QSize(640, 480));

@@ -40,6 +40,8 @@ protected:
         config.WriteString(QStringLiteral("zuna"), QStringLiteral("server"), server);
         config.WriteString(QStringLiteral("zuna"), QStringLiteral("runparam"), runparam);
         config.WriteString(QStringLiteral("temp"), QStringLiteral("AppDir"), QStringLiteral("/nonexistent/"));
+        // a weight settles within 300 ms here: the tests wait for it, not for the 1.5 s an operator would
+        config.WriteInteger(QStringLiteral("station"), QStringLiteral("stable_ms"), 300);
         Config = std::make_unique<IniFile>(ConfigPath);
     }
 
@@ -77,10 +79,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
     }
 
+    // Puts the weight on the scales and waits until the station has it as a settled weight.
     void SetWeight(int kilograms) {
         Control.Post(Zuna::ZT_SET_WEIGHT, kilograms);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return Station->CurrentWeight == kilograms; }, 3000))
-            << "the station shows " << Station->CurrentWeight << " kg, not the server's " << kilograms;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return Station->CurrentWeight == kilograms && Station->Stability.Stable() && Station->FixWeight() == kilograms; },
+            3000))
+            << "the station shows " << Station->CurrentWeight << " kg, not the server's " << kilograms << " settled";
     }
 
     // A round trip on the station's own connection: the server has handled everything the station sent before,
@@ -102,6 +107,32 @@ protected:
     TZunaLink Control;
     std::unique_ptr<TMeasurerForm> Station;
     QStringList Boxes;
+};
+
+// The weighing logic with a scales link set up by hand: no server, and no polling that would overwrite the weight.
+class ScalesByHandTest : public StationTest {
+protected:
+    void Prepare(bool canStatic, bool canAuto, bool platform) {
+        WriteConfig(QStringLiteral("/nonexistent/zunasrv"), QString());
+        CreateStation();
+        Station->LinkState = LINK_SERVER | LINK_SCALES;
+        Station->CanStatic = canStatic;
+        Station->CanAuto = canAuto;
+        Station->IsPlatform = platform;
+        Station->SetSupportedModes();
+        Station->RefreshModes();
+        Station->StaticTimer.stop();
+    }
+    // A weight that has settled on the scales: a whole window of equal samples.
+    void Weigh(int kilograms) {
+        Station->CurrentWeight = kilograms;
+        Station->Stability.Clear();
+        Clock += 10000;
+        Station->Stability.Add(Clock, kilograms);
+        Station->Stability.Add(Clock + Station->Stability.WindowMs, kilograms);
+        Station->FixTimerTimer(); // the lock-out is over
+    }
+    qint64 Clock = 0;
 };
 
 #define STATION_TEST_SUITE(Suite)                                                                                   \

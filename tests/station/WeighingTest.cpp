@@ -17,24 +17,8 @@
 
 namespace {
 
-// The weighing logic with a scales link set up by hand: no server, and no polling that would overwrite the weight.
-class Weighing : public StationTest {
+class Weighing : public ScalesByHandTest {
 protected:
-    void Prepare(bool canStatic, bool canAuto, bool platform) {
-        WriteConfig(QStringLiteral("/nonexistent/zunasrv"), QString());
-        CreateStation();
-        Station->LinkState = LINK_SERVER | LINK_SCALES;
-        Station->CanStatic = canStatic;
-        Station->CanAuto = canAuto;
-        Station->IsPlatform = platform;
-        Station->SetSupportedModes();
-        Station->RefreshModes();
-        Station->StaticTimer.stop();
-    }
-    void Weigh(int kilograms) {
-        Station->CurrentWeight = kilograms;
-        Station->FixTimerTimer(); // the lock-out is over
-    }
     QList<int> AxleWeights() const {
         QList<int> weights;
         for (int i = 0; i < Station->Measurement->AxleCount; ++i)
@@ -138,7 +122,7 @@ TEST_P(Weighing, AxleGroupWalkThrough) {
     EXPECT_TRUE(Station->AxleButtons[2]->isEnabled());
     EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, 20500);
 
-    Station->CurrentWeight = 7000; // the weight fell below what button 1 assumes on the scales
+    Weigh(7000); // the weight fell below what button 1 assumes on the scales
     Station->AxesBtnClick(1);
     EXPECT_EQ(Station->Measurement->AxleCount, 3);
     EXPECT_EQ(VisibleTabs(), (QList<bool>{false, false, true, false, false, false})); // locked to the mode

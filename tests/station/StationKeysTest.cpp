@@ -1,0 +1,288 @@
+// The operator's side of the station: a settled weight before a fixation, the keys, the indicator drawn only when
+// it changes, and a measurement the lost scales link cut short.
+#include "StationKeys.h"
+
+#include "QtPrinters.h"
+#include "StationFixture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+class StationKeys : public ScalesByHandTest {
+protected:
+    // A platform with the station's window active and the focus in it, as at a weighbridge.
+    void PrepareFocused(bool platform = true) {
+        Prepare(true, false, platform);
+        Station->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Station.get()));
+        Station->FixPageControl->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return Station->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    }
+    void ShowMode(int mode) {
+        Station->FixPageControl->setCurrentIndex(mode);
+        ASSERT_EQ(Station->CurrentMode, mode);
+    }
+    // A key pressed where the focus is, as the keyboard does.
+    static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        // after a question closes, the window takes the focus back when it is active again
+        QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000);
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        if (key < 0x80 || key > 0xFFFF) {
+            QTest::keyClick(focus, Qt::Key(key), modifiers);
+            return;
+        }
+        // a letter of another alphabet, which the test library cannot type: the event the keyboard would give
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(QChar(key)));
+        QApplication::sendEvent(focus, &press);
+    }
+    // Answers the question the next key opens with the button of that text; what it asked.
+    QString AnswerWith(const QString& button, const std::function<void()>& press) {
+        QString asked;
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            asked = box->text();
+            for (QAbstractButton* each : box->buttons())
+                if (each->text() == button)
+                    each->click();
+        });
+        press();
+        // the window manager gives the window its activation back; the test platform has none
+        if (Station && !Station->isActiveWindow()) {
+            Station->activateWindow();
+            QTest::qWaitForWindowActive(Station.get());
+        }
+        return asked;
+    }
+};
+STATION_TEST_SUITE(StationKeys);
+
+struct TKeyCase {
+    const char* Name;
+    bool Platform;
+    int Mode;
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    int Type; // of the measurement afterwards; 0 when nothing was fixed
+    int Axles;
+};
+
+} // namespace
+
+TEST_P(StationKeys, EachKeyFixesWhatItsButtonFixes) {
+    const std::vector<TKeyCase> cases = {
+        {"Space fixes the whole vehicle", true, MODE_VEHICLE, Qt::Key_Space, Qt::NoModifier, WEIGHING_VEHICLE, 0},
+        {"Space fixes the next axle at the axle page", false, MODE_AXLE, Qt::Key_Space, Qt::NoModifier, WEIGHING_AXLE, 1},
+        {"1 presses the first axle-group button", true, MODE_AXLES, Qt::Key_1, Qt::NoModifier, WEIGHING_AXLE, 1},
+        {"Shift+2 on the Russian layout: a bogie of two", true, MODE_BOGIE, Qt::Key_QuoteDbl, Qt::ShiftModifier, WEIGHING_BOGIE, 2},
+        {"Shift+2 on the US layout", true, MODE_BOGIE, Qt::Key_At, Qt::ShiftModifier, WEIGHING_BOGIE, 2},
+        {"Shift+3 as \"№\": a bogie of three", true, MODE_BOGIE, 0x2116, Qt::ShiftModifier, WEIGHING_BOGIE, 3},
+        {"Shift+1", true, MODE_BOGIE, Qt::Key_Exclam, Qt::ShiftModifier, WEIGHING_BOGIE, 1},
+        {"a digit on the vehicle page fixes nothing", true, MODE_VEHICLE, Qt::Key_1, Qt::NoModifier, 0, 0},
+        {"Space on the axle-group page fixes nothing", true, MODE_AXLES, Qt::Key_Space, Qt::NoModifier, 0, 0},
+        {"2 before the first axle fixes nothing", true, MODE_AXLES, Qt::Key_2, Qt::NoModifier, 0, 0},
+    };
+    for (const TKeyCase& key : cases) {
+        SCOPED_TRACE(key.Name);
+        PrepareFocused(key.Platform);
+        ShowMode(key.Mode);
+        Weigh(17000);
+        Press(key.Key, key.Modifiers);
+        EXPECT_EQ(Station->Measurement->Type, key.Type);
+        EXPECT_EQ(Station->Measurement->AxleCount, key.Axles);
+        Station.reset();
+    }
+}
+
+// Typing goes where it is typed, and an editor or a selection list keeps its own keys.
+TEST_P(StationKeys, KeysLeaveTextBoxesWindowsWithKeysOfTheirOwnAndAMovingWeight) {
+    PrepareFocused();
+    ShowMode(MODE_VEHICLE);
+    Weigh(17000);
+    auto* box = new QLineEdit(Station->widget());
+    box->show();
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
+    Press(Qt::Key_Space);
+    EXPECT_EQ(box->text(), QStringLiteral(" "));
+    EXPECT_EQ(Station->Measurement->Type, 0);
+
+    auto* own = new QWidget(Station->widget());
+    own->setProperty("ownKeys", true);
+    auto* button = new QToolButton(own);
+    button->setFocusPolicy(Qt::StrongFocus);
+    own->show();
+    button->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }, 2000));
+    Press(Qt::Key_Space);
+    Press(Qt::Key_F2);
+    EXPECT_EQ(Station->Measurement->Type, 0);
+
+    Station->FixPageControl->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Station->FixPageControl->isAncestorOf(QApplication::focusWidget()); }, 2000));
+    Station->Stability.Add(Clock + 10000, 17400); // the platform swings: not settled any more
+    Station->UpdateFixButtons();
+    EXPECT_FALSE(Station->FixVehicleBtn->isEnabled());
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Station->Measurement->Type, 0);
+    Weigh(17000);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Station->Measurement->Type, WEIGHING_VEHICLE);
+}
+
+TEST_P(StationKeys, F2AndCtrlSSaveAndEscAsksBeforeTheFixedWeightsGo) {
+    PrepareFocused();
+    QList<int> saved;
+    QObject::connect(Station.get(), &TMeasurerForm::MeasurementSaved, [&](int id) { saved.append(id); });
+    ShowMode(MODE_VEHICLE);
+    Weigh(17000);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_F2);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 1);
+    Weigh(18000);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 2);
+    EXPECT_EQ(saved, (QList<int>{1, 2})); // each save names its entry, which the main window opens
+
+    ShowMode(MODE_AXLES);
+    Weigh(6000);
+    Press(Qt::Key_1);
+    Weigh(13000);
+    Press(Qt::Key_1);
+    ASSERT_EQ(Station->Measurement->AxleCount, 2);
+    const QString asked = AnswerWith(QStringLiteral("Продолжить взвешивание"), [] { Press(Qt::Key_Escape); });
+    EXPECT_TRUE(asked.contains(QStringLiteral("зафиксированы оси 1–2"))) << asked.toStdString();
+    EXPECT_EQ(Station->Measurement->AxleCount, 2);
+    EXPECT_FALSE(AnswerWith(QStringLiteral("Сбросить"), [] { Press(Qt::Key_Escape); }).isEmpty());
+    EXPECT_EQ(Station->Measurement->AxleCount, 0);
+    EXPECT_EQ(Station->MeasuringMode, -1);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 2);
+}
+
+// With fixation of a stable weight only (the default), a swinging weight cannot be fixed and a fixation stores
+// the mean of the settled window, not the last sample; without it, any weight above zero is fixed as polled.
+TEST_P(StationKeys, OnlyASettledWeightIsFixedAndThenItsMean) {
+    struct TCase {
+        bool StableOnly;
+        bool EnabledWhileMoving;
+        int Stored;
+    };
+    for (const TCase& setting : {TCase{true, false, 41005}, TCase{false, true, 41010}}) {
+        SCOPED_TRACE(setting.StableOnly ? "fix_stable_only=1" : "fix_stable_only=0");
+        Prepare(true, false, true);
+        Station->FixStableOnly = setting.StableOnly;
+        Station->Stability.SetLimits(1500, 20);
+        ShowMode(MODE_VEHICLE);
+        Station->CurrentWeight = 41300;
+        Station->Stability.Add(0, 41000);
+        Station->Stability.Add(150, 41300);
+        Station->FixTimerTimer();
+        EXPECT_EQ(Station->FixVehicleBtn->isEnabled(), setting.EnabledWhileMoving);
+        Station->Stability.Clear();
+        for (const auto& [ms, kg] : {std::pair{1000, 41000}, {1750, 41006}, {2500, 41010}})
+            Station->Stability.Add(ms, kg);
+        Station->CurrentWeight = 41010;
+        Station->FixTimerTimer();
+        EXPECT_TRUE(Station->FixVehicleBtn->isEnabled());
+        Station->FixVehicleBtn->click();
+        ASSERT_TRUE(Station->Measurement->VehicleWeighing);
+        EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, setting.Stored);
+        Station.reset();
+    }
+}
+
+// A poll that brings what the indicator already shows draws nothing; a new weight or the weight settling does.
+TEST_P(StationKeys, TheIndicatorIsRepaintedOnlyWhenWhatItShowsChanges) {
+    Prepare(true, false, true);
+    Station->StaticTimer.start(3600 * 1000); // polling counts as on; the polls are made by hand
+    int paints = 0;
+    struct PaintCounter : QObject {
+        int* Count;
+        explicit PaintCounter(int* count) : Count(count) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint)
+                ++*Count;
+            return false;
+        }
+    } counter(&paints);
+    Station->IndicatorPaintBox->installEventFilter(&counter);
+    const auto pollTwelveTimes = [this](int weight) {
+        for (int i = 0; i < 12; ++i) {
+            Station->WeightPolled(false, weight);
+            QTest::qWait(10);
+        }
+    };
+    QTest::qWait(50);
+    paints = 0;
+    pollTwelveTimes(25000);
+    EXPECT_EQ(paints, 1); // the new weight, marked moving
+    EXPECT_EQ(Station->IndicatorLook().Mark, 2);
+    QTest::qWait(Station->Stability.WindowMs + 50);
+    pollTwelveTimes(25000);
+    EXPECT_EQ(paints, 2); // settled: the mark changed
+    EXPECT_EQ(Station->IndicatorLook().Mark, 1);
+    pollTwelveTimes(25010);
+    EXPECT_EQ(paints, 3); // a new figure
+    Station->WeightPolled(true, 25010);
+    QTest::qWait(20);
+    EXPECT_EQ(paints, 4); // the alert turns it red
+}
+
+// The link went down after the first axles were fixed: the status text stays, a plain line says what it means,
+// and "записать" asks, naming what was fixed, before it saves a vehicle that may be half weighed.
+TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
+    Prepare(true, false, true);
+    ShowMode(MODE_AXLES);
+    Weigh(6000);
+    Station->AxesBtnClick(0);
+    Weigh(13000);
+    Station->AxesBtnClick(0);
+    Station->OnServerMessage(Zuna::WM_ZUNA_STATE, 2, 0); // the scales link is lost; the server reconnects
+    EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Связь с весами потеряна. Восстановление связи..."));
+    EXPECT_TRUE(Station->LinkPlainLbl->isVisible());
+    EXPECT_EQ(Station->LinkPlainLbl->text(), QStringLiteral("весы не на связи"));
+
+    QString asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
+    EXPECT_TRUE(asked.contains(QStringLiteral("зафиксированы оси 1–2, всего %1 т").arg(QLocale().toString(13.0, 'f', 2))))
+        << asked.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("measure")), 0);
+    EXPECT_EQ(Station->Measurement->AxleCount, 2);
+
+    // back, and the operator went on with the vehicle: nothing to ask
+    Station->OnServerMessage(Zuna::WM_ZUNA_STATE, 1, 0);
+    EXPECT_FALSE(Station->LinkPlainLbl->isVisible());
+    Weigh(14500);
+    Station->AxesBtnClick(1);
+    asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("measure")), 1);
+
+    // lost again after a fixation, and saved all the same when the operator says so
+    Weigh(6000);
+    Station->AxesBtnClick(0);
+    Weigh(12000);
+    Station->AxesBtnClick(0);
+    Station->OnConnectionLost();
+    asked = AnswerWith(QStringLiteral("Записать"), [this] { Station->SaveBtn->click(); });
+    EXPECT_FALSE(asked.isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("measure")), 2);
+
+    // a vehicle weighed whole is complete with its one fixation
+    Station->LinkState = LINK_SERVER | LINK_SCALES;
+    Station->RefreshModes();
+    ShowMode(MODE_VEHICLE);
+    Weigh(30000);
+    Station->FixVehicleBtn->click();
+    Station->OnConnectionLost();
+    asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(Count(QStringLiteral("measure")), 3);
+}
