@@ -99,6 +99,8 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     auto* loadColumn = new QVBoxLayout(loadGroup);
     EmptyRadio = new QRadioButton(QStringLiteral("без груза"), loadGroup);
     LoadedRadio = new QRadioButton(QStringLiteral("с грузом"), loadGroup);
+    EmptyRadio->setObjectName(QStringLiteral("EmptyRadio"));
+    LoadedRadio->setObjectName(QStringLiteral("LoadedRadio"));
     LoadRadioGroup = new QButtonGroup(this);
     LoadRadioGroup->addButton(EmptyRadio, 0);
     LoadRadioGroup->addButton(LoadedRadio, 1);

@@ -15,6 +15,7 @@
 #include "Reporter.h"
 
 #include "ModalWatcher.h"
+#include "RecordingReporter.h"
 #include "QtPrinters.h"
 #include "StorageFixture.h"
 
@@ -467,27 +468,6 @@ TEST_P(Editors, ThePlateNeverCoversItsButton) {
         }
     }
 }
-
-namespace {
-
-// A reporter that keeps the requests it is given and the variables of each, instead of making the report.
-class RecordingReporter : public TReporter {
-public:
-    void Make(TReportData* data, TReportResult* result) override {
-        Actions.append(data->Action);
-        QVariant netto;
-        GetVariable(QStringLiteral("НЕТТО"), netto);
-        Netto.append(netto.toInt());
-        result->Made = true;
-        result->Printed = data->Action == REPORT_PRINT;
-        result->PrintQueue = QStringLiteral("tarvis");
-        result->PrintJob = Actions.size();
-    }
-    QList<quint8> Actions;
-    QList<int> Netto;
-};
-
-} // namespace
 
 // The weighing card of the journal row under the cursor prints from the journal's toolbar and by Ctrl+P, with the net
 // weight the journal stored, without its editor.

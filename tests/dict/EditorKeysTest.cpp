@@ -1,0 +1,295 @@
+// Completing a journal entry from the keyboard: the tractor found by part of its plate, its usual trailer, driver
+// and load state proposed, the editors' keys and tab order, and the selection lists' keys.
+#include "DBGridFit.h"
+#include "DictConfig.h"
+#include "DictForm.h"
+#include "EditFrameForm.h"
+#include "Record.h"
+#include "RecordEditForm.h"
+#include "ReferenceEditors.h"
+#include "VehicleFinder.h"
+
+#include "ModalWatcher.h"
+#include "QtPrinters.h"
+#include "RecordingReporter.h"
+#include "StorageFixture.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+class EditorKeys : public StorageTest {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        if (IsSkipped())
+            return;
+        Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+    }
+    // Tractor 1 (А123ВС77) pulled trailer 2 with driver 1 on its latest entry (5); it weighed empty with that
+    // trailer at 15,000 kg (entry 4). Tractor 3 (В123КМ99) has no entries. Entry 9 is the new weighing.
+    void Books(int newGross) {
+        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0), "
+                           "(2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
+        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77'), (2, 2, 'АВ123477'), "
+                           "(3, 1, 'В123КМ99'), (4, 2, 'ЕЕ000077')"));
+        Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Иван', 'Иванов', ''), "
+                           "(2, 'Пётр', 'Петров', '')"));
+        InsertEntry(3, QStringLiteral("2026.12.01 08:00:00"), 16000, LOAD_EMPTY, 1, 4); // another trailer, earlier
+        InsertEntry(4, QStringLiteral("2026.12.02 08:00:00"), 15000, LOAD_EMPTY, 1, 2);
+        InsertEntry(5, QStringLiteral("2026.12.03 08:00:00"), 40000, LOAD_LOADED, 1, 2);
+        Run(QStringLiteral("update records set driver_id = 1 where id in (4, 5)"));
+        InsertEntry(9, QStringLiteral("2026.12.12 09:00:00"), newGross);
+    }
+    // The editor of entry 9, shown in its own active window with the focus where the editor puts it.
+    TVYKRecordEditForm* OpenEntry(TVYKRecordImpl& record) {
+        if (!record.Load(9))
+            return nullptr;
+        record.ShowEditor();
+        TEditFrameForm* frame = record.EditFrame();
+        frame->show();
+        frame->activateWindow();
+        if (!QTest::qWaitForWindowActive(frame))
+            return nullptr;
+        frame->setFocus();
+        return static_cast<TVYKRecordEditForm*>(frame->Editor.get());
+    }
+    static QWidget* Focus() {
+        QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000);
+        return QApplication::focusWidget();
+    }
+    // Typed key by key, on whichever layout the letters need.
+    static void Type(const QString& text) {
+        for (const QChar letter : text) {
+            if (letter.unicode() < 0x80) {
+                QTest::keyClick(Focus(), letter.toLatin1());
+                continue;
+            }
+            QKeyEvent press(QEvent::KeyPress, letter.toUpper().unicode(), Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(Focus(), &press);
+        }
+    }
+    void EmptyTables() {
+        for (const char* table : {"records", "weighs", "measure", "vehicles", "models", "drivers"})
+            Run(QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    }
+    // A key as the keyboard gives it: to the list that has popped up, else to the focus.
+    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
+    }
+};
+STORAGE_TEST_SUITE(EditorKeys);
+
+} // namespace
+
+TEST(VehicleFinder, FindsPartsOfThePlateOnEitherLayoutBeginningsFirst) {
+    const QList<TVehicleFinder::TCandidate> books = {
+        {1, QStringLiteral("А123ВС77"), {}}, {2, QStringLiteral("В123КМ99"), {}}, {3, QStringLiteral("Х001ХХ50"), {}},
+        {4, QStringLiteral("123ОО77"), {}}};
+    struct TCase {
+        const char* Typed;
+        QList<int> Found;
+    };
+    const QList<TCase> cases = {
+        {"123", {4, 1, 2}},      // the plate that begins with it first
+        {"а12", {1}},            // Cyrillic, lower case
+        {"a12", {1}},            // the same typed on the Latin layout
+        {"b 123 km", {2}},       // blanks and Latin twins
+        {"77", {4, 1}},
+        {"х00", {3}},
+        {"999", {}},
+        {"", {}},
+        {"   ", {}},
+    };
+    for (const TCase& test : cases) {
+        QList<int> found;
+        for (const auto& vehicle : TVehicleFinder::Matches(books, QString::fromUtf8(test.Typed)))
+            found.append(vehicle.Id);
+        EXPECT_EQ(found, test.Found) << test.Typed;
+    }
+    EXPECT_EQ(TVehicleFinder::Matches(books, QStringLiteral("1"), 2).size(), 2);
+}
+
+// Typing part of the plate and Enter choose the tractor; its latest entry's trailer and driver are proposed, and the
+// load state from the gross weight against that pair's latest empty weighing (15,000 kg): within 10 % empty.
+TEST_P(EditorKeys, TheTractorByPartOfItsPlateProposesItsUsualTrailerDriverAndLoad) {
+    struct TCase {
+        int Gross;
+        int Load;
+    };
+    for (const TCase& test : {TCase{15800, LOAD_EMPTY}, TCase{16500, LOAD_EMPTY}, TCase{16501, LOAD_LOADED},
+                              TCase{13500, LOAD_EMPTY}, TCase{38000, LOAD_LOADED}}) {
+        SCOPED_TRACE(test.Gross);
+        Books(test.Gross);
+        TVYKRecordImpl record;
+        TVYKRecordEditForm* editor = OpenEntry(record);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(Focus(), editor->TractorFind); // a new entry starts with its tractor
+        Type(QStringLiteral("a12")); // Latin layout, part of А123ВС77
+        EXPECT_EQ(editor->TractorFind->ShownMatches(), 1);
+        Press(Qt::Key_Return);
+        EXPECT_EQ(record.Tractor->Id, 1);
+        EXPECT_EQ(record.Trailer->Id, 2);
+        EXPECT_EQ(record.Driver->Id, 1);
+        EXPECT_EQ(record.LoadState, test.Load);
+        EXPECT_EQ(test.Load == LOAD_EMPTY ? editor->EmptyRadio->isChecked() : editor->LoadedRadio->isChecked(), true);
+        EXPECT_TRUE(editor->ProposalLbl->isVisible());
+        EXPECT_TRUE(editor->ProposalLbl->text().startsWith(QStringLiteral("Предложено по записи этого тягача от 03.12.2026 08:00: "
+                                                                          "прицеп, водитель, ")))
+            << editor->ProposalLbl->text().toStdString();
+        EXPECT_EQ(Focus(), editor->DocumentEdit); // what is left is the waybill
+        record.EditFrame()->CancelBtnClick();
+        EmptyTables();
+    }
+}
+
+// A choice already made is not overwritten by a proposal; a tractor without entries proposes nothing and the focus
+// goes on to the trailer.
+TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
+    Books(38000);
+    TVYKRecordImpl record;
+    TVYKRecordEditForm* editor = OpenEntry(record);
+    ASSERT_NE(editor, nullptr);
+    Type(QStringLiteral("в123"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(record.Tractor->Id, 3);
+    EXPECT_EQ(record.Trailer->Id, 0);
+    EXPECT_EQ(record.LoadState, LOAD_NOT_STATED);
+    EXPECT_FALSE(editor->ProposalLbl->isVisible());
+    EXPECT_EQ(Focus(), editor->TrailerFind);
+    Type(QStringLiteral("ее"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(record.Trailer->Id, 4);
+
+    editor->TractorFind->setFocus();
+    Type(QStringLiteral("а123"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(record.Tractor->Id, 1);
+    EXPECT_EQ(record.Trailer->Id, 4); // the operator's trailer stays
+    EXPECT_EQ(record.Driver->Id, 1);
+    EXPECT_EQ(record.LoadState, LOAD_NOT_STATED); // no empty weighing of this pair: no proposal
+    EXPECT_EQ(editor->ProposalLbl->text(), QStringLiteral("Предложено по записи этого тягача от 03.12.2026 08:00: водитель. Можно изменить."));
+}
+
+// Tab goes through the record editor as the form reads; Enter in a single-line box moves on.
+TEST_P(EditorKeys, TabFollowsTheFormAndEnterMovesOn) {
+    Books(38000);
+    TVYKRecordImpl record;
+    TVYKRecordEditForm* editor = OpenEntry(record);
+    ASSERT_NE(editor, nullptr);
+    QStringList order;
+    for (int i = 0; i < 13; ++i) {
+        order.append(Focus()->objectName());
+        Press(Qt::Key_Tab);
+    }
+    // the load state is one stop (the arrows move between its two buttons); the frame's own buttons have their keys
+    EXPECT_EQ(order, (QStringList{"TractorFind", "SelectTractorBtn", "ResetTractorBtn", "TrailerFind", "SelectTrailerBtn",
+                                  "ResetTrailerBtn", "SelectDriverBtn", "ResetDriverBtn", "EmptyRadio", "DocumentEdit",
+                                  "PreviewBtn", "PrintBtn", "TractorFind"}))
+        << order.join(u',').toStdString();
+    editor->DocumentEdit->setFocus();
+    Type(QStringLiteral("ПЛ-1"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Focus(), editor->PreviewBtn);
+    EXPECT_EQ(record.Document, QStringLiteral("ПЛ-1"));
+}
+
+// Ctrl+S saves; Esc closes at once when nothing changed, and asks first when something did.
+TEST_P(EditorKeys, CtrlSSavesAndEscAsksOnlyWhenSomethingChanged) {
+    Books(38000);
+    {
+        TVYKRecordImpl record;
+        ASSERT_NE(OpenEntry(record), nullptr);
+        ModalWatcher none;
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(none.Count, 0);
+        EXPECT_FALSE(record.EditFrame()->isVisible());
+    }
+    TVYKRecordImpl record;
+    TVYKRecordEditForm* editor = OpenEntry(record);
+    ASSERT_NE(editor, nullptr);
+    Type(QStringLiteral("а12"));
+    Press(Qt::Key_Return);
+    QStringList asked;
+    const auto answer = [&](const QString& button) {
+        return ModalWatcher([&asked, button](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            asked.append(box ? box->text() : QString());
+            if (box)
+                for (QAbstractButton* each : box->buttons())
+                    if (each->text() == button)
+                        each->click();
+        });
+    };
+    {
+        ModalWatcher watcher = answer(QStringLiteral("Вернуться"));
+        Press(Qt::Key_Escape);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Закрыть без записи? Изменения будут потеряны.")});
+    ASSERT_TRUE(record.EditFrame()->isVisible());
+    record.EditFrame()->activateWindow();
+    editor->DocumentEdit->setFocus();
+    Type(QStringLiteral("ПЛ-7"));
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(record.EditFrame()->isVisible());
+    EXPECT_EQ(Value(QStringLiteral("select document from records where id = 9")).toString(), QStringLiteral("ПЛ-7"));
+    EXPECT_EQ(Value(QStringLiteral("select trailer_id from records where id = 9")).toInt(), 2);
+    EXPECT_EQ(Value(QStringLiteral("select load from records where id = 9")).toInt(), LOAD_LOADED);
+}
+
+// Ctrl+P saves the entry and prints its card; a save refused prints nothing.
+TEST_P(EditorKeys, CtrlPSavesThenPrintsTheCard) {
+    Books(38000);
+    RecordingReporter reporter;
+    Form.Reporter = &reporter;
+    TVYKRecordImpl record;
+    TVYKRecordEditForm* editor = OpenEntry(record);
+    ASSERT_NE(editor, nullptr);
+    Press(Qt::Key_P, Qt::ControlModifier); // no load state yet: nothing to save, nothing printed
+    EXPECT_TRUE(reporter.Actions.isEmpty());
+    Type(QStringLiteral("а12"));
+    Press(Qt::Key_Return);
+    Press(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(reporter.Actions, QList<quint8>{REPORT_PRINT});
+    EXPECT_EQ(reporter.Netto, QList<int>{23000}); // 38,000 against the empty 15,000
+    EXPECT_EQ(Value(QStringLiteral("select netto from records where id = 9")).toInt(), 23000);
+    EXPECT_FALSE(record.EditFrame()->isVisible());
+}
+
+// A selection list takes Insert to add a row and Enter to choose the one under the cursor.
+TEST_P(EditorKeys, ASelectionListTakesInsertAndEnter) {
+    Books(38000);
+    TVYKVehicleImpl tractor;
+    bool chosen = false;
+    tractor.OnSelected = [&] { chosen = true; };
+    tractor.ShowSelector();
+    TDictForm& list = *tractor.DictForm();
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.DBGrid->setFocus();
+    ASSERT_TRUE(list.SelectId(3));
+    Press(Qt::Key_Insert);
+    ASSERT_EQ(list.Editors.size(), 1u);
+    EXPECT_EQ(list.Editors.front()->Id, 0); // a new vehicle
+    list.Editors.front()->EditFrame()->CancelBtnClick();
+    list.Editors.clear();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.DBGrid->setFocus();
+    Press(Qt::Key_Return);
+    EXPECT_EQ(tractor.Id, 3);
+    ASSERT_FALSE(Form.Events.isEmpty());
+    EXPECT_EQ(Form.Events.last() & 0xFFFF, quintptr(EVENT_ENTITY_SELECTED)); // which the main window turns into OnSelected
+}
