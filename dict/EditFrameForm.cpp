@@ -70,7 +70,7 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
     Editor->show();
     Editor->LoadControls();
     Editor->Modified = false;
-    Editor->SaveRequested = [this] { return SaveBtnClick(); };
+    Editor->SaveRequested = [this](const std::function<void()>& then) { return SaveThen(then); };
     WatchEditor();
     // the frame's keys are its own: the weighing station leaves them alone while the focus is here
     setProperty("ownKeys", true);
@@ -133,7 +133,9 @@ void TEditFrameForm::SetSaveEnabled(bool enabled, const QString& reason) {
     StatusLbl->setText(why);
 }
 
-bool TEditFrameForm::SaveBtnClick() {
+bool TEditFrameForm::SaveBtnClick() { return SaveThen({}); }
+
+bool TEditFrameForm::SaveThen(const std::function<void()>& then) {
     if (!SaveBtn->isEnabled())
         return false;
     try {
@@ -163,6 +165,8 @@ bool TEditFrameForm::SaveBtnClick() {
         return false;
     }
     Editor->Modified = false;
+    if (then)
+        then(); // before the close is announced: the entity goes once the list hears of it
     CloseFrame();
     Entity->NotifyChanged(EVENT_EDITOR_CLOSED, 1);
     return true;

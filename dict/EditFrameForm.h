@@ -27,6 +27,8 @@ public:
     // offers to open the row that already has the name or plate.
     // True when the editor's content was saved and the frame closed.
     bool SaveBtnClick();
+    // The same, with then run after the save and before the frame closes (a card printed from the saved entry).
+    bool SaveThen(const std::function<void()>& then);
     void CancelBtnClick();
     // Esc: closes, asking first when something was changed.
     void CancelAsked();

@@ -12,8 +12,9 @@ public:
 
     // Set by the frame; called with true while the content may be saved, else with what is missing.
     std::function<void(bool valid, const QString& reason)> OnValidChange;
-    // Set by the frame: saves as its Save button does and closes it; true when saved.
-    std::function<bool()> SaveRequested;
+    // Set by the frame: saves as its Save button does, runs then (if any) while the editor is still open, and
+    // closes; true when saved.
+    std::function<bool(const std::function<void()>& then)> SaveRequested;
     // The operator changed something since the editor was loaded: closing it asks first.
     bool Modified = false;
     void MarkModified() { Modified = true; }

@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMainWindow>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -263,8 +265,14 @@ void TVYKRecordEditForm::TractorChosen() {
 }
 
 void TVYKRecordEditForm::SaveAndPrint() {
-    if (SaveRequested && SaveRequested())
+    if (!SaveRequested)
+        return;
+    SaveRequested([this] {
         MakeCard(REPORT_PRINT);
+        // the editor closes now: the main window's status line tells which queue took the card
+        if (auto* main = qobject_cast<QMainWindow*>(window()); main && !PrintStatusLbl->text().isEmpty())
+            main->statusBar()->showMessage(PrintStatusLbl->text(), 15000);
+    });
 }
 
 TVYKRecordEditForm::~TVYKRecordEditForm() {
