@@ -1,13 +1,16 @@
 // The weighing station's costs per poll: a poll round trip (the two sends of PollWeight against zunasrv over the
-// socket until the weight is taken; goal under 1 ms at the median) and one paint of the weight indicator and of the
-// axle buffer at the design size and at 1920×1080 (goal under 2 ms), so the 150 ms polling never makes the
-// interface stutter. And the worst stall of the event loop while the server hangs for three seconds with the
-// station polling it (goal at most 100 ms).
+// socket until the weight is taken; goal under 1 ms at the median), with the window hidden and shown (a poll that
+// brings the weight already shown paints nothing, so the two should cost the same); the stability decision a poll
+// adds (goal under 1 % of the round trip); and one paint of the weight indicator and of the axle buffer at the
+// design size and at 1920×1080 (goal under 2 ms), so the 150 ms polling never makes the interface stutter. And the
+// worst stall of the event loop while the server hangs for three seconds with the station polling it (goal at
+// most 100 ms).
 //
 //   build/bench/bench_station
 #include "IniFile.h"
 #include "MeasurerForm.h"
 #include "PaintBox.h"
+#include "WeightStability.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -43,8 +46,12 @@ struct Station {
     }
     ~Station() {
         Form.reset();
-        Server.kill();
-        Server.waitForFinished();
+        // asked to end, the server removes its socket and lock folder as on any other way out
+        Server.terminate();
+        if (!Server.waitForFinished(5000)) {
+            Server.kill();
+            Server.waitForFinished();
+        }
     }
     QTemporaryDir Folder;
     QProcess Server;
@@ -52,13 +59,15 @@ struct Station {
     std::unique_ptr<TMeasurerForm> Form;
 };
 
-Station& Shared() {
-    static Station station;
-    return station;
-}
+// Made after the application and destroyed before it: a station outliving its application crashes at exit.
+std::unique_ptr<Station> SharedStation;
+
+Station& Shared() { return *SharedStation; }
 
 void PollRoundTrip(benchmark::State& state) {
     TMeasurerForm& form = *Shared().Form;
+    form.setVisible(state.range(0) != 0);
+    QCoreApplication::processEvents();
     std::vector<double> micros;
     for (auto _ : state) {
         QElapsedTimer clock;
@@ -74,6 +83,22 @@ void PollRoundTrip(benchmark::State& state) {
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     if (form.CurrentWeight != 41250)
         state.SkipWithError("the server's weight did not come back");
+    state.SetLabel(state.range(0) ? "window shown" : "window hidden");
+    form.show();
+}
+
+// What a poll adds to decide whether the weight has settled: one sample into the window of 1,500 ms at 150 ms
+// polling, with a weight that swings and settles.
+void StabilityDecision(benchmark::State& state) {
+    TWeightStability stability;
+    qint64 ms = 0;
+    int settled = 0;
+    for (auto _ : state) {
+        ms += 150;
+        stability.Add(ms, 41250 + int((ms / 150) % 40 < 20 ? (ms / 150) % 7 * 40 : 0));
+        settled += stability.Stable() ? 1 : 0;
+        benchmark::DoNotOptimize(settled);
+    }
 }
 
 void PaintIndicator(benchmark::State& state) {
@@ -134,7 +159,8 @@ void StallWhileServerHangs(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(StallWhileServerHangs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(PollRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
+BENCHMARK(PollRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
+BENCHMARK(StabilityDecision)->Unit(benchmark::kNanosecond);
 BENCHMARK(PaintIndicator)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
@@ -143,6 +169,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
+    SharedStation = std::make_unique<Station>();
     {
         Station& station = Shared();
         station.Form->resize(461, 374);
@@ -151,5 +178,6 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    SharedStation.reset();
     return 0;
 }

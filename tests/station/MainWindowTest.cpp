@@ -41,3 +41,41 @@ TEST_P(MainWindowStation, DocksTheStationBelowTheNavigatorAndConnectsTheScales) 
     mainForm.reset();
     EXPECT_EQ(mainForm, nullptr);
 }
+
+// The operator's window size, the split between the navigator and the station, and the weighing mode come back at
+// the next start.
+TEST_P(MainWindowStation, SizeSplitAndWeighingModeAreKeptBetweenStarts) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    folder.WriteFile(QStringLiteral("config/config.ini"),
+                     "[zuna]\nserver=" + QByteArray(ZUNASRV_PATH) + "\nrunparam=-start --no-window\n");
+    ModalWatcher none;
+    int stationHeight = 0;
+    const auto start = [&] {
+        auto mainForm = std::make_unique<TMainForm>(folder.Path());
+        Station = std::make_unique<TMeasurerForm>(*mainForm->ConfigIni, mainForm->MainMenuRef);
+        mainForm->AttachStation(Station.get());
+        mainForm->show();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+        QTest::qWait(50);
+        return mainForm;
+    };
+    {
+        auto mainForm = start();
+        EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixVehicleTabSheet); // the first start
+        mainForm->resize(900, 700);
+        QTest::qWait(50);
+        mainForm->resizeDocks({mainForm->LeftPanel, Station.get()}, {300, 330}, Qt::Vertical);
+        Station->FixPageControl->setCurrentWidget(Station->FixBogieTabSheet);
+        QTest::qWait(50);
+        stationHeight = Station->height();
+        mainForm->close();
+        Station.reset();
+    }
+    auto mainForm = start();
+    EXPECT_EQ(mainForm->size(), QSize(900, 700));
+    EXPECT_NEAR(Station->height(), stationHeight, 2);
+    EXPECT_EQ(Station->CurrentMode, MODE_BOGIE);
+    EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixBogieTabSheet);
+    Station.reset();
+}
