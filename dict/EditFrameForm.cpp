@@ -4,6 +4,7 @@
 #include "EntityEditForm.h"
 #include "FormEvent.h"
 #include "Fonts.h"
+#include "Question.h"
 #include "VYKInterfaceForm.h"
 
 #include <QAbstractButton>
@@ -108,13 +109,9 @@ bool TEditFrameForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TEditFrameForm::CancelAsked() {
     if (Editor->Modified) {
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Тарвис"),
-                             QStringLiteral("Закрыть без записи? Изменения будут потеряны."), QMessageBox::NoButton, this);
-        question.setObjectName(QStringLiteral("CloseQuestion"));
-        QPushButton* close = question.addButton(QStringLiteral("Закрыть"), QMessageBox::DestructiveRole);
-        question.setDefaultButton(question.addButton(QStringLiteral("Вернуться"), QMessageBox::RejectRole));
-        question.exec();
-        if (question.clickedButton() != close)
+        if (!AskToGo(this, QMessageBox::Question, QStringLiteral("Тарвис"),
+                     QStringLiteral("Закрыть без записи? Изменения будут потеряны."), "CloseQuestion",
+                     QStringLiteral("Закрыть"), QStringLiteral("Вернуться")))
             return;
     }
     CancelBtnClick();

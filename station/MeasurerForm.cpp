@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "IniFile.h"
 #include "PaintBox.h"
+#include "Question.h"
 #include "StationKeys.h"
 #include "StationPictures.h"
 #include "VYKInterfaceForm.h"
@@ -503,16 +504,12 @@ bool TMeasurerForm::SaveBtnClick() {
     // a vehicle weighed whole is complete with its one fixation; axles and bogies may stop half-way
     if (InterruptedByLink && MeasuringMode != MODE_VEHICLE) {
         const qint64 total = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
-        QMessageBox question(QMessageBox::Warning, QStringLiteral("Связь с весами прервалась"),
-                             QStringLiteral("Связь с весами прервалась во время взвешивания: %1, всего %2 т.\n"
-                                            "Остальные оси могли остаться невзвешенными. Записать измерение как есть?")
-                                 .arg(FixedText(), QLocale().toString(total / 1000.0, 'f', 2)),
-                             QMessageBox::NoButton, this);
-        question.setObjectName(QStringLiteral("InterruptedQuestion"));
-        QPushButton* save = question.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
-        question.setDefaultButton(question.addButton(QStringLiteral("Не записывать"), QMessageBox::RejectRole));
-        question.exec();
-        if (question.clickedButton() != save)
+        const QString text =
+            QStringLiteral("Связь с весами прервалась во время взвешивания: %1, всего %2 т.\n"
+                           "Остальные оси могли остаться невзвешенными. Записать измерение как есть?")
+                .arg(FixedText(), QLocale().toString(total / 1000.0, 'f', 2));
+        if (!AskToGo(this, QMessageBox::Warning, QStringLiteral("Связь с весами прервалась"), text, "InterruptedQuestion",
+                     QStringLiteral("Записать"), QStringLiteral("Не записывать")))
             return false;
     }
     SaveMeasurement();
@@ -523,14 +520,11 @@ void TMeasurerForm::ResetAsked() {
     if (!ResetBtn->isEnabled())
         return;
     if (Measurement->Type != 0) {
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Сброс"),
-                             QStringLiteral("Сбросить измерение? %1; эти веса будут потеряны.").arg(FixedText()),
-                             QMessageBox::NoButton, this);
-        question.setObjectName(QStringLiteral("ResetQuestion"));
-        QPushButton* reset = question.addButton(QStringLiteral("Сбросить"), QMessageBox::DestructiveRole);
-        question.setDefaultButton(question.addButton(QStringLiteral("Продолжить взвешивание"), QMessageBox::RejectRole));
-        question.exec();
-        if (question.clickedButton() != reset)
+        if (!AskToGo(this, QMessageBox::Question, QStringLiteral("Сброс"),
+                     QStringLiteral("Сбросить измерение? %1%2 — эти веса будут потеряны.")
+                         .arg(FixedText().left(1).toUpper(), FixedText().mid(1)),
+                     "ResetQuestion",
+                     QStringLiteral("Сбросить"), QStringLiteral("Продолжить взвешивание")))
             return;
     }
     ResetMeasurement();

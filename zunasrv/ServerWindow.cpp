@@ -44,6 +44,7 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     auto* manual = new QGroupBox(QStringLiteral("Вес вручную"), this);
     auto* manualLayout = new QHBoxLayout(manual);
     WeightEdit = new QSpinBox(manual);
+    WeightEdit->setObjectName(QStringLiteral("WeightEdit"));
     WeightEdit->setRange(-100000, 200000);
     WeightEdit->setSingleStep(500);
     WeightEdit->setSuffix(QStringLiteral(" кг"));

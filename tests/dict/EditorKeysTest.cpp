@@ -1,5 +1,6 @@
 // Completing a journal entry from the keyboard: the tractor found by part of its plate, its usual trailer, driver
 // and load state proposed, the editors' keys and tab order, and the selection lists' keys.
+#include "ColoredEdit.h"
 #include "DBGridFit.h"
 #include "DictConfig.h"
 #include "DictForm.h"
@@ -65,7 +66,7 @@ protected:
         return static_cast<TVYKRecordEditForm*>(frame->Editor.get());
     }
     static QWidget* Focus() {
-        QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000);
+        static_cast<void>(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000));
         return QApplication::focusWidget();
     }
     // Typed key by key, on whichever layout the letters need.
@@ -85,6 +86,8 @@ protected:
     }
     // A key as the keyboard gives it: to the list that has popped up, else to the focus.
     static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        if (!QApplication::activePopupWidget())
+            Focus();
         QTest::keyClick(static_cast<QWidget*>(nullptr), key, modifiers);
     }
 };
@@ -292,4 +295,33 @@ TEST_P(EditorKeys, ASelectionListTakesInsertAndEnter) {
     EXPECT_EQ(tractor.Id, 3);
     ASSERT_FALSE(Form.Events.isEmpty());
     EXPECT_EQ(Form.Events.last() & 0xFFFF, quintptr(EVENT_ENTITY_SELECTED)); // which the main window turns into OnSelected
+}
+
+// The reference editors have the same keys: Enter moves on from box to box, Ctrl+S saves, Esc asks after a change.
+TEST_P(EditorKeys, AReferenceEditorTakesTheSameKeys) {
+    TVYKDriverImpl driver;
+    driver.ShowEditor();
+    TEditFrameForm* frame = driver.EditFrame();
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    auto* editor = static_cast<TVYKDriverEditForm*>(frame->Editor.get());
+    editor->SurnameEdit->setFocus();
+    Type(QStringLiteral("Сидоров"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(Focus(), editor->NameEdit);
+    Type(QStringLiteral("Олег"));
+    {
+        ModalWatcher stay; // "Вернуться" is the safe answer Esc would give it too
+        Press(Qt::Key_Escape);
+        QTest::qWait(50);
+        EXPECT_EQ(stay.Count, 1);
+    }
+    ASSERT_TRUE(frame->isVisible());
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    editor->NameEdit->setFocus();
+    Press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(Value(QStringLiteral("select surname || ' ' || name from drivers")).toString(), QStringLiteral("Сидоров Олег"));
 }

@@ -3,6 +3,7 @@
 #include "Reporter.h"
 
 #include "ModalWatcher.h"
+#include "PrivateCups.h"
 #include "QtPrinters.h"
 
 #include <QDir>
@@ -327,34 +328,6 @@ TEST(Printing, ARefusedJobIsReportedNeverSilent) {
     }
 }
 
-#include "VykApplication.h"
-
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    if (::testing::GTEST_FLAG(list_tests))
-        return RUN_ALL_TESTS(); // listing starts no scheduler
-    QTemporaryDir cups(QDir::tempPath() + QStringLiteral("/vyk-cups.XXXXXX"));
-    CupsFolder = cups.path();
-    {
-        // before anything in this process asks for printers: the printing library keeps the first server it was told
-        QProcess start;
-        start.start(QStringLiteral(PRIVATE_CUPS), {QStringLiteral("start"), CupsFolder});
-        start.waitForFinished(30000);
-        const QByteArray socket = start.readAllStandardOutput().trimmed();
-        CupsRunning = start.exitCode() == 0 && !socket.isEmpty();
-        if (CupsRunning)
-            qputenv("CUPS_SERVER", socket);
-        else
-            fprintf(stderr, "private CUPS: %s\n", start.readAllStandardError().constData());
-    }
-    qputenv("LANG", "ru_RU.UTF-8");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    int code = 0;
-    {
-        TVykApplication application(argc, argv);
-        code = RUN_ALL_TESTS();
-    }
-    QProcess::execute(QStringLiteral(PRIVATE_CUPS), {QStringLiteral("stop"), CupsFolder});
-    return code;
+    return RunTestsWithPrivateCups(argc, argv, QStringLiteral(PRIVATE_CUPS), CupsFolder, CupsRunning);
 }

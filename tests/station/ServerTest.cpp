@@ -5,6 +5,8 @@
 #include "ZunaServer.h"
 
 #include <QLocalSocket>
+#include <QSet>
+#include <QSpinBox>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,5 +223,29 @@ TEST_P(Server, ClosingTheWindowHidesItAndTheServerGoesOn) {
     Control.SendAsync(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, [&](qint64 value) { version = value; });
     EXPECT_TRUE(QTest::qWaitFor([&] { return version == 1; }, 2000));
     Control.Disconnect();
+    QApplication::setQuitOnLastWindowClosed(true);
+}
+
+// The window's noise shakes a weight put on by hand within what was asked; a rolling vehicle is left alone.
+TEST_P(Server, TheWindowsNoiseShakesAWeightPutOnByHand) {
+    TZunaServer server;
+    ASSERT_TRUE(server.Listen()) << server.ErrorText().toStdString();
+    TServerWindow window(server);
+    window.findChild<QSpinBox*>(QStringLiteral("NoiseEdit"))->setValue(50);
+    auto* weight = window.findChild<QSpinBox*>(QStringLiteral("WeightEdit"));
+    ASSERT_NE(weight, nullptr);
+    weight->setValue(10000);
+    QSet<int> seen;
+    QObject::connect(&server, &TZunaServer::Changed, [&] { seen.insert(server.Weight()); });
+    QTest::qWait(1200);
+    EXPECT_GT(seen.size(), 2);
+    for (const int kilograms : seen)
+        EXPECT_TRUE(kilograms >= 9950 && kilograms <= 10050) << kilograms;
+    server.RollVehicle({{6000}, {}}, {});
+    seen.clear();
+    QTest::qWait(300);
+    for (const int kilograms : seen)
+        EXPECT_TRUE(kilograms == 0 || kilograms == 6000 || std::abs(kilograms - 6000) <= 300) << kilograms;
+    server.StopVehicle();
     QApplication::setQuitOnLastWindowClosed(true);
 }

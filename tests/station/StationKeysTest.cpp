@@ -30,7 +30,7 @@ protected:
     // A key pressed where the focus is, as the keyboard does.
     static void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         // after a question closes, the window takes the focus back when it is active again
-        QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000);
+        static_cast<void>(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000));
         QWidget* focus = QApplication::focusWidget();
         ASSERT_NE(focus, nullptr);
         if (key < 0x80 || key > 0xFFFF) {
@@ -57,7 +57,7 @@ protected:
         // the window manager gives the window its activation back; the test platform has none
         if (Station && !Station->isActiveWindow()) {
             Station->activateWindow();
-            QTest::qWaitForWindowActive(Station.get());
+            EXPECT_TRUE(QTest::qWaitForWindowActive(Station.get()));
         }
         return asked;
     }
@@ -151,6 +151,12 @@ TEST_P(StationKeys, F2AndCtrlSSaveAndEscAsksBeforeTheFixedWeightsGo) {
     Press(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(Count(QStringLiteral("measure")), 2);
     EXPECT_EQ(saved, (QList<int>{1, 2})); // each save names its entry, which the main window opens
+    Station->EditAfterSave = false; // edit_after_save=0: the operator completes entries later, from the journal
+    Weigh(19000);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_F2);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 3);
+    EXPECT_EQ(saved, (QList<int>{1, 2}));
 
     ShowMode(MODE_AXLES);
     Weigh(6000);
@@ -159,12 +165,12 @@ TEST_P(StationKeys, F2AndCtrlSSaveAndEscAsksBeforeTheFixedWeightsGo) {
     Press(Qt::Key_1);
     ASSERT_EQ(Station->Measurement->AxleCount, 2);
     const QString asked = AnswerWith(QStringLiteral("Продолжить взвешивание"), [] { Press(Qt::Key_Escape); });
-    EXPECT_TRUE(asked.contains(QStringLiteral("зафиксированы оси 1–2"))) << asked.toStdString();
+    EXPECT_EQ(asked, QStringLiteral("Сбросить измерение? Зафиксированы оси 1–2 — эти веса будут потеряны.")) << asked.toStdString();
     EXPECT_EQ(Station->Measurement->AxleCount, 2);
     EXPECT_FALSE(AnswerWith(QStringLiteral("Сбросить"), [] { Press(Qt::Key_Escape); }).isEmpty());
     EXPECT_EQ(Station->Measurement->AxleCount, 0);
     EXPECT_EQ(Station->MeasuringMode, -1);
-    EXPECT_EQ(Count(QStringLiteral("measure")), 2);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 3);
 }
 
 // With fixation of a stable weight only (the default), a swinging weight cannot be fixed and a fixation stores
