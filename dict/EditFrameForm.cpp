@@ -8,6 +8,7 @@
 #include "VYKInterfaceForm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -108,6 +109,11 @@ bool TEditFrameForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TEditFrameForm::CancelAsked() {
+    // Esc on a list that popped up from a box closes the list, not the editor
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->hide();
+        return;
+    }
     if (Editor->Modified) {
         if (!AskToGo(this, QMessageBox::Question, QStringLiteral("Тарвис"),
                      QStringLiteral("Закрыть без записи? Изменения будут потеряны."), "CloseQuestion",

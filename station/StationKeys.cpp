@@ -33,10 +33,13 @@ TStationKeys::~TStationKeys() {
 }
 
 bool TStationKeys::ForStation(const QWidget* focus) const {
+    // the station's own window, and the main window also while the station floats out of it
     const QWidget* window = Station.window();
+    const QWidget* mainWindow = Station.parentWidget() ? Station.parentWidget()->window() : window;
+    const auto stations = [&](const QWidget* candidate) { return candidate == window || candidate == mainWindow; };
     if (!focus)
-        return QApplication::activeWindow() == window; // a window with nothing focused still takes its keys
-    if (focus->window() != window)
+        return stations(QApplication::activeWindow()); // a window with nothing focused still takes its keys
+    if (!stations(focus->window()))
         return false; // a dialog, the preview, another top-level window
     if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
         qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus))
@@ -106,7 +109,7 @@ bool TStationKeys::eventFilter(QObject* watched, QEvent* event) {
     // a key goes to the focus widget and, unused, on to its parents: the station looks at it once, at the first
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         QWidget* focus = QApplication::focusWidget();
-        if (watched == focus || (!focus && watched == Station.window())) {
+        if (watched == focus || (!focus && watched == QApplication::activeWindow())) {
             if (ForStation(focus) && Press(*static_cast<QKeyEvent*>(event)))
                 return true;
         }

@@ -163,6 +163,16 @@ TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
     TVYKRecordImpl record;
     TVYKRecordEditForm* editor = OpenEntry(record);
     ASSERT_NE(editor, nullptr);
+    Type(QStringLiteral("123"));
+    ASSERT_TRUE(editor->TractorFind->Completer->popup()->isVisible());
+    {
+        ModalWatcher none; // Esc closes the list, not the editor
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(none.Count, 0);
+    }
+    EXPECT_FALSE(editor->TractorFind->Completer->popup()->isVisible());
+    ASSERT_TRUE(record.EditFrame()->isVisible());
+    editor->TractorFind->clear();
     Type(QStringLiteral("в123"));
     Press(Qt::Key_Return);
     EXPECT_EQ(record.Tractor->Id, 3);

@@ -4,6 +4,7 @@
 #include "StationFixture.h"
 
 #include <QMenuBar>
+#include <QTreeWidget>
 
 namespace {
 class MainWindowStation : public StationTest {};
@@ -77,5 +78,41 @@ TEST_P(MainWindowStation, SizeSplitAndWeighingModeAreKeptBetweenStarts) {
     EXPECT_NEAR(Station->height(), stationHeight, 2);
     EXPECT_EQ(Station->CurrentMode, MODE_BOGIE);
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixBogieTabSheet);
+    Station.reset();
+}
+
+// The station's keys work from anywhere in the main window, with the station docked or floating out of it.
+TEST_P(MainWindowStation, TheStationsKeysWorkFromTheMainWindowDockedOrFloating) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    folder.WriteFile(QStringLiteral("config/config.ini"), "[zuna]\nserver=" + QByteArray(ZUNASRV_PATH) +
+                                                              "\nrunparam=-start --no-window\n[station]\nstable_ms=300\nmode=1\n");
+    ModalWatcher none;
+    auto mainForm = std::make_unique<TMainForm>(folder.Path());
+    Station = std::make_unique<TMeasurerForm>(*mainForm->ConfigIni, mainForm->MainMenuRef);
+    mainForm->AttachStation(Station.get());
+    mainForm->show();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+    ASSERT_TRUE(Control.Connect());
+    int weight = 20000;
+    for (const bool floating : {false, true}) {
+        SCOPED_TRACE(floating ? "floating" : "docked");
+        Station->setFloating(floating);
+        mainForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mainForm.get()));
+        mainForm->NavigatorTreeView->setEnabled(true);
+        mainForm->NavigatorTreeView->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == mainForm->NavigatorTreeView; }, 2000));
+        SetWeight(weight += 1000);
+        QTest::keyClick(mainForm->NavigatorTreeView, Qt::Key_Space);
+        EXPECT_EQ(Station->Measurement->Type, WEIGHING_VEHICLE);
+        QList<int> saved;
+        const auto connection =
+            QObject::connect(Station.get(), &TMeasurerForm::MeasurementSaved, [&](int id) { saved.append(id); });
+        QTest::keyClick(mainForm->NavigatorTreeView, Qt::Key_F2);
+        QObject::disconnect(connection);
+        EXPECT_EQ(Station->Measurement->Type, 0);
+        EXPECT_EQ(saved.size(), 1);
+    }
     Station.reset();
 }
