@@ -76,7 +76,6 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
     WatchEditor();
     // the frame's keys are its own: the weighing station leaves them alone while the focus is here
     setProperty("ownKeys", true);
-    SaveBtn->setToolTip(QStringLiteral("записать (Ctrl+S)"));
     CancelBtn->setToolTip(QStringLiteral("отмена (Esc)"));
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, this, [this] { SaveBtnClick(); });
     save->setContext(Qt::WidgetWithChildrenShortcut);
@@ -86,7 +85,9 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
 
 void TEditFrameForm::WatchEditor() {
     for (QLineEdit* edit : Editor->findChildren<QLineEdit*>()) {
-        connect(edit, &QLineEdit::textEdited, Editor.get(), &TEntityEditForm::MarkModified);
+        // a search box changes nothing until something is chosen from it
+        if (!edit->property("searchOnly").toBool())
+            connect(edit, &QLineEdit::textEdited, Editor.get(), &TEntityEditForm::MarkModified);
         edit->installEventFilter(this);
     }
     for (QAbstractButton* button : Editor->findChildren<QAbstractButton*>())
@@ -132,7 +133,7 @@ TEditFrameForm::~TEditFrameForm() {
 void TEditFrameForm::SetSaveEnabled(bool enabled, const QString& reason) {
     SaveBtn->setEnabled(enabled);
     const QString why = enabled || reason.isEmpty() ? QString() : QStringLiteral("Записать нельзя: ") + reason;
-    SaveBtn->setToolTip(enabled ? QStringLiteral("записать") : why.isEmpty() ? QStringLiteral("записать (нечего)") : why);
+    SaveBtn->setToolTip(enabled ? QStringLiteral("записать (Ctrl+S)") : why.isEmpty() ? QStringLiteral("записать (нечего)") : why);
     StatusLbl->setText(why);
 }
 

@@ -1,6 +1,5 @@
 #include "RecordEditForm.h"
 
-#include "EntryProposal.h"
 #include "Fonts.h"
 #include "GosNom.h"
 #include "LengthLimit.h"
@@ -162,10 +161,7 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     layout->addStretch(1);
 
     Record->Tractor->OnSelected = [this] { TractorChosen(); };
-    Record->Trailer->OnSelected = [this] {
-        MarkModified();
-        ShowTrailer();
-    };
+    Record->Trailer->OnSelected = [this] { TrailerChosen(); };
     Record->Driver->OnSelected = [this] {
         MarkModified();
         ShowDriver();
@@ -175,11 +171,8 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
             TractorChosen();
     });
     connect(TrailerFind, &TVehicleFinder::Chosen, this, [this](int id) {
-        if (!Record->Trailer->Load(id))
-            return;
-        MarkModified();
-        ShowTrailer();
-        focusNextChild();
+        if (Record->Trailer->Load(id))
+            TrailerChosen();
     });
     connect(SelectTractorBtn, &QPushButton::clicked, this, [this] { Record->Tractor->ShowSelector(); });
     connect(SelectTrailerBtn, &QPushButton::clicked, this, [this] { Record->Trailer->ShowSelector(); });
@@ -193,6 +186,8 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
         Record->Trailer->Clear();
         MarkModified();
         ShowTrailer();
+        ProposeLoad();
+        ShowProposal();
     });
     connect(ResetDriverBtn, &QPushButton::clicked, this, [this] {
         Record->Driver->Clear();
@@ -219,49 +214,6 @@ void TVYKRecordEditForm::SetTabOrder() {
                                    RecomputeBtn, DocumentEdit, PreviewBtn, PrintBtn};
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
-}
-
-void TVYKRecordEditForm::TractorChosen() {
-    MarkModified();
-    ShowTractor();
-    TEntryProposal proposal;
-    try {
-        proposal = ProposeEntry(Record->Tractor->Id, Record->Id, Record->Brutto);
-    } catch (const std::exception&) {
-        proposal = {}; // no proposal is no harm: the operator chooses as before
-    }
-    QStringList proposed;
-    if (proposal.From.isValid() && Record->Trailer->Id == 0 && proposal.TrailerId != 0 &&
-        Record->Trailer->Load(proposal.TrailerId)) {
-        ShowTrailer();
-        proposed << QStringLiteral("прицеп");
-    }
-    if (proposal.From.isValid() && Record->Driver->Id == 0 && proposal.DriverId != 0 &&
-        Record->Driver->Load(proposal.DriverId)) {
-        ShowDriver();
-        proposed << QStringLiteral("водитель");
-    }
-    if (Record->LoadState == LOAD_NOT_STATED && Record->Trailer->Id == proposal.TrailerId && proposal.LoadState != 0) {
-        LoadRadioGroup->setExclusive(false);
-        EmptyRadio->setChecked(proposal.LoadState == LOAD_EMPTY);
-        LoadedRadio->setChecked(proposal.LoadState == LOAD_LOADED);
-        LoadRadioGroup->setExclusive(true);
-        LoadStateClick(proposal.LoadState - 1);
-        proposed << (proposal.LoadState == LOAD_EMPTY ? QStringLiteral("«без груза» (брутто в пределах 10 % от тары %1 т)")
-                                                      : QStringLiteral("«с грузом» (брутто больше тары %1 т на 10 % и более)"))
-                        .arg(Tonnes(proposal.Tare));
-    }
-    ProposalLbl->setVisible(!proposed.isEmpty());
-    if (!proposed.isEmpty())
-        ProposalLbl->setText(QStringLiteral("Предложено по записи этого тягача от %1: %2. Можно изменить.")
-                                 .arg(proposal.From.toString(QStringLiteral("dd.MM.yyyy HH:mm")), proposed.join(QStringLiteral(", "))));
-    // what is left is the waybill, or whatever the proposal could not fill
-    if (Record->Trailer->Id == 0 && !proposal.From.isValid())
-        TrailerFind->setFocus(Qt::TabFocusReason);
-    else if (Record->LoadState == LOAD_NOT_STATED)
-        EmptyRadio->setFocus(Qt::TabFocusReason);
-    else
-        DocumentEdit->setFocus(Qt::TabFocusReason);
 }
 
 void TVYKRecordEditForm::SaveAndPrint() {
@@ -296,6 +248,8 @@ void TVYKRecordEditForm::LoadControls() {
     EmptyRadio->setChecked(Record->LoadState == LOAD_EMPTY);
     LoadedRadio->setChecked(Record->LoadState == LOAD_LOADED);
     LoadRadioGroup->setExclusive(true);
+    ProposedLoad = LOAD_NOT_STATED;
+    ProposalLbl->hide();
     DocumentEdit->setText(Record->Document);
     ShowTractor();
     ShowTrailer();
@@ -349,12 +303,24 @@ void TVYKRecordEditForm::ShowNetto() {
 }
 
 void TVYKRecordEditForm::LoadStateClick(int index) {
-    Record->LoadState = index + 1;
+    ProposedLoad = LOAD_NOT_STATED; // the operator's own choice: no later proposal changes it
+    ProposedLoadText.clear();
+    SetLoadState(index + 1);
+    ShowProposal();
+}
+
+void TVYKRecordEditForm::SetLoadState(int state) {
+    LoadRadioGroup->setExclusive(false); // so that "not stated" can show no choice
+    EmptyRadio->setChecked(state == LOAD_EMPTY);
+    LoadedRadio->setChecked(state == LOAD_LOADED);
+    LoadRadioGroup->setExclusive(true);
+    Record->LoadState = state;
     ShowNetto();
     Validate();
 }
 
 void TVYKRecordEditForm::RecomputeClick() {
+    MarkModified();
     Record->RecomputeNetto();
     ShowNetto();
 }

@@ -31,9 +31,11 @@ public:
     void MakeCard(quint8 action);
     // Ctrl+P: saves the entry and prints its card; nothing prints when the save did not go through.
     void SaveAndPrint();
-    // A tractor was chosen: the trailer, driver and load state of its latest entry are proposed where the entry
-    // has none yet, and the focus goes on to the waybill.
+    // A tractor was chosen: the trailer and driver of its latest entry are proposed where the entry has none yet,
+    // then the load state, and the focus goes on to what is left (the waybill).
     void TractorChosen();
+    // A trailer was chosen: the load state is proposed anew against this pair's tare, unless the operator set it.
+    void TrailerChosen();
 
     // Kilograms as tonnes with two decimals (half away from zero) and the system's decimal separator.
     static QString Tonnes(qint64 kilograms);
@@ -73,6 +75,17 @@ protected:
 private:
     void Validate();
     void SetTabOrder();
+    void SetLoadState(int state);
+    // The load state from the gross weight against the pair's latest tare, while the entry has none or the one
+    // proposed before (a proposal for another pair is taken back).
+    void ProposeLoad();
+    // Says in the proposal line what was proposed.
+    void ShowProposal();
+    // Where the focus goes after a choice: the first thing still missing, else the waybill.
+    void FocusWhatIsLeft();
+    int ProposedLoad = 0;      // the load state proposed and not changed by the operator since
+    QString ProposedCompany;   // "Предложено по записи этого тягача от …: прицеп, водитель"
+    QString ProposedLoadText;  // "состояние «с грузом»: …"
     QWidget* LoadGroup = nullptr;
     TVYKRecord* Record;
 };

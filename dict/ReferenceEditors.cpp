@@ -144,7 +144,10 @@ TVYKVehicleEditForm::TVYKVehicleEditForm(TVYKVehicle* vehicle) : Vehicle(vehicle
     setObjectName(QStringLiteral("VYKVehicleEditForm"));
     const int modelClass = Vehicle->Model->Class;
     SelectionModel = std::make_unique<TVYKModelImpl>(modelClass);
-    SelectionModel->OnSelected = [this] { ShowModel(); };
+    SelectionModel->OnSelected = [this] {
+        MarkModified();
+        ShowModel();
+    };
     setWindowTitle(IsTrailerClass(modelClass) ? QStringLiteral("Прицеп") : QStringLiteral("Тягач"));
 
     auto* layout = new QVBoxLayout(this);

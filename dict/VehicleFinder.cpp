@@ -5,10 +5,13 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QStandardItemModel>
 
 TVehicleFinder::TVehicleFinder(bool trailers, QWidget* parent) : QLineEdit(parent), Trailers(trailers) {
     setPlaceholderText(QStringLiteral("номер..."));
+    setProperty("searchOnly", true);
     setToolTip(QStringLiteral("часть гос. номера: список найденных откроется, Enter выберет"));
     Shown = new QStandardItemModel(this);
     Completer = new QCompleter(Shown, this);
@@ -24,6 +27,21 @@ TVehicleFinder::TVehicleFinder(bool trailers, QWidget* parent) : QLineEdit(paren
             emit Chosen(id);
     });
     connect(this, &QLineEdit::textEdited, this, &TVehicleFinder::Find);
+    Completer->popup()->installEventFilter(this); // before the completer's own filter: Tab is not a choice
+}
+
+bool TVehicleFinder::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Completer->popup() && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            Completer->popup()->hide();
+            // the list closed without a choice: Tab moves on from the box as anywhere else
+            QKeyEvent tab(QEvent::KeyPress, key, static_cast<QKeyEvent*>(event)->modifiers());
+            QCoreApplication::sendEvent(this, &tab);
+            return true;
+        }
+    }
+    return QLineEdit::eventFilter(watched, event);
 }
 
 QList<TVehicleFinder::TCandidate> TVehicleFinder::Matches(const QList<TCandidate>& vehicles, const QString& typed,

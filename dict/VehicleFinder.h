@@ -29,6 +29,9 @@ public:
 signals:
     void Chosen(int id);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void ReadBooks();
     void Find(const QString& typed);

@@ -142,6 +142,7 @@ void TMainForm::FormCreate() {
         Logger().Log("Не удалось записать %s +LE", ConfigIni->FileName().toUtf8().constData());
 
     MainMenuRef = FMainMenu;
+    RestoreGeometry(); // before the window is first shown, so that it does not jump
     OpenDatabaseConnection();
     WatchOtherStations();
     InstallSymbolFont();
@@ -249,19 +250,22 @@ void TMainForm::EditEntry(int id) {
         return;
     JournalRecord->ShowDictionary();
     if (TDictForm* journal = JournalRecord->DictForm()) {
-        journal->Refresh(); // the new entry is in the list, under the cursor, when the editor closes
-        journal->SelectId(id);
+        journal->SelectId(id); // shown, the list was read again: the new entry is in it
         journal->OpenEditor(id);
     }
 }
 
-void TMainForm::RestoreLayout() {
-    const QString section = QStringLiteral("window");
-    const QByteArray geometry = QByteArray::fromBase64(ConfigIni->ReadString(section, QStringLiteral("geometry"), {}).toLatin1());
-    const QByteArray state = QByteArray::fromBase64(ConfigIni->ReadString(section, QStringLiteral("state"), {}).toLatin1());
+void TMainForm::RestoreGeometry() {
     // what a damaged value cannot restore stays as designed
+    const QByteArray geometry = QByteArray::fromBase64(
+        ConfigIni->ReadString(QStringLiteral("window"), QStringLiteral("geometry"), {}).toLatin1());
     if (!geometry.isEmpty())
         restoreGeometry(geometry);
+}
+
+void TMainForm::RestoreDocks() {
+    const QByteArray state =
+        QByteArray::fromBase64(ConfigIni->ReadString(QStringLiteral("window"), QStringLiteral("state"), {}).toLatin1());
     if (!state.isEmpty())
         restoreState(state);
 }
@@ -291,7 +295,7 @@ void TMainForm::FormShow() {
     splitDockWidget(LeftPanel, Station, Qt::Vertical);
     resizeDocks({LeftPanel, Station}, {120, 320}, Qt::Vertical);
     resizeDocks({LeftPanel}, {241}, Qt::Horizontal);
-    RestoreLayout();
+    RestoreDocks();
     Station->Reparented();
     Station->AnnounceHandle();
     Station->show();

@@ -104,8 +104,10 @@ private:
     void OpenDatabaseConnection();
     void WatchOtherStations();
     void InstallSymbolFont();
-    // The window's size and place and the sizes of its docks, as the operator left them ([window] of config.ini).
-    void RestoreLayout();
+    // The window's size and place and the sizes of its docks, as the operator left them ([window] of config.ini);
+    // the docks once the station is docked.
+    void RestoreGeometry();
+    void RestoreDocks();
     void SaveLayout();
     void DispatchFormEvent(const class TFormEvent& event);
     QTreeWidgetItem* FindNode(QWidget* form) const;

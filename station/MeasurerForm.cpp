@@ -333,8 +333,10 @@ void TMeasurerForm::RefreshModes() {
     } else {
         for (TMode& mode : Modes)
             mode.Shown = false;
-        if (MeasuringMode >= 0)
+        if (MeasuringMode >= 0 && !InterruptedByLink) {
             InterruptedByLink = true; // what was fixed so far may be half a vehicle
+            AxlesAtLinkLoss = Measurement->AxleCount;
+        }
         InfoLbl->setText(StatusText());
         target = InfoTabSheet;
         StaticTimer.stop();
@@ -422,7 +424,6 @@ int TMeasurerForm::FixWeight() const { return FixStableOnly ? Stability.Mean() :
 
 void TMeasurerForm::FixationDone(bool saveEnabled) {
     MeasuringMode = CurrentMode;
-    InterruptedByLink = false; // a weight fixed after the link came back: the operator goes on with the vehicle
     FixEnabled = false;
     UpdateFixButtons();
     FixTimer.start();
@@ -504,10 +505,14 @@ bool TMeasurerForm::SaveBtnClick() {
     // a vehicle weighed whole is complete with its one fixation; axles and bogies may stop half-way
     if (InterruptedByLink && MeasuringMode != MODE_VEHICLE) {
         const qint64 total = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
+        // axles fixed after the link came back may be numbered wrong: the vehicle may have rolled on meanwhile
+        const QString after = Measurement->AxleCount > AxlesAtLinkLoss
+                                  ? QStringLiteral(" (связь прервалась после оси %1)").arg(AxlesAtLinkLoss)
+                                  : QString();
         const QString text =
-            QStringLiteral("Связь с весами прервалась во время взвешивания: %1, всего %2 т.\n"
-                           "Остальные оси могли остаться невзвешенными. Записать измерение как есть?")
-                .arg(FixedText(), QLocale().toString(total / 1000.0, 'f', 2));
+            QStringLiteral("Связь с весами прерывалась во время взвешивания: %1%2, всего %3 т.\n"
+                           "Оси могли остаться невзвешенными или быть взвешены не по порядку. Записать измерение как есть?")
+                .arg(FixedText(), after, QLocale().toString(total / 1000.0, 'f', 2));
         if (!AskToGo(this, QMessageBox::Warning, QStringLiteral("Связь с весами прервалась"), text, "InterruptedQuestion",
                      QStringLiteral("Записать"), QStringLiteral("Не записывать")))
             return false;

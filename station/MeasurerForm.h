@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class IniFile;
@@ -132,8 +133,12 @@ public:
     TWeightStability Stability;
     bool FixStableOnly = true;
     QElapsedTimer PollClock;
-    // The scales link went down after the measurement's latest fixation: it may be half a vehicle.
+    // The time of a polled weight in monotonic milliseconds (tests give a clock of their own).
+    std::function<qint64()> Clock = [this] { return PollClock.elapsed(); };
+    // The scales link went down during the measurement: it may be half a vehicle, or axles fixed after the link
+    // came back may be numbered wrong. Kept until the measurement is saved or reset.
     bool InterruptedByLink = false;
+    int AxlesAtLinkLoss = 0; // how many axles were fixed when it went down
     TIndicatorLook ShownLook; // what the indicator showed at its latest paint
     // Open the journal entry's editor after "записать".
     bool EditAfterSave = true;

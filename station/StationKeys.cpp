@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -46,6 +47,8 @@ bool TStationKeys::ForStation(const QWidget* focus) const {
         return false; // typing goes where it is typed
     if (const auto* combo = qobject_cast<const QComboBox*>(focus); combo && combo->isEditable())
         return false;
+    if (qobject_cast<const QMenuBar*>(focus))
+        return false; // after Alt the menu bar has the keys: Esc leaves it, Space opens a menu
     for (const QWidget* widget = focus; widget; widget = widget->parentWidget())
         if (widget->property("ownKeys").toBool())
             return false;
@@ -70,44 +73,52 @@ int TStationKeys::ShiftedDigit(const QKeyEvent& key) {
     }
 }
 
-bool TStationKeys::Press(const QKeyEvent& key) {
+QAbstractButton* TStationKeys::ButtonFor(const QKeyEvent& key) const {
     const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-    const auto press = [](QAbstractButton* button) {
-        if (button->isEnabled() && button->isVisible())
-            button->click();
-        else
-            QApplication::beep(); // not now: a moving weight, the lock-out, nothing to save
-        return true;
-    };
     const int current = Station.FixPageControl->currentIndex();
     if (const int bogie = ShiftedDigit(key); bogie >= 0)
-        return current == MODE_BOGIE && press(Station.BogieButtons[size_t(bogie)]);
-    if (key.key() == Qt::Key_F2 && modifiers == Qt::NoModifier)
-        return press(Station.SaveBtn);
-    if (key.key() == Qt::Key_S && modifiers == Qt::ControlModifier)
-        return press(Station.SaveBtn);
-    if (key.key() == Qt::Key_Escape && modifiers == Qt::NoModifier) {
+        return current == MODE_BOGIE ? Station.BogieButtons[size_t(bogie)] : nullptr;
+    if ((key.key() == Qt::Key_F2 && modifiers == Qt::NoModifier) || (key.key() == Qt::Key_S && modifiers == Qt::ControlModifier))
+        return Station.SaveBtn;
+    if (modifiers != Qt::NoModifier)
+        return nullptr;
+    if (key.key() >= Qt::Key_1 && key.key() <= Qt::Key_9)
+        return current == MODE_AXLES ? Station.AxleButtons[size_t(key.key() - Qt::Key_1)] : nullptr;
+    if (key.key() == Qt::Key_Space && current == MODE_AXLE)
+        return Station.FixAxisBtn;
+    if (key.key() == Qt::Key_Space && current == MODE_VEHICLE)
+        return Station.FixVehicleBtn;
+    return nullptr;
+}
+
+bool TStationKeys::Press(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Escape && (key.modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         if (!Station.ResetBtn->isEnabled())
             return false; // nothing to reset: Esc stays whatever else it is
-        Station.ResetAsked();
+        if (!key.isAutoRepeat())
+            Station.ResetAsked();
         return true;
     }
-    if (modifiers != Qt::NoModifier)
+    QAbstractButton* button = ButtonFor(key);
+    if (!button)
         return false;
-    if (key.key() >= Qt::Key_1 && key.key() <= Qt::Key_9)
-        return current == MODE_AXLES && press(Station.AxleButtons[size_t(key.key() - Qt::Key_1)]);
-    if (key.key() == Qt::Key_Space) {
-        if (current == MODE_AXLE)
-            return press(Station.FixAxisBtn);
-        if (current == MODE_VEHICLE)
-            return press(Station.FixVehicleBtn);
+    if (key.isAutoRepeat())
+        return true; // a key held down presses once
+    if (button->isEnabled() && button->isVisible()) {
+        button->click();
+        return true;
     }
-    return false;
+    // not now (a moving weight, the lock-out, nothing to save): said with a beep where the focus is in the station;
+    // elsewhere the key stays the focused control's
+    if (!Station.isAncestorOf(QApplication::focusWidget()))
+        return false;
+    QApplication::beep();
+    return true;
 }
 
 bool TStationKeys::eventFilter(QObject* watched, QEvent* event) {
     // a key goes to the focus widget and, unused, on to its parents: the station looks at it once, at the first
-    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() && Station.isVisible()) {
         QWidget* focus = QApplication::focusWidget();
         if (watched == focus || (!focus && watched == QApplication::activeWindow())) {
             if (ForStation(focus) && Press(*static_cast<QKeyEvent*>(event)))

@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+class QAbstractButton;
 class QKeyEvent;
 class QWidget;
 class TMeasurerForm;
@@ -31,6 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The button a key presses at the station's page now; null for a key that is not the station's.
+    QAbstractButton* ButtonFor(const QKeyEvent& key) const;
     // The bogie button that Shift and a digit key name, whatever the layout put on the digit: -1 for none.
     static int ShiftedDigit(const QKeyEvent& key);
     TMeasurerForm& Station;

@@ -119,7 +119,7 @@ void TMeasurerForm::WeightPolled(bool alert, int weight) {
     WeightAlert = alert;
     CurrentWeight = weight;
     ServerNotAnswering = false;
-    Stability.Add(PollClock.elapsed(), weight);
+    Stability.Add(Clock(), weight);
     UpdateFixButtons();
     ShowWeight();
 }

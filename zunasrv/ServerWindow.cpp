@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -176,6 +177,10 @@ void TServerWindow::StartVehicle() {
     scales.Speed = SpeedEdit->value();
     scales.SwingKg = SwingEdit->value();
     scales.SwingSeconds = SettleEdit->value();
+    {
+        const QSignalBlocker quiet(WeightEdit); // the weight by hand is off the scales while the vehicle rolls
+        WeightEdit->setValue(0);
+    }
     Server.RollVehicle(vehicle, scales);
 }
 

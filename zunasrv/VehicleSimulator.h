@@ -30,11 +30,11 @@ public:
 
     // The weight on the scales when the front axle has travelled position metres past the scales' entry.
     static int WeightAt(const Vehicle& vehicle, double scalesLength, double position);
-    // What the swing adds seconds after an axle came on: an oscillation of 0.6 s whose amplitude falls to 2 % at
-    // settleSeconds, and nothing from then on.
     // The numbers of a text separated by blanks (axle loads; spacings, with a point or a comma); others are skipped.
     static QList<int> Integers(const QString& text);
     static QList<double> Reals(const QString& text);
+    // What the swing adds seconds after an axle came on: an oscillation of 0.6 s whose amplitude falls to 2 % at
+    // settleSeconds, and nothing from then on.
     static int SwingAt(int amplitudeKg, double settleSeconds, double seconds);
 
 signals:

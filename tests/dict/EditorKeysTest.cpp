@@ -131,7 +131,7 @@ TEST_P(EditorKeys, TheTractorByPartOfItsPlateProposesItsUsualTrailerDriverAndLoa
         int Load;
     };
     for (const TCase& test : {TCase{15800, LOAD_EMPTY}, TCase{16500, LOAD_EMPTY}, TCase{16501, LOAD_LOADED},
-                              TCase{13500, LOAD_EMPTY}, TCase{38000, LOAD_LOADED}}) {
+                              TCase{13500, LOAD_EMPTY}, TCase{13499, LOAD_NOT_STATED}, TCase{38000, LOAD_LOADED}}) {
         SCOPED_TRACE(test.Gross);
         Books(test.Gross);
         TVYKRecordImpl record;
@@ -145,12 +145,14 @@ TEST_P(EditorKeys, TheTractorByPartOfItsPlateProposesItsUsualTrailerDriverAndLoa
         EXPECT_EQ(record.Trailer->Id, 2);
         EXPECT_EQ(record.Driver->Id, 1);
         EXPECT_EQ(record.LoadState, test.Load);
-        EXPECT_EQ(test.Load == LOAD_EMPTY ? editor->EmptyRadio->isChecked() : editor->LoadedRadio->isChecked(), true);
+        EXPECT_EQ(editor->EmptyRadio->isChecked(), test.Load == LOAD_EMPTY);
+        EXPECT_EQ(editor->LoadedRadio->isChecked(), test.Load == LOAD_LOADED);
         EXPECT_TRUE(editor->ProposalLbl->isVisible());
         EXPECT_TRUE(editor->ProposalLbl->text().startsWith(QStringLiteral("Предложено по записи этого тягача от 03.12.2026 08:00: "
-                                                                          "прицеп, водитель, ")))
+                                                                          "прицеп, водитель")))
             << editor->ProposalLbl->text().toStdString();
-        EXPECT_EQ(Focus(), editor->DocumentEdit); // what is left is the waybill
+        // what is left: the waybill, or the load state a gross far below the tare leaves open
+        EXPECT_EQ(Focus(), test.Load == LOAD_NOT_STATED ? static_cast<QWidget*>(editor->EmptyRadio) : editor->DocumentEdit);
         record.EditFrame()->CancelBtnClick();
         EmptyTables();
     }
@@ -190,8 +192,50 @@ TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
     EXPECT_EQ(record.Tractor->Id, 1);
     EXPECT_EQ(record.Trailer->Id, 4); // the operator's trailer stays
     EXPECT_EQ(record.Driver->Id, 1);
-    EXPECT_EQ(record.LoadState, LOAD_NOT_STATED); // no empty weighing of this pair: no proposal
-    EXPECT_EQ(editor->ProposalLbl->text(), QStringLiteral("Предложено по записи этого тягача от 03.12.2026 08:00: водитель. Можно изменить."));
+    EXPECT_EQ(record.LoadState, LOAD_LOADED); // against this pair's own empty weighing, 16,000 kg
+    EXPECT_EQ(editor->ProposalLbl->text(),
+              QStringLiteral("Предложено по записи этого тягача от 03.12.2026 08:00: водитель; состояние «с грузом»: брутто "
+                             "больше тары %1 т более чем на 10 %. Можно изменить.")
+                  .arg(TVYKRecordEditForm::Tonnes(16000)));
+}
+
+// The load state follows the pair: a trailer chosen later proposes it anew against that pair's tare, until the
+// operator sets it; a search typed and left changes nothing.
+TEST_P(EditorKeys, ATrailerChosenLaterProposesTheLoadAgainstItsPair) {
+    Books(17000); // 13 % above the 15,000 of tractor 1 with trailer 2, 6 % above the 16,000 with trailer 4
+    TVYKRecordImpl record;
+    TVYKRecordEditForm* editor = OpenEntry(record);
+    ASSERT_NE(editor, nullptr);
+    Type(QStringLiteral("а12"));
+    Press(Qt::Key_Return);
+    ASSERT_EQ(record.Trailer->Id, 2);
+    EXPECT_EQ(record.LoadState, LOAD_LOADED);
+    editor->TrailerFind->setFocus();
+    Type(QStringLiteral("ее"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(record.Trailer->Id, 4);
+    EXPECT_EQ(record.LoadState, LOAD_EMPTY);
+    EXPECT_EQ(Focus(), editor->DocumentEdit);
+    editor->LoadedRadio->click(); // the operator knows better
+    editor->TrailerFind->setFocus();
+    Type(QStringLiteral("ав"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(record.Trailer->Id, 2);
+    EXPECT_EQ(record.LoadState, LOAD_LOADED);
+    EXPECT_FALSE(editor->ProposalLbl->text().contains(QStringLiteral("состояние")));
+
+    record.EditFrame()->CancelBtnClick();
+    TVYKRecordImpl again;
+    editor = OpenEntry(again);
+    ASSERT_NE(editor, nullptr);
+    Type(QStringLiteral("в12")); // typed into the search, nothing chosen
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(again.Tractor->Id, 0); // Tab moved on without choosing
+    EXPECT_FALSE(editor->TractorFind->Completer->popup()->isVisible());
+    ModalWatcher none;
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(none.Count, 0); // nothing changed: no question
+    EXPECT_FALSE(again.EditFrame()->isVisible());
 }
 
 // Tab goes through the record editor as the form reads; Enter in a single-line box moves on.

@@ -90,11 +90,11 @@ protected:
         FillBooks(Folder.Path(QStringLiteral("config/database/vyk.sqlite")));
         CopyFolder(QStringLiteral(VYK_DIST_DIR "/config/dicts"), Folder.Path(QStringLiteral("config/dicts")));
         CopyFolder(QStringLiteral(VYK_DIST_DIR "/config/reports"), Folder.Path(QStringLiteral("config/reports")));
-        // the whole vehicle on an 18 m platform, rolling at 5 m/s, standing 4 s after each axle while the
+        // the whole vehicle on an 18 m platform, rolling at 5 m/s, standing 6 s after each axle while the
         // platform swings ±300 kg and settles within 1 s; the station opens on the whole-vehicle page it was left on
         Folder.WriteFile(QStringLiteral("config/config.ini"),
                          "[zuna]\nserver=" + QByteArray(ZUNASRV_PATH) +
-                             "\nrunparam=-start --no-window --speed 5 --stop-seconds 4 --swing-kg 300 --swing-seconds 1\n"
+                             "\nrunparam=-start --no-window --speed 5 --stop-seconds 6 --swing-kg 300 --swing-seconds 1\n"
                              "[station]\nmode=1\nname=Весовая №1\n");
     }
     void TearDown() override {

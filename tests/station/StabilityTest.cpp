@@ -63,8 +63,9 @@ TEST(Stability, SeriesOfPolledWeights) {
             ms += 150;
         }
         EXPECT_EQ(stability.Stable(), series.Stable) << series.Name;
-        if (series.Stable)
+        if (series.Stable) {
             EXPECT_EQ(stability.Mean(), series.Mean) << series.Name;
+        }
     }
 }
 

@@ -220,10 +220,13 @@ TEST_P(StationKeys, TheIndicatorIsRepaintedOnlyWhenWhatItShowsChanges) {
         }
     } counter(&paints);
     Station->IndicatorPaintBox->installEventFilter(&counter);
-    const auto pollTwelveTimes = [this](int weight) {
+    qint64 now = 0; // the polls come 10 ms apart on the station's clock, whatever the machine's load
+    Station->Clock = [&now] { return now; };
+    const auto pollTwelveTimes = [&](int weight) {
         for (int i = 0; i < 12; ++i) {
             Station->WeightPolled(false, weight);
-            QTest::qWait(10);
+            now += 10;
+            QTest::qWait(5);
         }
     };
     QTest::qWait(50);
@@ -231,7 +234,7 @@ TEST_P(StationKeys, TheIndicatorIsRepaintedOnlyWhenWhatItShowsChanges) {
     pollTwelveTimes(25000);
     EXPECT_EQ(paints, 1); // the new weight, marked moving
     EXPECT_EQ(Station->IndicatorLook().Mark, 2);
-    QTest::qWait(Station->Stability.WindowMs + 50);
+    now += Station->Stability.WindowMs;
     pollTwelveTimes(25000);
     EXPECT_EQ(paints, 2); // settled: the mark changed
     EXPECT_EQ(Station->IndicatorLook().Mark, 1);
@@ -262,14 +265,23 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     EXPECT_EQ(Count(QStringLiteral("measure")), 0);
     EXPECT_EQ(Station->Measurement->AxleCount, 2);
 
-    // back, and the operator went on with the vehicle: nothing to ask
+    // back, and the operator went on with the vehicle: the vehicle may have rolled on meanwhile, so the question
+    // stays and says where the link broke
     Station->OnServerMessage(Zuna::WM_ZUNA_STATE, 1, 0);
     EXPECT_FALSE(Station->LinkPlainLbl->isVisible());
     Weigh(14500);
     Station->AxesBtnClick(1);
+    asked = AnswerWith(QStringLiteral("Записать"), [this] { Station->SaveBtn->click(); });
+    EXPECT_TRUE(asked.contains(QStringLiteral("зафиксированы оси 1–3 (связь прервалась после оси 2)"))) << asked.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("measure")), 1);
+    // a new vehicle after the save is a measurement of its own: nothing to ask
+    Weigh(6000);
+    Station->AxesBtnClick(0);
+    Weigh(13000);
+    Station->AxesBtnClick(0);
     asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
     EXPECT_TRUE(asked.isEmpty());
-    EXPECT_EQ(Count(QStringLiteral("measure")), 1);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 2);
 
     // lost again after a fixation, and saved all the same when the operator says so
     Weigh(6000);
@@ -279,7 +291,7 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     Station->OnConnectionLost();
     asked = AnswerWith(QStringLiteral("Записать"), [this] { Station->SaveBtn->click(); });
     EXPECT_FALSE(asked.isEmpty());
-    EXPECT_EQ(Count(QStringLiteral("measure")), 2);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 3);
 
     // a vehicle weighed whole is complete with its one fixation
     Station->LinkState = LINK_SERVER | LINK_SCALES;
@@ -290,5 +302,5 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     Station->OnConnectionLost();
     asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
     EXPECT_TRUE(asked.isEmpty());
-    EXPECT_EQ(Count(QStringLiteral("measure")), 3);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 4);
 }
