@@ -395,7 +395,7 @@ void TMeasurerForm::UpdateFixButtons() {
     FixAxisBtn->setEnabled(live && axles < 9);
     for (int i = 0; i < 9; ++i)
         AxleButtons[size_t(i)]->setEnabled(live && axles < 9 && i <= axles && i >= LastAxleButton &&
-                                           OnScales[size_t(i)] < CurrentWeight);
+                                           OnScales[size_t(i)] < FixWeight());
     for (int i = 0; i < 3; ++i) {
         BogieButtons[size_t(i)]->setEnabled(live && axles + i < 9);
         static_cast<TShape*>(BogieBars[size_t(i)])

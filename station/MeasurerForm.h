@@ -43,7 +43,8 @@ public:
         QString Description;
     };
 
-    // config: config.ini of the program (the [zuna], [config] and [station] keys; the mode picked is written back). mainMenu: where the "Весы" menu goes.
+    // config: config.ini of the program (the [zuna], [config] and [station] keys; the mode picked is written back).
+    // mainMenu: where the "Весы" menu goes.
     TMeasurerForm(IniFile& config, QMenuBar* mainMenu, QWidget* parent = nullptr);
     ~TMeasurerForm() override;
 
