@@ -1,0 +1,49 @@
+#pragma once
+
+#include "AxleLimits.h"
+
+#include <QList>
+#include <QString>
+
+class TVYKMeasurement;
+
+// Whether the loads of a measurement stay within the permitted ones. Every weighing the station measured is
+// checked: single axles (the axle and axle-group modes) as single axles, each bogie as a group of its axle count
+// (a bogie of one axle as a single axle), and the vehicle total (measured, or the sum of its axles) by the vehicle's
+// axle count and whether it has a trailer. A case the limits do not cover is Unknown, never Ok.
+enum class TVerdict { Ok, Over, Unknown };
+
+// Whether the vehicle pulls a trailer: at the station nobody has said yet, and the total is then measured against
+// the more lenient of the two limits, so that the station never cries overload where the rules allow the load.
+enum class TTrailer { No, Yes, NotKnown };
+
+struct TLoadCheck {
+    enum Kind { Axle, Group, Vehicle };
+    Kind What = Axle;
+    int Position = 0; // the axle's number (1–9), the bogie's (1–6); 0 for the vehicle
+    int Axles = 1;    // the axles the weight stands on
+    qint64 Weight = 0;
+    int Limit = 0;    // 0: none given for this case
+    qint64 Excess = 0; // kg above the limit after the tolerance; 0 when within
+    double ExcessPercent = 0; // of the limit
+    TVerdict Verdict = TVerdict::Unknown;
+
+    // "оси 3", "тележки 2 (2 оси)", "ТС"
+    QString Name() const;
+};
+
+struct TCompliance {
+    QList<TLoadCheck> Checks;
+    TVerdict Verdict = TVerdict::Unknown;
+    qint64 LargestExcess = 0;
+
+    // "Перегруз оси 3: +1 200 кг (12 %)", "Нагрузки в пределах допустимых", or what the limits do not cover.
+    QString VerdictText() const;
+    // The check of axle position (1–9); null when the axle was not weighed as a single axle.
+    const TLoadCheck* AxleCheck(int position) const;
+};
+
+TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer, const TAxleLimits& limits);
+
+// Kilograms with a blank between thousands: "1 200".
+QString GroupedKg(qint64 kilograms);

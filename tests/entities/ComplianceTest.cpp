@@ -1,0 +1,159 @@
+// Axle-load compliance: the limits file and the verdict on a measurement.
+#include "AxleLimits.h"
+#include "Compliance.h"
+#include "Measurement.h"
+#include "Weighing.h"
+
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString ShippedLimits() {
+    QFile file(QStringLiteral(VYK_DIST_DIR "/config/limits.ini"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// A measurement as the station makes it: axles (axle-group mode), bogies (weight, axles) or a whole vehicle.
+std::unique_ptr<TVYKMeasurementImpl> Measured(const QList<int>& axles, const QList<std::pair<int, int>>& bogies = {},
+                                              int whole = 0) {
+    auto measurement = std::make_unique<TVYKMeasurementImpl>();
+    const auto add = [&](int type, int weight, int num, int axleCount) {
+        std::unique_ptr<TVYKWeighing> weighing = std::make_unique<TVYKWeighingImpl>();
+        weighing->Type = type;
+        weighing->Weight = weight;
+        weighing->Num = num;
+        weighing->AxleCount = axleCount;
+        measurement->AddWeighing(weighing);
+    };
+    for (int i = 0; i < axles.size(); ++i)
+        add(WEIGHING_AXLE, axles[i], i + 1, 0);
+    for (int i = 0; i < bogies.size(); ++i)
+        add(WEIGHING_BOGIE, bogies[i].first, i + 1, bogies[i].second);
+    if (whole > 0)
+        add(WEIGHING_VEHICLE, whole, 0, 0);
+    return measurement;
+}
+
+} // namespace
+
+// The shipped example limits (roads of 10 t per axle) against the cases a weighbridge meets.
+TEST(Compliance, MeasurementsAgainstTheShippedLimits) {
+    const TAxleLimits shipped = TAxleLimits::Parse(ShippedLimits(), QStringLiteral("limits.ini"));
+    ASSERT_TRUE(shipped.Loaded) << shipped.Error.toStdString();
+    struct TCase {
+        const char* Name;
+        std::unique_ptr<TVYKMeasurementImpl> Measurement;
+        TTrailer Trailer;
+        double Tolerance;
+        TVerdict Verdict;
+        qint64 LargestExcess;
+        const char* Text;
+    };
+    TCase cases[] = {
+        {"a legal 5-axle road train at 40,000 kg", Measured({8000, 8000, 8000, 8000, 8000}), TTrailer::Yes, 0, TVerdict::Ok, 0,
+         "Нагрузки в пределах допустимых"},
+        {"one axle of 11,200 kg", Measured({6000, 11200, 7500}), TTrailer::No, 0, TVerdict::Over, 1200,
+         "Перегруз оси 2: +1 200 кг (12 %)"},
+        {"a three-axle group of 25,000 kg", Measured({}, {{7000, 1}, {25000, 3}}), TTrailer::Yes, 0, TVerdict::Over, 1000,
+         "Перегруз тележки 2 (3 оси): +1 000 кг (4 %)"},
+        {"a 4-axle lorry at 33,000 kg", Measured({7000, 8000, 9000, 9000}), TTrailer::No, 0, TVerdict::Over, 1000,
+         "Перегруз ТС: +1 000 кг (3 %)"},
+        {"the same lorry called a road train", Measured({7000, 8000, 9000, 9000}), TTrailer::Yes, 0, TVerdict::Over, 1000,
+         "Перегруз ТС: +1 000 кг (3 %)"},
+        {"a tolerance of 5 % takes in an excess of 3 %", Measured({7000, 8000, 9000, 9000}), TTrailer::No, 5, TVerdict::Ok, 0,
+         "Нагрузки в пределах допустимых"},
+        {"a 6-axle road train at 44,000 kg", Measured({7000, 7000, 7500, 7500, 7500, 7500}), TTrailer::Yes, 0, TVerdict::Ok, 0,
+         "Нагрузки в пределах допустимых"},
+        {"the same 6 axles without a trailer", Measured({7000, 7000, 7500, 7500, 7500, 7500}), TTrailer::No, 0, TVerdict::Over,
+         4000, "Перегруз ТС: +4 000 кг (10 %)"},
+        {"trailer not known at the station: the lenient limit", Measured({7000, 7000, 7500, 7500, 7500, 7500}),
+         TTrailer::NotKnown, 0, TVerdict::Ok, 0, "Нагрузки в пределах допустимых"},
+        {"weighed whole: the axles, and so the limit, unknown", Measured({}, {}, 41000), TTrailer::Yes, 0, TVerdict::Unknown, 0,
+         "Допустимые нагрузки заданы не для всех взвешиваний"},
+        {"a single axle weighed as a bogie of one", Measured({}, {{10500, 1}, {14000, 2}}), TTrailer::No, 0, TVerdict::Over, 500,
+         "Перегруз оси 1: +500 кг (5 %)"},
+    };
+    for (TCase& test : cases) {
+        TAxleLimits limits = shipped;
+        limits.TolerancePercent = test.Tolerance;
+        const TCompliance result = CheckCompliance(*test.Measurement, test.Trailer, limits);
+        EXPECT_EQ(result.Verdict, test.Verdict) << test.Name;
+        EXPECT_EQ(result.LargestExcess, test.LargestExcess) << test.Name;
+        EXPECT_EQ(result.VerdictText(), QString::fromUtf8(test.Text)) << test.Name;
+    }
+}
+
+// An axle count the file does not list is Unknown, not Ok; every check carries its limit and excess.
+TEST(Compliance, WhatTheFileDoesNotCoverIsUnknown) {
+    const TAxleLimits limits = TAxleLimits::Parse(QStringLiteral("[limits]\naxle=10000\n[vehicle]\n2=18000\n3=25000\n"),
+                                                  QStringLiteral("limits.ini"));
+    ASSERT_TRUE(limits.Loaded);
+    const auto lorry = Measured({6000, 7000, 7000, 7000});
+    const TCompliance result = CheckCompliance(*lorry, TTrailer::No, limits);
+    EXPECT_EQ(result.Verdict, TVerdict::Unknown);
+    ASSERT_EQ(result.Checks.size(), 5);
+    EXPECT_EQ(result.Checks[0].Verdict, TVerdict::Ok);
+    EXPECT_EQ(result.Checks[0].Limit, 10000);
+    EXPECT_EQ(result.Checks[4].What, TLoadCheck::Vehicle);
+    EXPECT_EQ(result.Checks[4].Limit, 0);
+    EXPECT_EQ(result.Checks[4].Verdict, TVerdict::Unknown);
+    // no file: nothing checked, nothing said to be in order
+    EXPECT_EQ(CheckCompliance(*lorry, TTrailer::No, TAxleLimits{}).Verdict, TVerdict::Unknown);
+    EXPECT_TRUE(CheckCompliance(*lorry, TTrailer::No, TAxleLimits{}).Checks.isEmpty());
+}
+
+TEST(AxleLimits, ADamagedFileNamesItsLineAndAMissingOneChecksNothing) {
+    struct TCase {
+        const char* Text;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"[limits]\naxle=10000\ngroup2=восемнадцать\n", "limits.ini, строка 3: «group2=восемнадцать» — нагрузка — целое число килограммов больше нуля"},
+        {"[limits]\naxle=-5\n", "limits.ini, строка 2: «axle=-5» — нагрузка — целое число килограммов больше нуля"},
+        {"; note\n[vehicle]\n12=40000\n", "limits.ini, строка 3: «12=40000» — число осей — от 2 до 9"},
+        {"[limits]\ntolerance=150\n", "limits.ini, строка 2: «tolerance=150» — допуск — число процентов от 0 до 100"},
+        {"[wheels]\n", "limits.ini, строка 1: «[wheels]» — неизвестный раздел (есть [limits], [vehicle], [road_train])"},
+        {"axle=10000\n", "limits.ini, строка 1: «axle=10000» — строка вне раздела"},
+        {"[limits]\naxle 10000\n", "limits.ini, строка 2: «axle 10000» — нужна строка вида ключ=значение"},
+        {"[limits]\nwheel=10000\n", "limits.ini, строка 2: «wheel=10000» — неизвестный ключ"},
+    };
+    for (const TCase& test : cases) {
+        const TAxleLimits limits = TAxleLimits::Parse(QString::fromUtf8(test.Text), QStringLiteral("limits.ini"));
+        EXPECT_FALSE(limits.Loaded) << test.Text;
+        EXPECT_EQ(limits.Error, QString::fromUtf8(test.Error)) << test.Text;
+    }
+    const TAxleLimits good = TAxleLimits::Parse(QStringLiteral("[limits]\ntolerance=2,5 ; for the scales\naxle=10000\n"),
+                                                QStringLiteral("limits.ini"));
+    EXPECT_TRUE(good.Loaded);
+    EXPECT_DOUBLE_EQ(good.TolerancePercent, 2.5);
+    QTemporaryDir folder;
+    const TAxleLimits missing = TAxleLimits::Read(folder.path() + QStringLiteral("/limits.ini"));
+    EXPECT_FALSE(missing.Loaded);
+    EXPECT_TRUE(missing.Error.isEmpty());
+}
+
+// The card prints the limits in force when the vehicle was weighed: each change of the file is kept with its time.
+TEST(AxleLimits, TheLimitsInForceAtAMomentAreTheOnesKeptBeforeIt) {
+    QTemporaryDir folder;
+    const QString config = folder.path() + QLatin1Char('/');
+    const auto write = [&](int axle) {
+        QFile file(config + QStringLiteral("limits.ini"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[limits]\naxle=%1\n").arg(axle).toUtf8());
+    };
+    const QDateTime monday(QDate(2026, 12, 7), QTime(8, 0)), thursday(QDate(2026, 12, 10), QTime(8, 0));
+    write(10000);
+    TAxleLimits::KeepCurrent(config, monday);
+    TAxleLimits::KeepCurrent(config, monday.addSecs(3600)); // unchanged: nothing new kept
+    write(11500);
+    TAxleLimits::KeepCurrent(config, thursday);
+    EXPECT_EQ(QDir(config + QStringLiteral("limits")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(TAxleLimits::InForceAt(config, monday.addDays(1)).Axle, 10000);
+    EXPECT_EQ(TAxleLimits::InForceAt(config, thursday.addSecs(60)).Axle, 11500);
+    EXPECT_EQ(TAxleLimits::InForceAt(config, monday.addDays(-30)).Axle, 11500); // before any kept: the file as it is
+}
