@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "IniFile.h"
+#include "Logger.h"
 #include "PaintBox.h"
 #include "Question.h"
 #include "StationKeys.h"
@@ -9,6 +10,7 @@
 #include "VYKInterfaceForm.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -259,6 +261,7 @@ void TMeasurerForm::FormCreate() {
     GradientEnd = std::clamp(Config.ReadInteger(QStringLiteral("config"), QStringLiteral("AxisGradientClrEnd"), 10000),
                              -kHeaviest, kHeaviest);
     ReadStationSettings();
+    ReadLimits();
     Measurement = std::make_unique<TVYKMeasurementImpl>();
     LinkState = ConnectServer() ? LINK_SERVER : 0;
     SetSupportedModes();
@@ -274,6 +277,19 @@ void TMeasurerForm::ReadStationSettings() {
     EditAfterSave = Config.ReadBool(section, QStringLiteral("edit_after_save"), true);
     CurrentMode = qint8(std::clamp(Config.ReadInteger(section, QStringLiteral("mode"), 0), 0, 4));
 }
+
+void TMeasurerForm::ReadLimits() {
+    const QString folder = QFileInfo(Config.FileName()).path() + QLatin1Char('/');
+    TAxleLimits::KeepCurrent(folder); // the card prints the limits in force when the vehicle was weighed
+    Limits = TAxleLimits::Read(folder + QStringLiteral("limits.ini"));
+    // a damaged file checks nothing, says why in the log, and the station weighs on
+    if (!Limits.Error.isEmpty())
+        Logger().Log("Допустимые нагрузки не проверяются: %s", Limits.Error.toUtf8().constData());
+    if (Limits.Loaded)
+        BufferPaintBox->setFixedHeight(63); // a second row under the axles for their excess
+}
+
+void TMeasurerForm::JudgeMeasurement() { Verdict = CheckCompliance(*Measurement, TTrailer::NotKnown, Limits); }
 
 void TMeasurerForm::RememberMode() {
     // the ini is the program's own file: a station without the right to write it still weighs
@@ -424,6 +440,7 @@ int TMeasurerForm::FixWeight() const { return FixStableOnly ? Stability.Mean() :
 
 void TMeasurerForm::FixationDone(bool saveEnabled) {
     MeasuringMode = CurrentMode;
+    JudgeMeasurement();
     FixEnabled = false;
     UpdateFixButtons();
     FixTimer.start();
@@ -539,6 +556,7 @@ void TMeasurerForm::ResetMeasurement() {
     Measurement->Clear();
     MeasuringMode = -1;
     InterruptedByLink = false;
+    JudgeMeasurement();
     LastAxleButton = 0;
     OnScales.fill(0);
     FixTimer.stop();

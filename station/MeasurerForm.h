@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Compliance.h"
 #include "Measurement.h"
 #include "WeightStability.h"
 #include "ZunaLink.h"
@@ -91,6 +92,7 @@ public:
         QString Figure;
         QRgb Text = 0, Background = 0;
         int Mark = 0; // 0 none, 1 stable, 2 moving
+        bool Overload = false; // the measurement in progress exceeds a permitted load
         bool operator==(const TIndicatorLook&) const = default;
     };
     TIndicatorLook IndicatorLook() const;
@@ -99,6 +101,9 @@ public:
     void PaintBuffer(QImage& image) const;
     static QString IndicatorText(int weight, bool scales);
     QColor AxleColor(int weight) const;
+    // The overloaded check an axle of the strip belongs to, null when none; first: the excess is said under it.
+    const TLoadCheck* OverloadOfAxle(int index, bool& first) const;
+    static QString ExcessText(qint64 kilograms); // "+1,2 т"
     void ResetHover();
 
     // Controls.
@@ -143,6 +148,11 @@ public:
     TIndicatorLook ShownLook; // what the indicator showed at its latest paint
     // Open the journal entry's editor after "записать".
     bool EditAfterSave = true;
+    // The permitted loads (config/limits.ini) and the verdict on the measurement in progress, judged after each
+    // fixation with the trailer not yet known; shown, never enforced.
+    TAxleLimits Limits;
+    TCompliance Verdict;
+    void JudgeMeasurement();
 
     // Weighing fields.
     qint8 CurrentMode = 0;
@@ -194,6 +204,7 @@ private:
     void FixationDone(bool saveEnabled);
     void SetGlyphColor(QToolButton* button, const QColor& color);
     void ReadStationSettings();
+    void ReadLimits();
     // A new weight or link state: repaints the indicator when what it shows changed.
     void ShowWeight();
 

@@ -74,6 +74,7 @@ TMeasurerForm::TIndicatorLook TMeasurerForm::IndicatorLook() const {
     // only a polled weight settles or swings
     if (scales && !ServerNotAnswering && StaticTimer.isActive())
         look.Mark = Stability.Stable() ? 1 : 2;
+    look.Overload = MeasuringMode >= 0 && Verdict.Verdict == TVerdict::Over;
     return look;
 }
 
@@ -102,8 +103,22 @@ void TMeasurerForm::PaintIndicator(QImage& image) const {
         painter.drawText(QPoint(kMargin, kMargin / 2 + painter.fontMetrics().ascent() + 2), mark);
         markWidth = painter.fontMetrics().horizontalAdvance(mark) + kMargin;
     }
+    if (look.Overload) {
+        // the banner at the bottom left: a load beyond the permitted, shown, not enforced
+        QFont banner = DesignFont(QStringLiteral("Arial"), 8);
+        banner.setPixelSize(std::clamp(h / 5, 10, 28));
+        banner.setBold(true);
+        painter.setFont(banner);
+        const QString text = QStringLiteral("ПЕРЕГРУЗ");
+        const QFontMetrics metrics = painter.fontMetrics();
+        const QRect box(kMargin, h - kMargin / 2 - metrics.height() - 4, metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+        painter.fillRect(box, QColor(220, 0, 0));
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, text);
+        markWidth = std::max(markWidth, box.width() + kMargin);
+    }
     painter.setFont(DesignFont(QStringLiteral("Arial"), 8));
-    // the figure never runs over the mark: it is fitted to the room beside it
+    // the figure never runs over the mark or the banner: it is fitted to the room beside them
     const int room = w - 2 * kMargin - (markWidth > 0 && markWidth < w / 2 ? markWidth : 0);
     painter.setFont(DesignFont(QStringLiteral("Arial"), FitFontSize(painter, 0, 0, room, h - 2 * kMargin, look.Figure)));
     painter.setPen(QColor(look.Text));
@@ -122,6 +137,27 @@ QColor TMeasurerForm::AxleColor(int weight) const {
     return QColor(red, 0, 0);
 }
 
+const TLoadCheck* TMeasurerForm::OverloadOfAxle(int index, bool& first) const {
+    // an axle is overloaded as a single axle, or as an axle of an overloaded bogie (said under its first axle)
+    first = true;
+    if (const TLoadCheck* axle = Verdict.AxleCheck(index + 1); axle && axle->Verdict == TVerdict::Over)
+        return axle;
+    const TVYKWeighing* weighing = Measurement->AxleWeighings[size_t(index)].get();
+    if (!weighing || Measurement->BogieCount == 0)
+        return nullptr;
+    for (const TLoadCheck& check : Verdict.Checks)
+        if (check.What == TLoadCheck::Group && check.Position == weighing->BogieIndex + 1 && check.Verdict == TVerdict::Over) {
+            const TVYKWeighing* before = index > 0 ? Measurement->AxleWeighings[size_t(index - 1)].get() : nullptr;
+            first = !before || before->BogieIndex != weighing->BogieIndex;
+            return &check;
+        }
+    return nullptr;
+}
+
+QString TMeasurerForm::ExcessText(qint64 kilograms) {
+    return QStringLiteral("+") + QLocale().toString(kilograms / 1000.0, 'f', 1) + QStringLiteral(" т");
+}
+
 void TMeasurerForm::PaintBuffer(QImage& image) const {
     const int w = image.width(), h = image.height();
     QPainter painter(&image);
@@ -130,6 +166,8 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
     painter.drawRect(0, 0, w, h);
     int x = 5, group = 0;
     const QFont labelFont = DesignFont(QStringLiteral("Small Fonts"), 7);
+    QFont excessFont = labelFont;
+    excessFont.setBold(true);
     for (int i = 0; i < std::min(Measurement->AxleCount, 9); ++i) {
         const TVYKWeighing* axle = Measurement->AxleWeighings[size_t(i)].get();
         if (!axle)
@@ -138,7 +176,9 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
             group = axle->BogieIndex;
             x += 10; // a gap before each new bogie's axles
         }
-        const QColor color = AxleColor(axle->Weight);
+        bool first = true;
+        const TLoadCheck* over = OverloadOfAxle(i, first);
+        const QColor color = over ? QColor(255, 0, 0) : AxleColor(axle->Weight);
         painter.fillRect(QRect(x, 5, 15, 32), color);
         // fuchsia is transparent: the axle colour shows through the wheels, the shaft and the hub
         QImage picture = AxlePicture;
@@ -150,19 +190,34 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
         painter.setFont(labelFont);
         painter.setPen(color);
         painter.drawText(QPoint(x + 2, 37 + painter.fontMetrics().ascent()), Tonnes(axle->Weight, 0));
+        if (over && first) {
+            painter.setFont(excessFont);
+            painter.drawText(QPoint(x + 1, 47 + painter.fontMetrics().ascent()), ExcessText(over->Excess));
+        }
         x += 15;
     }
     if (const TVYKWeighing* total = Measurement->VehicleWeighing.get()) {
+        const TLoadCheck* over = nullptr;
+        for (const TLoadCheck& check : Verdict.Checks)
+            if (check.What == TLoadCheck::Vehicle && check.Verdict == TVerdict::Over)
+                over = &check;
+        // an overloaded total leaves room for its excess under it
+        const int bottom = h - 2 * kMargin - (over ? 12 : 0);
         const QString text = Tonnes(total->Weight, 2) + QStringLiteral(" т");
         painter.setFont(DesignFont(QStringLiteral("Arial"), 8));
-        painter.setFont(
-            DesignFont(QStringLiteral("Arial"), FitFontSize(painter, x, 0, w - 2 * kMargin, h - 2 * kMargin, text)));
-        painter.setPen(Qt::black);
+        painter.setFont(DesignFont(QStringLiteral("Arial"), FitFontSize(painter, x, 0, w - 2 * kMargin, bottom, text)));
+        painter.setPen(over ? QColor(255, 0, 0) : QColor(Qt::black));
         const QFontMetrics metrics = painter.fontMetrics();
         const int textWidth = metrics.horizontalAdvance(text);
-        painter.drawText(QRect(w - textWidth - kMargin, RoundEven((h - metrics.height()) * 0.5), textWidth,
-                               metrics.height()),
-                         Qt::AlignLeft | Qt::AlignTop, text);
+        const int top = RoundEven((h - (over ? 12 : 0) - metrics.height()) * 0.5);
+        painter.drawText(QRect(w - textWidth - kMargin, top, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+        if (over) {
+            painter.setFont(excessFont);
+            const QString excess = QStringLiteral("перегруз ") + ExcessText(over->Excess);
+            painter.drawText(QPoint(w - painter.fontMetrics().horizontalAdvance(excess) - kMargin,
+                                    top + metrics.height() + painter.fontMetrics().ascent()),
+                             excess);
+        }
     }
 }
 
