@@ -53,6 +53,15 @@ QString TLoadCheck::Name() const {
     return {};
 }
 
+QString TLoadCheck::Title() const {
+    switch (What) {
+    case Axle: return QStringLiteral("Ось %1").arg(Position);
+    case Group: return QStringLiteral("Тележка %1 (%2 %3)").arg(Position).arg(Axles).arg(AxlesWord(Axles));
+    case Vehicle: return QStringLiteral("ТС");
+    }
+    return {};
+}
+
 const TLoadCheck* TCompliance::AxleCheck(int position) const {
     for (const TLoadCheck& check : Checks)
         if (check.What == TLoadCheck::Axle && check.Position == position)
@@ -73,6 +82,22 @@ QString TCompliance::VerdictText() const {
         return QStringLiteral("Нагрузки в пределах допустимых");
     return Checks.isEmpty() ? QStringLiteral("Нагрузки не проверены: допустимые нагрузки не заданы")
                             : QStringLiteral("Допустимые нагрузки заданы не для всех взвешиваний");
+}
+
+QString LoadTable(const TCompliance& compliance) {
+    if (compliance.Checks.isEmpty())
+        return {};
+    const auto row = [](const QString& name, const QString& load, const QString& limit, const QString& excess) {
+        return name.leftJustified(18) + load.rightJustified(13) + limit.rightJustified(15) + QStringLiteral("  ") + excess;
+    };
+    QStringList lines{row({}, QStringLiteral("нагрузка, кг"), QStringLiteral("допустимо, кг"), QStringLiteral("превышение"))};
+    for (const TLoadCheck& check : compliance.Checks) {
+        const QString excess = check.Verdict == TVerdict::Over
+                                   ? QStringLiteral("+%1 (%2 %)").arg(GroupedKg(check.Excess)).arg(int(std::lround(check.ExcessPercent)))
+                                   : QStringLiteral("—");
+        lines << row(check.Title(), GroupedKg(check.Weight), check.Limit > 0 ? GroupedKg(check.Limit) : QStringLiteral("—"), excess);
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer, const TAxleLimits& limits) {

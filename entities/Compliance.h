@@ -28,8 +28,10 @@ struct TLoadCheck {
     double ExcessPercent = 0; // of the limit
     TVerdict Verdict = TVerdict::Unknown;
 
-    // "оси 3", "тележки 2 (2 оси)", "ТС"
+    // "оси 3", "тележки 2 (2 оси)", "ТС": what is overloaded
     QString Name() const;
+    // "Ось 3", "Тележка 2 (2 оси)", "ТС": a row of the loads table
+    QString Title() const;
 };
 
 struct TCompliance {
@@ -44,6 +46,10 @@ struct TCompliance {
 };
 
 TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer, const TAxleLimits& limits);
+
+// The loads as a table of fixed-width lines for a monospaced memo of the card: each axle, bogie and the vehicle
+// with its load, its limit and its excess ("—" where there is none).
+QString LoadTable(const TCompliance& compliance);
 
 // Kilograms with a blank between thousands: "1 200".
 QString GroupedKg(qint64 kilograms);

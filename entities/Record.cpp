@@ -1,5 +1,7 @@
 #include "Record.h"
 
+#include "Compliance.h"
+
 #include "DictConfig.h"
 #include "Exception.h"
 #include "Reporter.h"
@@ -496,6 +498,26 @@ void TVYKRecordImpl::FillReportVariables() {
     reporter->SetVariable(QStringLiteral("ДОКУМЕНТ"), Document);
     // a driver not chosen has no name: not the blanks between empty parts
     reporter->SetVariable(QStringLiteral("ВОДИТЕЛЬ"), Driver->Id != 0 ? Driver->FullName() : QString());
+    FillLoadVariables(*reporter);
+}
+
+void TVYKRecordImpl::FillLoadVariables(IReporter& reporter) const {
+    // the limits in force when the vehicle was weighed; without any, the loads are listed with no verdict
+    const TAxleLimits limits = InterfaceForm ? TAxleLimits::InForceAt(InterfaceForm->GetConfigDir(), Measurement->TimeStamp)
+                                             : TAxleLimits{};
+    TAxleLimits listed = limits;
+    if (!listed.Loaded) {
+        listed = {};
+        listed.Loaded = true;
+    }
+    const TCompliance verdict = CheckCompliance(*Measurement, Trailer->Id != 0 ? TTrailer::Yes : TTrailer::No, listed);
+    reporter.SetVariable(QStringLiteral("НАГРУЗКИ"), LoadTable(verdict));
+    reporter.SetVariable(QStringLiteral("НАГРУЗКИ_ВЕРДИКТ"), limits.Loaded ? verdict.VerdictText() : QString());
+    reporter.SetVariable(QStringLiteral("ПЕРЕГРУЗ"), limits.Loaded ? verdict.LargestExcess : 0);
+    for (int i = 0; i < TVYKMeasurement::kMaxAxles; ++i) {
+        const TVYKWeighing* axle = Measurement->AxleWeighings[size_t(i)].get();
+        reporter.SetVariable(QStringLiteral("ОСЬ_%1").arg(i + 1), axle && i < Measurement->AxleCount ? axle->Weight : 0);
+    }
 }
 
 QString JournalPeriod(const TDictConfig& config) {

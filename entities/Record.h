@@ -65,6 +65,8 @@ public:
     void RecomputeNetto() override;
     QDateTime NewerBaseTime() override;
     void FillReportVariables() override;
+    // The card's axle loads: the table of loads, limits and excesses, the verdict, the largest excess, each axle.
+    void FillLoadVariables(class IReporter& reporter) const;
     // The journal entries whose net weight was worked out against entry id's empty weighing.
     int TareUses(int id);
     // The measurement gone: Gone; used as a tare: a Note saying by how many entries.

@@ -119,6 +119,27 @@ TEST(Vykreport, TheCardAsPdfCarriesEveryValue) {
     ExpectCardText(PdfText(pdf));
 }
 
+// The axle loads of the card: the table of loads, limits and excesses, and the verdict line.
+TEST(Vykreport, TheCardPrintsTheAxleLoadsAndTheVerdict) {
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("card.pdf"));
+    const QString table = QStringLiteral("                   нагрузка, кг  допустимо, кг  превышение\n"
+                                         "Ось 1                     6 000         10 000  —\n"
+                                         "Ось 2                    11 200         10 000  +1 200 (12 %)\n"
+                                         "ТС                       17 200         18 000  —");
+    const TRun run = Vykreport(QStringList{QStringLiteral(CARD_FRF)} + kCardValues +
+                               QStringList{QStringLiteral("НАГРУЗКИ=") + table,
+                                           QStringLiteral("НАГРУЗКИ_ВЕРДИКТ=Перегруз оси 2: +1 200 кг (12 %)"),
+                                           QStringLiteral("--config"), QStringLiteral(CONFIG_INI), QStringLiteral("--pdf"), pdf});
+    ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+    EXPECT_EQ(PdfPages(pdf), 1);
+    const QString text = PdfText(pdf);
+    ExpectCardText(text);
+    for (const char* expected : {"нагрузка, кг", "допустимо, кг", "Ось 2", "11 200", "+1 200 (12 %)", "17 200",
+                                 "Перегруз оси 2: +1 200 кг (12 %)"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " not in:\n" << text.toStdString();
+}
+
 TEST(Vykreport, TheCardLooksAsItsGoldenImage) {
     QTemporaryDir folder;
     const TRun run = Vykreport(QStringList{QStringLiteral(CARD_FRF)} + kCardValues +
