@@ -42,6 +42,8 @@ public:
     // Weight columns (kg): the view sums them over the rows shown, and a value in them that is neither a whole number
     // nor empty nor "—" marks its row damaged (shown so, left out of the totals).
     QStringList WeightFields;
+    // Columns whose filled rows a report counts, as COUNT_<field>: the journal's overloaded entries.
+    QStringList CountFields;
     // A row whose value in this column is empty is not yet completed, and shown so.
     QString IncompleteField;
     // The period the active filters cover, in words ("с 01.03.2015 по 31.03.2015"), for the title of a report.

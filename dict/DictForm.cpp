@@ -347,6 +347,13 @@ void TDictForm::MakeReport(const QString& path) {
     }
     for (int k = 0; k < Config->WeightFields.size(); ++k)
         reporter->SetVariable(QStringLiteral("TOTAL_") + Config->WeightFields[k], Rows->WeightTotal(k));
+    for (const QString& field : Config->CountFields) {
+        const int column = int(columns.indexOf(field));
+        int filled = 0;
+        for (int row = 0; column >= 0 && row < Rows->rowCount(); ++row)
+            filled += Rows->Value(row, column).toString().isEmpty() ? 0 : 1;
+        reporter->SetVariable(QStringLiteral("COUNT_") + field, filled);
+    }
     // a weight that is not a number would turn a total into nonsense: its row is left out, and the report says so
     reporter->SetVariable(QStringLiteral("DAMAGED_NOTE"),
                           Rows->DamagedCount() == 0 ? QString()
@@ -369,7 +376,7 @@ void TDictForm::MakeReport(const QString& path) {
 QList<const TFilter*> TDictForm::LocalFilters() const {
     QList<const TFilter*> local;
     for (const auto& filter : Config->Filters)
-        if (filter->IsLocalText())
+        if (filter->IsLocal())
             local.append(filter.get());
     return local;
 }

@@ -160,6 +160,12 @@ void TADOEntity::CloseQuery() {
     Current = 0;
 }
 
+void TADOEntity::AppendResultColumn(const QString& name, const std::function<QVariant(const QVariantList& row)>& value) {
+    Columns.append(name);
+    for (QVariantList& row : Result)
+        row.append(value(row));
+}
+
 void TADOEntity::TruncateResult(int rows) {
     if (rows < Result.size())
         Result.resize(std::max(rows, 0));

@@ -87,6 +87,8 @@ public:
     const QList<QVariantList>& ResultRows() const { return Result; }
     // Keeps the first rows of the result and drops the rest.
     void TruncateResult(int rows);
+    // Adds a column worked out from each row of the result (a value the database cannot give).
+    void AppendResultColumn(const QString& name, const std::function<QVariant(const QVariantList& row)>& value);
 
     int Rows = 0;
 

@@ -26,6 +26,7 @@ struct TFilter {
     QString Caption;   // menu item and bar label
     QString FieldName; // the column a text filter looks in
     bool Plate = false; // the column holds registration numbers: both sides compared as NormalisePlate makes them
+    bool NonEmpty = false; // no text to enter: a row passes when its column is not empty
     QVariant Value;    // the text or date entered on the bar
     QWidget* Bar = nullptr;        // set by the view while the filter is active
     QAction* MenuItem = nullptr;   // set by the view when it builds its menu
@@ -36,12 +37,14 @@ struct TFilter {
     // The text looked for, as Matches takes it: a view running the filter over many rows prepares it once.
     QString Needle() const { return Plate ? NormalisePlate(Value.toString()) : Value.toString(); }
     bool Matches(const QString& columnText, const QString& needle) const {
+        if (NonEmpty)
+            return !columnText.isEmpty();
         if (Plate)
             return PlateContains(columnText, needle);
         return needle.isEmpty() || columnText.contains(needle, Qt::CaseInsensitive);
     }
     // Applied by the view to the rows it holds, not by the entity's query.
-    bool IsLocalText() const { return Active && !Requery && Kind == KindText; }
+    bool IsLocal() const { return Active && !Requery && (Kind == KindText || NonEmpty); }
 };
 
 using TFilterList = std::vector<std::unique_ptr<TFilter>>;
@@ -49,7 +52,7 @@ using TFilterList = std::vector<std::unique_ptr<TFilter>>;
 // Whether a row passes every active text filter that the view applies; columnText gives the row's column by name.
 inline bool PassesLocalFilters(const TFilterList& filters, const std::function<QString(const QString&)>& columnText) {
     for (const auto& filter : filters)
-        if (filter->IsLocalText() && !filter->Passes(columnText(filter->FieldName)))
+        if (filter->IsLocal() && !filter->Passes(columnText(filter->FieldName)))
             return false;
     return true;
 }

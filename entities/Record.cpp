@@ -1,6 +1,7 @@
 #include "Record.h"
 
 #include "Compliance.h"
+#include "JournalOverload.h"
 
 #include "DictConfig.h"
 #include "Exception.h"
@@ -249,6 +250,7 @@ std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
     config->CanDelete = true;
     config->CanReport = true;
     config->WeightFields = {QStringLiteral("BRUTTO"), QStringLiteral("NETTO")};
+    config->CountFields = {kOverloadColumn};
     config->IncompleteField = QStringLiteral("LOAD_STATE");
     config->OnDescribePeriod = [config = config.get()] { return JournalPeriod(*config); };
     config->AddFilter(DateFilter("today", "за сегодня", true, TFilter::KindNone));
@@ -258,11 +260,22 @@ std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
     // the first letter of "c гос. номером" is a Latin c
     config->AddFilter(PlateFilter("тягачи c гос. номером", "TRACTOR_REGNUM"));
     config->AddFilter(PlateFilter("прицепы c гос. номером", "TRAILER_REGNUM"));
+    auto overloaded = std::make_unique<TFilter>();
+    overloaded->Name = QStringLiteral("overload");
+    overloaded->Caption = QStringLiteral("с перегрузом");
+    overloaded->Removable = true;
+    overloaded->FieldName = kOverloadColumn;
+    overloaded->NonEmpty = true;
+    overloaded->ImageIndex = 0;
+    config->AddFilter(std::move(overloaded));
     return config;
 }
 
 void TVYKRecordImpl::Refresh() {
     CloseQuery();
+    // the journal judges its entries by the limits file as it is now (a card prints those of its day)
+    JournalLimits = InterfaceForm ? TAxleLimits::Read(InterfaceForm->GetConfigDir() + QStringLiteral("limits.ini"))
+                                  : TAxleLimits{};
     TDictConfig& config = *DictConfig();
     JournalStatement = config.SQL;
     JournalParameters.clear();
@@ -318,7 +331,8 @@ void TVYKRecordImpl::OpenJournal(const QString& condition, const QString& order)
         SetParam(name, value);
     if (condition.contains(QLatin1String(":page_stamp")))
         SetParam(QStringLiteral("page_stamp"), PageStamp);
-    OpenQuery();
+    if (OpenQuery())
+        AppendOverloadColumn(*this, JournalLimits);
 }
 
 bool TVYKRecordImpl::OpenStampedPage(int rows) {

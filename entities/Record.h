@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AxleLimits.h"
 #include "Driver.h"
 #include "Measurement.h"
 #include "Vehicle.h"
@@ -90,6 +91,7 @@ private:
     void OpenJournal(const QString& condition, const QString& order);
 
     QString JournalStatement; // the configured SQL with the filters' conditions
+    TAxleLimits JournalLimits; // the current limits file, read at each refresh
     QList<std::pair<QString, QString>> JournalParameters;
     JournalPart NextPart = JournalPart::Done;
     bool FirstPage = true; // not an empty PageStamp: a damaged row's time stamp may be the empty text

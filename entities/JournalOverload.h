@@ -1,0 +1,12 @@
+#pragma once
+
+#include "AxleLimits.h"
+
+class TADOEntity;
+
+// The journal's column OVERLOAD: each entry's largest excess in kilograms over the permitted loads of the current
+// limits file, empty when there is none (or no limits file). The weighings of the rows shown are read in one query
+// per thousand entries; whether an entry has a trailer comes from its columns TRACTOR_REGNUM and TRAILER_REGNUM.
+void AppendOverloadColumn(TADOEntity& journal, const TAxleLimits& limits);
+
+inline const QString kOverloadColumn = QStringLiteral("OVERLOAD");
