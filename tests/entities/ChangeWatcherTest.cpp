@@ -20,8 +20,9 @@ protected:
         // the other station: a connection of its own to the same database
         Other = QSqlDatabase::cloneDatabase(Db, QStringLiteral("other"));
         ASSERT_TRUE(Other.open());
-        if (IsPostgres())
+        if (IsPostgres()) {
             ASSERT_TRUE(QSqlQuery(Other).exec(QStringLiteral("SET search_path TO %1").arg(Schema)));
+        }
         InsertEntry(3, QStringLiteral("2015.03.07 09:05:00"), 40000);
         Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Иван', 'Иванов', '')"));
     }
@@ -57,8 +58,9 @@ protected:
 TEST_P(Watcher, WritesOfOneStationReachTheOtherAndIdleSendsNothing) {
     TChangeWatcher watcher(QStringLiteral("other"));
     QSignalSpy changed(&watcher, &TChangeWatcher::Changed);
-    if (IsPostgres())
+    if (IsPostgres()) {
         ASSERT_TRUE(Subscribed(watcher));
+    }
     const QStringList expected = IsPostgres() ? QStringList{QStringLiteral("records")} : QStringList{};
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
         {"completed", [] {

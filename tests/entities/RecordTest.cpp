@@ -164,7 +164,7 @@ TEST_P(Record, JournalFiltersCombineOnTheTimeStamp) {
     Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/"); // the shipped journal query
     TVYKRecordImpl record;
     TDictConfig* config = record.DictConfig();
-    ASSERT_EQ(config->FilterCount(), 6);
+    ASSERT_EQ(config->FilterCount(), 7);
     EXPECT_FALSE(config->CanAdd);
     EXPECT_TRUE(config->CanEdit && config->CanDelete);
     EXPECT_EQ(config->GetFilter(4)->Caption, QStringLiteral("тягачи c гос. номером"));
@@ -390,7 +390,7 @@ TEST_P(Record, TheCardVariablesFollowTheLoadState) {
         return value;
     };
     record.FillReportVariables(); // nothing chosen yet
-    EXPECT_EQ(reporter.Variables().size(), 11u);
+    EXPECT_EQ(reporter.Variables().size(), 23u); // the card's 11, and its axle loads: the table, verdict, excess, 9 axles
     EXPECT_EQ(variable("ТИП_ЗАГРУЗКИ"), QVariant(0));
     EXPECT_EQ(variable("НЕТТО"), QVariant(-1));
     EXPECT_EQ(variable("БРУТТО"), QVariant(40000));
