@@ -1,7 +1,7 @@
 // The weighing station's costs per poll: a poll round trip (the two sends of PollWeight against zunasrv over the
 // socket until the weight is taken; goal under 1 ms at the median), with the window hidden and shown (a poll that
 // brings the weight already shown paints nothing, so the two should cost the same); the stability decision a poll
-// adds (goal under 1 % of the round trip); and one paint of the weight indicator and of the axle buffer at the
+// adds (goal under 1 % of the round trip); the axle-load verdict, made once per fixation; and one paint of the weight indicator and of the axle buffer at the
 // design size and at 1920×1080 (goal under 2 ms), so the 150 ms polling never makes the interface stutter. And the
 // worst stall of the event loop while the server hangs for three seconds with the station polling it (goal at
 // most 100 ms).
@@ -11,6 +11,7 @@
 #include "MeasurerForm.h"
 #include "PaintBox.h"
 #include "WeightStability.h"
+#include "Compliance.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -101,6 +102,32 @@ void StabilityDecision(benchmark::State& state) {
     }
 }
 
+// The axle-load verdict on a nine-axle measurement against limits like the shipped ones. The station judges once
+// per fixation and keeps the verdict; a poll only reads it.
+void ComplianceDecision(benchmark::State& state) {
+    TAxleLimits limits;
+    limits.Loaded = true;
+    limits.Axle = 10000;
+    limits.Group = {{2, 18000}, {3, 24000}};
+    for (int axles = 2; axles <= 9; ++axles) {
+        limits.Vehicle[axles] = 40000;
+        limits.RoadTrain[axles] = 44000;
+    }
+    TVYKMeasurementImpl measurement;
+    for (int i = 0; i < 9; ++i) {
+        std::unique_ptr<TVYKWeighing> axle = std::make_unique<TVYKWeighingImpl>();
+        axle->Type = WEIGHING_AXLE;
+        axle->Num = i + 1;
+        axle->Weight = 5000 + 700 * i;
+        measurement.AddWeighing(axle);
+    }
+    qint64 excess = 0;
+    for (auto _ : state) {
+        excess += CheckCompliance(measurement, TTrailer::NotKnown, limits).LargestExcess;
+        benchmark::DoNotOptimize(excess);
+    }
+}
+
 void PaintIndicator(benchmark::State& state) {
     TMeasurerForm& form = *Shared().Form;
     form.CurrentWeight = 41250;
@@ -161,6 +188,7 @@ void StallWhileServerHangs(benchmark::State& state) {
 BENCHMARK(StallWhileServerHangs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(PollRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
 BENCHMARK(StabilityDecision)->Unit(benchmark::kNanosecond);
+BENCHMARK(ComplianceDecision)->Unit(benchmark::kNanosecond);
 BENCHMARK(PaintIndicator)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PaintBuffer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
