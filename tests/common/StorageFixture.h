@@ -181,5 +181,17 @@ protected:
     QString Schema;
 };
 
+#ifdef VYK_DIST_DIR
+// A storage test whose views and reports read the configuration the program ships (dist/config).
+class ShippedConfigTest : public StorageTest {
+protected:
+    void SetUp() override {
+        StorageTest::SetUp();
+        if (!IsSkipped())
+            Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+    }
+};
+#endif
+
 #define STORAGE_TEST_SUITE(Suite)                                                                                   \
     INSTANTIATE_TEST_SUITE_P(Drivers, Suite, ::testing::ValuesIn(AvailableBackends()), BackendName)

@@ -62,13 +62,12 @@ TEST(DictColumns, TheListStopsAtTheFirstMissingOrEmptySection) {
 
 namespace {
 
-class DictView : public StorageTest {
+class DictView : public ShippedConfigTest {
 protected:
     void SetUp() override {
-        StorageTest::SetUp();
+        ShippedConfigTest::SetUp();
         if (IsSkipped())
             return;
-        Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
         Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
         const char* plates[] = {"АB123", "ab777", "Ab555", "aB900", "ВС100"};
         for (int i = 0; i < 5; ++i)

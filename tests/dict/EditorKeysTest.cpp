@@ -29,14 +29,8 @@
 
 namespace {
 
-class EditorKeys : public StorageTest {
+class EditorKeys : public ShippedConfigTest {
 protected:
-    void SetUp() override {
-        StorageTest::SetUp();
-        if (IsSkipped())
-            return;
-        Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
-    }
     // Tractor 1 (А123ВС77) pulled trailer 2 with driver 1 on its latest entry (5); it weighed empty with that
     // trailer at 15,000 kg (entry 4). Tractor 3 (В123КМ99) has no entries. Entry 9 is the new weighing.
     void Books(int newGross) {

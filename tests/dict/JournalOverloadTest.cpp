@@ -11,14 +11,8 @@
 
 namespace {
 
-class JournalOverload : public StorageTest {
+class JournalOverload : public ShippedConfigTest {
 protected:
-    void SetUp() override {
-        StorageTest::SetUp();
-        if (IsSkipped())
-            return;
-        Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
-    }
     // A measurement weighed axle by axle on 12 March 2015 at hour, with its journal row when tractor is given.
     void Weighed(int id, int hour, const QList<int>& axles, int tractor = 0, int trailer = 0) {
         const QString stamp = QStringLiteral("2015.03.12 %1:00:00").arg(hour, 2, 10, QLatin1Char('0'));
