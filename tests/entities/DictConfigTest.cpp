@@ -142,9 +142,11 @@ TEST_P(InstalledDicts, EveryViewGivesItsIdAndFilterColumns) {
         EXPECT_GE(query.record().indexOf(QStringLiteral("id")), 0) << name.toStdString();
         for (const QString& column : filterColumns)
             EXPECT_GE(query.record().indexOf(column), 0) << name.toStdString() << " " << column.toStdString();
-        for (const TDictColumn& column : columns) // the journal's overload is worked out by the program, not the query
-            if (!(name == QLatin1String("records") && column.FieldName == QLatin1String("OVERLOAD")))
+        for (const TDictColumn& column : columns) { // the journal's overload is worked out by the program, not the query
+            if (!(name == QLatin1String("records") && column.FieldName == QLatin1String("OVERLOAD"))) {
                 EXPECT_GE(query.record().indexOf(column.FieldName), 0) << name.toStdString() << " " << column.FieldName.toStdString();
+            }
+        }
     }
 }
 
