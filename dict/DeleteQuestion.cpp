@@ -1,6 +1,7 @@
 #include "DeleteQuestion.h"
 
 #include "DictModel.h"
+#include "StringTools.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -17,13 +18,6 @@ bool AskToDelete(QWidget* parent, const QString& what, const QString& note) {
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;
-}
-
-QString GroupedKilograms(qint64 kilograms) {
-    QString digits = QString::number(kilograms < 0 ? -kilograms : kilograms);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u' ');
-    return kilograms < 0 ? u'-' + digits : digits;
 }
 
 QString DescribeJournalRow(const TDictModel& rows, int row) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StringTools.h"
+
 #include <QString>
 
 class QWidget;
@@ -14,5 +16,4 @@ QString DescribeJournalRow(const TDictModel& rows, int row);
 // What a reference row names: its shown values, non-empty ones, in column order.
 QString DescribeShownRow(const TDictModel& rows, int row);
 
-// A whole number of kilograms with its thousands apart: "15 000".
-QString GroupedKilograms(qint64 kilograms);
+

@@ -22,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -348,7 +349,8 @@ void TDictForm::MakeReport(const QString& path) {
     for (int k = 0; k < Config->WeightFields.size(); ++k)
         reporter->SetVariable(QStringLiteral("TOTAL_") + Config->WeightFields[k], Rows->WeightTotal(k));
     for (const QString& field : Config->CountFields) {
-        const int column = int(columns.indexOf(field));
+        const int column = int(columns.indexOf(QRegularExpression(QStringLiteral("^%1$").arg(field),
+                                                                  QRegularExpression::CaseInsensitiveOption)));
         int filled = 0;
         for (int row = 0; column >= 0 && row < Rows->rowCount(); ++row)
             filled += Rows->Value(row, column).toString().isEmpty() ? 0 : 1;

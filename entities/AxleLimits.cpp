@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -21,22 +22,24 @@ bool Kilograms(const QString& text, int& value) {
     return true;
 }
 
-QString ReadText(const QString& path, bool& exists) {
+QString ReadText(const QString& path, bool& exists, bool* readable = nullptr) {
     QFile file(path);
     exists = file.exists();
-    if (!exists || !file.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(file.readAll());
-}
-
-// The kept versions, oldest first.
-QStringList History(const QString& configDir) {
-    QStringList names = QDir(configDir + kHistoryFolder).entryList({QStringLiteral("limits-*.ini")}, QDir::Files, QDir::Name);
-    return names;
+    const bool opened = exists && file.open(QIODevice::ReadOnly);
+    if (readable)
+        *readable = opened;
+    return opened ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QDateTime StampOf(const QString& name) {
-    return QDateTime::fromString(name.mid(7, 15), kStampFormat);
+    return name.size() == 26 ? QDateTime::fromString(name.mid(7, 15), kStampFormat) : QDateTime();
+}
+
+// The kept versions, oldest first; a file of another name there (a copy, a note) is none of them.
+QStringList History(const QString& configDir) {
+    QStringList names = QDir(configDir + kHistoryFolder).entryList({QStringLiteral("limits-*.ini")}, QDir::Files, QDir::Name);
+    names.removeIf([](const QString& name) { return !StampOf(name).isValid(); });
+    return names;
 }
 
 } // namespace
@@ -51,9 +54,13 @@ TAxleLimits TAxleLimits::Parse(const QString& text, const QString& file) {
     QString section;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = lines[i].trimmed();
+        QString line = lines[i];
+        // a comment runs from ";" or "#" to the end of the line
+        if (const qsizetype comment = line.indexOf(QRegularExpression(QStringLiteral("[;#]"))); comment >= 0)
+            line.truncate(comment);
+        line = line.trimmed();
         const int number = i + 1;
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+        if (line.isEmpty())
             continue;
         if (line.startsWith(QLatin1Char('['))) {
             if (!line.endsWith(QLatin1Char(']')))
@@ -67,15 +74,13 @@ TAxleLimits TAxleLimits::Parse(const QString& text, const QString& file) {
         if (equals <= 0)
             return fail(number, line, QStringLiteral("нужна строка вида ключ=значение"));
         const QString key = line.left(equals).trimmed().toLower();
-        QString value = line.mid(equals + 1).trimmed();
-        if (const qsizetype comment = value.indexOf(QLatin1Char(';')); comment >= 0)
-            value = value.left(comment).trimmed();
+        const QString value = line.mid(equals + 1).trimmed();
         int kilograms = 0;
         if (section == QLatin1String("limits") && key == QLatin1String("tolerance")) {
             bool ok = false;
             const double percent = QString(value).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
             if (!ok || percent < 0 || percent >= 100)
-                return fail(number, line, QStringLiteral("допуск — число процентов от 0 до 100"));
+                return fail(number, line, QStringLiteral("допуск — число процентов, не меньше 0 и меньше 100"));
             limits.TolerancePercent = percent;
             continue;
         }
@@ -102,36 +107,46 @@ TAxleLimits TAxleLimits::Parse(const QString& text, const QString& file) {
 }
 
 TAxleLimits TAxleLimits::Read(const QString& path) {
-    bool exists = false;
-    const QString text = ReadText(path, exists);
+    bool exists = false, readable = false;
+    const QString text = ReadText(path, exists, &readable);
     if (!exists)
         return {};
+    if (!readable) {
+        TAxleLimits unreadable;
+        unreadable.Error = QStringLiteral("%1: файл не читается").arg(QFileInfo(path).fileName());
+        return unreadable;
+    }
     return Parse(text, QFileInfo(path).fileName());
 }
 
 TAxleLimits TAxleLimits::InForceAt(const QString& configDir, const QDateTime& moment) {
+    const QStringList kept = History(configDir);
+    if (kept.isEmpty())
+        return Read(configDir + kFileName); // no history kept (yet): the file as it is
     QString chosen;
-    for (const QString& name : History(configDir))
-        if (StampOf(name).isValid() && StampOf(name) <= moment)
+    for (const QString& name : kept)
+        if (StampOf(name) <= moment)
             chosen = name;
     if (chosen.isEmpty())
-        return Read(configDir + kFileName);
+        return {}; // weighed before the first limits the station saw: which were in force is not known
     return Read(configDir + kHistoryFolder + QLatin1Char('/') + chosen);
 }
 
-void TAxleLimits::KeepCurrent(const QString& configDir, const QDateTime& now) {
+QString TAxleLimits::KeepCurrent(const QString& configDir, const QDateTime& now) {
     bool exists = false;
     const QString current = ReadText(configDir + kFileName, exists);
     if (!exists)
-        return;
+        return {};
     const QStringList kept = History(configDir);
     if (!kept.isEmpty()) {
         bool keptExists = false;
         if (ReadText(configDir + kHistoryFolder + QLatin1Char('/') + kept.last(), keptExists) == current)
-            return;
+            return {};
     }
     QDir().mkpath(configDir + kHistoryFolder);
     QFile copy(configDir + kHistoryFolder + QStringLiteral("/limits-") + now.toString(kStampFormat) + QStringLiteral(".ini"));
-    if (copy.open(QIODevice::WriteOnly))
-        copy.write(current.toUtf8());
+    if (!copy.open(QIODevice::WriteOnly) || copy.write(current.toUtf8()) < 0)
+        return QStringLiteral("не удалось сохранить %1: карточки напечатают допустимые нагрузки, действующие сейчас")
+            .arg(copy.fileName());
+    return {};
 }

@@ -25,10 +25,11 @@ struct TAxleLimits {
     // Reads text as the contents of file (named in the error).
     static TAxleLimits Parse(const QString& text, const QString& file);
 
-    // The limits file in force at moment: each change of config/limits.ini is kept, with the time it was first
-    // seen, in config/limits/ (limits-yyyyMMdd-HHmmss.ini); the newest kept at or before moment is the one, else
-    // the file as it is now.
+    // The limits file in force at moment: each change of config/limits.ini is kept, with the time the station first
+    // saw it (at its start), in config/limits/ (limits-yyyyMMdd-HHmmss.ini); the newest kept at or before moment is
+    // the one. Before the first kept: not known (not Loaded); nothing kept at all: the file as it is now.
     static TAxleLimits InForceAt(const QString& configDir, const QDateTime& moment);
-    // Keeps the current limits.ini in config/limits/ when it differs from the newest kept; called at start.
-    static void KeepCurrent(const QString& configDir, const QDateTime& now = QDateTime::currentDateTime());
+    // Keeps the current limits.ini in config/limits/ when it differs from the newest kept; called at start. What
+    // went wrong (a folder that cannot be written), else empty.
+    static QString KeepCurrent(const QString& configDir, const QDateTime& now = QDateTime::currentDateTime());
 };

@@ -1,7 +1,9 @@
 #include "Compliance.h"
 
 #include "Measurement.h"
+#include "StringTools.h"
 
+#include <QLocale>
 #include <algorithm>
 #include <cmath>
 
@@ -12,13 +14,22 @@ int LimitIn(const std::map<int, int>& table, int axles) {
     return found == table.end() ? 0 : found->second;
 }
 
-int VehicleLimit(const TAxleLimits& limits, int axles, TTrailer trailer) {
+int VehicleLimitOf(const TAxleLimits& limits, int axles, TTrailer trailer) {
     switch (trailer) {
     case TTrailer::No: return LimitIn(limits.Vehicle, axles);
     case TTrailer::Yes: return LimitIn(limits.RoadTrain, axles);
     case TTrailer::NotKnown: return std::max(LimitIn(limits.Vehicle, axles), LimitIn(limits.RoadTrain, axles));
     }
     return 0;
+}
+
+int VehicleLimit(const TAxleLimits& limits, int axles, TTrailer trailer, bool inProgress) {
+    if (!inProgress)
+        return VehicleLimitOf(limits, axles, trailer);
+    int lenient = 0;
+    for (int more = axles; more <= TVYKMeasurement::kMaxAxles; ++more)
+        lenient = std::max(lenient, VehicleLimitOf(limits, more, trailer));
+    return lenient;
 }
 
 void Judge(TLoadCheck& check, const TAxleLimits& limits) {
@@ -33,16 +44,15 @@ void Judge(TLoadCheck& check, const TAxleLimits& limits) {
     check.Verdict = check.Excess > 0 ? TVerdict::Over : TVerdict::Ok;
 }
 
+// An excess of a few kilograms is not 0 %.
+QString PercentText(double percent) {
+    return percent < 0.5 ? QStringLiteral("<1 %") : QStringLiteral("%1 %").arg(std::lround(percent));
+}
+
 QString AxlesWord(int axles) { return axles == 1 ? QStringLiteral("ось") : axles <= 4 ? QStringLiteral("оси") : QStringLiteral("осей"); }
 
 } // namespace
 
-QString GroupedKg(qint64 kilograms) {
-    QString digits = QString::number(kilograms < 0 ? -kilograms : kilograms);
-    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
-        digits.insert(at, u' ');
-    return kilograms < 0 ? u'-' + digits : digits;
-}
 
 QString TLoadCheck::Name() const {
     switch (What) {
@@ -73,13 +83,14 @@ QString TCompliance::VerdictText() const {
     QStringList over;
     for (const TLoadCheck& check : Checks)
         if (check.Verdict == TVerdict::Over)
-            over << QStringLiteral("%1: +%2 кг (%3 %)")
-                        .arg(check.Name(), GroupedKg(check.Excess))
-                        .arg(int(std::lround(check.ExcessPercent)));
+            over << QStringLiteral("%1: +%2 кг (%3)").arg(check.Name(), GroupedKilograms(check.Excess), PercentText(check.ExcessPercent));
+    // a tolerance granted is said: the excess is what is left after it
+    const QString tolerance = TolerancePercent > 0 ? QStringLiteral(" (допуск %1 %)").arg(QLocale().toString(TolerancePercent))
+                                                   : QString();
     if (!over.isEmpty())
-        return QStringLiteral("Перегруз ") + over.join(QStringLiteral("; перегруз "));
+        return QStringLiteral("Перегруз ") + over.join(QStringLiteral("; перегруз ")) + tolerance;
     if (Verdict == TVerdict::Ok)
-        return QStringLiteral("Нагрузки в пределах допустимых");
+        return QStringLiteral("Нагрузки в пределах допустимых") + tolerance;
     return Checks.isEmpty() ? QStringLiteral("Нагрузки не проверены: допустимые нагрузки не заданы")
                             : QStringLiteral("Допустимые нагрузки заданы не для всех взвешиваний");
 }
@@ -93,17 +104,24 @@ QString LoadTable(const TCompliance& compliance) {
     QStringList lines{row({}, QStringLiteral("нагрузка, кг"), QStringLiteral("допустимо, кг"), QStringLiteral("превышение"))};
     for (const TLoadCheck& check : compliance.Checks) {
         const QString excess = check.Verdict == TVerdict::Over
-                                   ? QStringLiteral("+%1 (%2 %)").arg(GroupedKg(check.Excess)).arg(int(std::lround(check.ExcessPercent)))
+                                   ? QStringLiteral("+%1 (%2)").arg(GroupedKilograms(check.Excess), PercentText(check.ExcessPercent))
                                    : QStringLiteral("—");
-        lines << row(check.Title(), GroupedKg(check.Weight), check.Limit > 0 ? GroupedKg(check.Limit) : QStringLiteral("—"), excess);
+        lines << row(check.Title(), GroupedKilograms(check.Weight), check.Limit > 0 ? GroupedKilograms(check.Limit) : QStringLiteral("—"), excess);
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer, const TAxleLimits& limits) {
+TTrailer TrailerOf(bool said, int trailerId) {
+    if (trailerId != 0)
+        return TTrailer::Yes;
+    return said ? TTrailer::No : TTrailer::NotKnown;
+}
+
+TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer, const TAxleLimits& limits, bool inProgress) {
     TCompliance result;
     if (!limits.Loaded)
         return result;
+    result.TolerancePercent = limits.TolerancePercent;
     if (measurement.BogieCount > 0) {
         // the axles of a bogie are shares of its weight, not weighings of their own: the bogie is checked
         int firstAxle = 1;
@@ -140,7 +158,7 @@ TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer
         check.What = TLoadCheck::Vehicle;
         check.Axles = measurement.AxleCount; // 0 when weighed whole: the axles are not known
         check.Weight = total->Weight;
-        check.Limit = check.Axles > 0 ? VehicleLimit(limits, check.Axles, trailer) : 0;
+        check.Limit = check.Axles > 0 ? VehicleLimit(limits, check.Axles, trailer, inProgress) : 0;
         Judge(check, limits);
         result.Checks.append(check);
     }

@@ -38,6 +38,7 @@ struct TCompliance {
     QList<TLoadCheck> Checks;
     TVerdict Verdict = TVerdict::Unknown;
     qint64 LargestExcess = 0;
+    double TolerancePercent = 0; // the site's, taken off every measured value before comparing
 
     // "Перегруз оси 3: +1 200 кг (12 %)", "Нагрузки в пределах допустимых", or what the limits do not cover.
     QString VerdictText() const;
@@ -45,11 +46,15 @@ struct TCompliance {
     const TLoadCheck* AxleCheck(int position) const;
 };
 
-TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer, const TAxleLimits& limits);
+// inProgress: more axles may still come (the station, mid-vehicle): the total is compared with the most lenient
+// limit of this axle count or more, so that a legal vehicle is never called overloaded half-way.
+TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer, const TAxleLimits& limits,
+                            bool inProgress = false);
+
+// Whether an entry has a trailer: one named; none, where the entry has been completed (or its tractor chosen)
+// without one; not known while nothing has been said.
+TTrailer TrailerOf(bool said, int trailerId);
 
 // The loads as a table of fixed-width lines for a monospaced memo of the card: each axle, bogie and the vehicle
 // with its load, its limit and its excess ("—" where there is none).
 QString LoadTable(const TCompliance& compliance);
-
-// Kilograms with a blank between thousands: "1 200".
-QString GroupedKg(qint64 kilograms);

@@ -19,22 +19,33 @@ int ColumnOf(const QStringList& columns, const char* name) {
 
 // The measurements of ids, as far as a compliance check needs them: counts and weighings in their places (the
 // first stored of two for one place wins, as a load does).
-QHash<int, std::shared_ptr<TVYKMeasurementImpl>> Measurements(const QList<int>& ids) {
-    QHash<int, std::shared_ptr<TVYKMeasurementImpl>> found;
+struct TJudged {
+    std::shared_ptr<TVYKMeasurementImpl> Measurement;
+    TTrailer Trailer = TTrailer::NotKnown;
+};
+
+QHash<int, TJudged> Measurements(const QList<int>& ids) {
+    QHash<int, TJudged> found;
     for (qsizetype first = 0; first < ids.size(); first += 1000) {
         QStringList chunk;
         for (qsizetype i = first; i < std::min(first + 1000, ids.size()); ++i)
             chunk.append(QString::number(ids[i]));
         TADOEntity query;
         query.SetSQL(QStringLiteral("select w.msr_id as msr_id, w.type as type, w.num as num, w.axes_cnt as axes_cnt, "
-                                    "w.weight as weight, m.axes_cnt as m_axes, m.bogies_cnt as m_bogies from weighs w join "
-                                    "measure m on m.id = w.msr_id where w.msr_id in (%1) order by w.id")
+                                    "w.weight as weight, m.axes_cnt as m_axes, m.bogies_cnt as m_bogies, r.id as record_id, "
+                                    "r.tractor_id as tractor_id, r.trailer_id as trailer_id from weighs w join measure m "
+                                    "on m.id = w.msr_id left join records r on r.id = w.msr_id where w.msr_id in (%1) "
+                                    "order by w.id")
                          .arg(chunk.join(QLatin1Char(','))));
         if (!query.OpenQuery())
             return found; // reported: the column stays empty
         for (; !query.Eof(); query.Next()) {
-            auto& measurement = found[query.GetInt(QStringLiteral("msr_id"))];
+            TJudged& judged = found[query.GetInt(QStringLiteral("msr_id"))];
+            auto& measurement = judged.Measurement;
             if (!measurement) {
+                // as the card decides it: a trailer named, none in a completed entry, not known before
+                judged.Trailer = TrailerOf(query.GetInt(QStringLiteral("record_id")) != 0 || query.GetInt(QStringLiteral("tractor_id")) != 0,
+                                           query.GetInt(QStringLiteral("trailer_id")));
                 measurement = std::make_shared<TVYKMeasurementImpl>();
                 measurement->AxleCount = std::clamp(query.GetInt(QStringLiteral("m_axes")), 0, TVYKMeasurement::kMaxAxles);
                 measurement->BogieCount = std::clamp(query.GetInt(QStringLiteral("m_bogies")), 0, TVYKMeasurement::kMaxBogies);
@@ -71,17 +82,12 @@ void AppendOverloadColumn(TADOEntity& journal, const TAxleLimits& limits) {
     QList<int> ids;
     for (const QVariantList& row : journal.ResultRows())
         ids.append(row.value(id).toInt());
-    const QHash<int, std::shared_ptr<TVYKMeasurementImpl>> measured = Measurements(ids);
-    const int tractor = ColumnOf(columns, "TRACTOR_REGNUM"), trailer = ColumnOf(columns, "TRAILER_REGNUM");
+    const QHash<int, TJudged> measured = Measurements(ids);
     journal.AppendResultColumn(kOverloadColumn, [&](const QVariantList& row) -> QVariant {
         const auto found = measured.constFind(row.value(id).toInt());
         if (found == measured.constEnd())
             return {};
-        // a trailer named: a road train; a tractor named alone: none; nothing named yet: not known
-        const bool withTrailer = trailer >= 0 && !row.value(trailer).toString().isEmpty();
-        const bool tractorAlone = tractor >= 0 && !row.value(tractor).toString().isEmpty();
-        const TCompliance verdict = CheckCompliance(
-            **found, withTrailer ? TTrailer::Yes : tractorAlone ? TTrailer::No : TTrailer::NotKnown, limits);
+        const TCompliance verdict = CheckCompliance(*found->Measurement, found->Trailer, limits);
         return verdict.Verdict == TVerdict::Over ? QVariant(verdict.LargestExcess) : QVariant();
     });
 }

@@ -516,7 +516,7 @@ void TVYKRecordImpl::FillReportVariables() {
 }
 
 void TVYKRecordImpl::FillLoadVariables(IReporter& reporter) const {
-    // the limits in force when the vehicle was weighed; without any, the loads are listed with no verdict
+    // the limits in force when the vehicle was weighed
     const TAxleLimits limits = InterfaceForm ? TAxleLimits::InForceAt(InterfaceForm->GetConfigDir(), Measurement->TimeStamp)
                                              : TAxleLimits{};
     TAxleLimits listed = limits;
@@ -524,8 +524,9 @@ void TVYKRecordImpl::FillLoadVariables(IReporter& reporter) const {
         listed = {};
         listed.Loaded = true;
     }
-    const TCompliance verdict = CheckCompliance(*Measurement, Trailer->Id != 0 ? TTrailer::Yes : TTrailer::No, listed);
-    reporter.SetVariable(QStringLiteral("НАГРУЗКИ"), LoadTable(verdict));
+    const TCompliance verdict = CheckCompliance(*Measurement, TrailerOf(Stored || Tractor->Id != 0, Trailer->Id), listed);
+    // without limits the card shows nothing of them, as the station and the journal do
+    reporter.SetVariable(QStringLiteral("НАГРУЗКИ"), limits.Loaded ? LoadTable(verdict) : QString());
     reporter.SetVariable(QStringLiteral("НАГРУЗКИ_ВЕРДИКТ"), limits.Loaded ? verdict.VerdictText() : QString());
     reporter.SetVariable(QStringLiteral("ПЕРЕГРУЗ"), limits.Loaded ? verdict.LargestExcess : 0);
     for (int i = 0; i < TVYKMeasurement::kMaxAxles; ++i) {

@@ -280,7 +280,9 @@ void TMeasurerForm::ReadStationSettings() {
 
 void TMeasurerForm::ReadLimits() {
     const QString folder = QFileInfo(Config.FileName()).path() + QLatin1Char('/');
-    TAxleLimits::KeepCurrent(folder); // the card prints the limits in force when the vehicle was weighed
+    // the card prints the limits in force when the vehicle was weighed
+    if (const QString failed = TAxleLimits::KeepCurrent(folder); !failed.isEmpty())
+        Logger().Log("%s", failed.toUtf8().constData());
     Limits = TAxleLimits::Read(folder + QStringLiteral("limits.ini"));
     // a damaged file checks nothing, says why in the log, and the station weighs on
     if (!Limits.Error.isEmpty())
@@ -289,7 +291,9 @@ void TMeasurerForm::ReadLimits() {
         BufferPaintBox->setFixedHeight(63); // a second row under the axles for their excess
 }
 
-void TMeasurerForm::JudgeMeasurement() { Verdict = CheckCompliance(*Measurement, TTrailer::NotKnown, Limits); }
+void TMeasurerForm::JudgeMeasurement() {
+    Verdict = CheckCompliance(*Measurement, TTrailer::NotKnown, Limits, Measurement->Type != WEIGHING_VEHICLE);
+}
 
 void TMeasurerForm::RememberMode() {
     // the ini is the program's own file: a station without the right to write it still weighs

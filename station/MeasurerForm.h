@@ -103,7 +103,7 @@ public:
     QColor AxleColor(int weight) const;
     // The overloaded check an axle of the strip belongs to, null when none; first: the excess is said under it.
     const TLoadCheck* OverloadOfAxle(int index, bool& first) const;
-    static QString ExcessText(qint64 kilograms); // "+1,2 т"
+    static QString ExcessText(qint64 kilograms, bool unit = true); // "+1,2 т", rounded up
     void ResetHover();
 
     // Controls.

@@ -154,8 +154,10 @@ const TLoadCheck* TMeasurerForm::OverloadOfAxle(int index, bool& first) const {
     return nullptr;
 }
 
-QString TMeasurerForm::ExcessText(qint64 kilograms) {
-    return QStringLiteral("+") + QLocale().toString(kilograms / 1000.0, 'f', 1) + QStringLiteral(" т");
+QString TMeasurerForm::ExcessText(qint64 kilograms, bool unit) {
+    // rounded up to the hundred kilograms: an excess is never shown as none
+    const double tonnes = std::ceil(double(kilograms) / 100.0) / 10.0;
+    return QStringLiteral("+") + QLocale().toString(tonnes, 'f', 1) + (unit ? QStringLiteral(" т") : QString());
 }
 
 void TMeasurerForm::PaintBuffer(QImage& image) const {
@@ -187,12 +189,20 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
                 if ((picture.pixel(px, py) & 0xFFFFFF) == 0xFF00FF)
                     picture.setPixel(px, py, color.rgb());
         painter.drawImage(x, 5, picture);
+        if (over) { // a frame of its own: pure red alone is also the colour of a heavy legal axle
+            painter.setPen(QPen(QColor(128, 0, 0), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRect(x, 5, 15, 32).adjusted(1, 1, -1, -1));
+        }
         painter.setFont(labelFont);
         painter.setPen(color);
         painter.drawText(QPoint(x + 2, 37 + painter.fontMetrics().ascent()), Tonnes(axle->Weight, 0));
         if (over && first) {
+            // the unit only where the next axle leaves room for it
+            bool nextFirst = false;
+            const bool nextSaid = i + 1 < Measurement->AxleCount && OverloadOfAxle(i + 1, nextFirst) && nextFirst;
             painter.setFont(excessFont);
-            painter.drawText(QPoint(x + 1, 47 + painter.fontMetrics().ascent()), ExcessText(over->Excess));
+            painter.drawText(QPoint(x + 1, 47 + painter.fontMetrics().ascent()), ExcessText(over->Excess, !nextSaid));
         }
         x += 15;
     }

@@ -116,3 +116,10 @@ QString CurrencyToStr(double value, const QString& format) {
     }
     return result;
 }
+
+QString GroupedKilograms(qint64 kilograms) {
+    QString digits = QString::number(kilograms < 0 ? -kilograms : kilograms);
+    for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+        digits.insert(at, u' ');
+    return kilograms < 0 ? u'-' + digits : digits;
+}

@@ -17,3 +17,6 @@ QString TriadToStr(int number, int& form, bool feminine);
 // Any other "%x" stays as it is; a "%" at the very end is dropped. Words come with one leading space and single
 // spaces between them. Values from 0 to below one trillion are written; others give an empty text.
 QString CurrencyToStr(double value, const QString& format);
+
+// Kilograms with a blank between thousands: "1 200", "-40 000".
+QString GroupedKilograms(qint64 kilograms);

@@ -529,11 +529,12 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString(); // the titles, three rows, the end of the last line
     const auto cells = [&lines](int line) { return lines[line].split(u';'); };
     EXPECT_EQ(cells(0), QString::fromUtf8("\"Дата\";\"Время\";\"Тягач\";\"Прицеп\";\"Водитель\";\"№ документа\";\"Груз\";"
-                                          "\"Брутто, кг\";\"Нетто, кг\";").split(u';'));
-    EXPECT_EQ(cells(1), QString::fromUtf8("\"04.03.2015\";\"10:00:00\";\"\";\"\";\" \";\"\";\"\";\"40000\";\"\";").split(u';'));
-    EXPECT_EQ(cells(2), QString::fromUtf8("\"03.03.2015\";\"10:00:00\";\"АB123\";\"\";\" \";\"\";\"без груза\";\"30000\";\"0\";").split(u';'));
+                                          "\"Брутто, кг\";\"Нетто, кг\";\"Перегруз, кг\";").split(u';'));
+    // weighed whole: no overload can be said
+    EXPECT_EQ(cells(1), QString::fromUtf8("\"04.03.2015\";\"10:00:00\";\"\";\"\";\" \";\"\";\"\";\"40000\";\"\";\"\";").split(u';'));
+    EXPECT_EQ(cells(2), QString::fromUtf8("\"03.03.2015\";\"10:00:00\";\"АB123\";\"\";\" \";\"\";\"без груза\";\"30000\";\"0\";\"\";").split(u';'));
     // loaded without an empty weighing to subtract: no net weight, not 0
-    EXPECT_EQ(cells(3), QString::fromUtf8("\"02.03.2015\";\"10:00:00\";\"Ab555\";\"ab777\";\" \";\"\";\"с грузом\";\"20000\";\"—\";").split(u';'));
+    EXPECT_EQ(cells(3), QString::fromUtf8("\"02.03.2015\";\"10:00:00\";\"Ab555\";\"ab777\";\" \";\"\";\"с грузом\";\"20000\";\"—\";\"\";").split(u';'));
     EXPECT_TRUE(lines[4].isEmpty());
 
     // the printed list of the same rows, narrowed by a plate typed into the filter

@@ -69,7 +69,11 @@ TEST(Compliance, MeasurementsAgainstTheShippedLimits) {
         {"the same lorry called a road train", Measured({7000, 8000, 9000, 9000}), TTrailer::Yes, 0, TVerdict::Over, 1000,
          "Перегруз ТС: +1 000 кг (3 %)"},
         {"a tolerance of 5 % takes in an excess of 3 %", Measured({7000, 8000, 9000, 9000}), TTrailer::No, 5, TVerdict::Ok, 0,
-         "Нагрузки в пределах допустимых"},
+         "Нагрузки в пределах допустимых (допуск 5 %)"},
+        {"a tolerance of 5 % leaves some of an excess of 12 %", Measured({6000, 11200, 7500}), TTrailer::No, 5, TVerdict::Over,
+         640, "Перегруз оси 2: +640 кг (6 %) (допуск 5 %)"},
+        {"a few kilograms over", Measured({6000, 10030, 7500}), TTrailer::No, 0, TVerdict::Over, 30,
+         "Перегруз оси 2: +30 кг (<1 %)"},
         {"a 6-axle road train at 44,000 kg", Measured({7000, 7000, 7500, 7500, 7500, 7500}), TTrailer::Yes, 0, TVerdict::Ok, 0,
          "Нагрузки в пределах допустимых"},
         {"the same 6 axles without a trailer", Measured({7000, 7000, 7500, 7500, 7500, 7500}), TTrailer::No, 0, TVerdict::Over,
@@ -89,6 +93,19 @@ TEST(Compliance, MeasurementsAgainstTheShippedLimits) {
         EXPECT_EQ(result.LargestExcess, test.LargestExcess) << test.Name;
         EXPECT_EQ(result.VerdictText(), QString::fromUtf8(test.Text)) << test.Name;
     }
+}
+
+// Half-way through a vehicle the station compares the total with the most lenient limit of this axle count or more:
+// a legal 6-axle road train of 44 t is not overloaded after its third axle; the same three axles as a whole vehicle
+// are.
+TEST(Compliance, AVehicleHalfWayIsNotCalledOverloaded) {
+    const TAxleLimits shipped = TAxleLimits::Parse(ShippedLimits(), QStringLiteral("limits.ini"));
+    const auto firstThree = Measured({7500, 9500, 9500});
+    EXPECT_EQ(CheckCompliance(*firstThree, TTrailer::NotKnown, shipped, true).Verdict, TVerdict::Ok);
+    EXPECT_EQ(CheckCompliance(*firstThree, TTrailer::NotKnown, shipped, false).Verdict, TVerdict::Over);
+    const auto heavyAxle = Measured({7500, 10500});
+    EXPECT_EQ(CheckCompliance(*heavyAxle, TTrailer::NotKnown, shipped, true).VerdictText(),
+              QStringLiteral("Перегруз оси 2: +500 кг (5 %)")); // an axle is over whatever comes after it
 }
 
 // An axle count the file does not list is Unknown, not Ok; every check carries its limit and excess.
@@ -119,7 +136,7 @@ TEST(AxleLimits, ADamagedFileNamesItsLineAndAMissingOneChecksNothing) {
         {"[limits]\naxle=10000\ngroup2=восемнадцать\n", "limits.ini, строка 3: «group2=восемнадцать» — нагрузка — целое число килограммов больше нуля"},
         {"[limits]\naxle=-5\n", "limits.ini, строка 2: «axle=-5» — нагрузка — целое число килограммов больше нуля"},
         {"; note\n[vehicle]\n12=40000\n", "limits.ini, строка 3: «12=40000» — число осей — от 2 до 9"},
-        {"[limits]\ntolerance=150\n", "limits.ini, строка 2: «tolerance=150» — допуск — число процентов от 0 до 100"},
+        {"[limits]\ntolerance=150\n", "limits.ini, строка 2: «tolerance=150» — допуск — число процентов, не меньше 0 и меньше 100"},
         {"[wheels]\n", "limits.ini, строка 1: «[wheels]» — неизвестный раздел (есть [limits], [vehicle], [road_train])"},
         {"axle=10000\n", "limits.ini, строка 1: «axle=10000» — строка вне раздела"},
         {"[limits]\naxle 10000\n", "limits.ini, строка 2: «axle 10000» — нужна строка вида ключ=значение"},
@@ -130,10 +147,13 @@ TEST(AxleLimits, ADamagedFileNamesItsLineAndAMissingOneChecksNothing) {
         EXPECT_FALSE(limits.Loaded) << test.Text;
         EXPECT_EQ(limits.Error, QString::fromUtf8(test.Error)) << test.Text;
     }
-    const TAxleLimits good = TAxleLimits::Parse(QStringLiteral("[limits]\ntolerance=2,5 ; for the scales\naxle=10000\n"),
-                                                QStringLiteral("limits.ini"));
-    EXPECT_TRUE(good.Loaded);
+    // comments after a value or a section, as the README's example has them
+    const TAxleLimits good = TAxleLimits::Parse(
+        QStringLiteral("[limits]\ntolerance=2,5 ; for the scales\naxle=10000 # a single axle\n[vehicle]   ; alone\n2=18000\n"),
+        QStringLiteral("limits.ini"));
+    EXPECT_TRUE(good.Loaded) << good.Error.toStdString();
     EXPECT_DOUBLE_EQ(good.TolerancePercent, 2.5);
+    EXPECT_EQ(good.Vehicle.at(2), 18000);
     QTemporaryDir folder;
     const TAxleLimits missing = TAxleLimits::Read(folder.path() + QStringLiteral("/limits.ini"));
     EXPECT_FALSE(missing.Loaded);
@@ -158,7 +178,13 @@ TEST(AxleLimits, TheLimitsInForceAtAMomentAreTheOnesKeptBeforeIt) {
     EXPECT_EQ(QDir(config + QStringLiteral("limits")).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(TAxleLimits::InForceAt(config, monday.addDays(1)).Axle, 10000);
     EXPECT_EQ(TAxleLimits::InForceAt(config, thursday.addSecs(60)).Axle, 11500);
-    EXPECT_EQ(TAxleLimits::InForceAt(config, monday.addDays(-30)).Axle, 11500); // before any kept: the file as it is
+    // before the first kept: which limits were in force is not known
+    EXPECT_FALSE(TAxleLimits::InForceAt(config, monday.addDays(-30)).Loaded);
+    // a copy of another name in the folder is no version, and makes no new one at every start
+    QFile::copy(config + QStringLiteral("limits.ini"), config + QStringLiteral("limits/limits-backup.ini"));
+    TAxleLimits::KeepCurrent(config, thursday.addDays(1));
+    EXPECT_EQ(QDir(config + QStringLiteral("limits")).entryList(QDir::Files).size(), 3);
+    EXPECT_EQ(TAxleLimits::InForceAt(config, thursday.addDays(2)).Axle, 11500);
 }
 
 namespace {
@@ -206,10 +232,9 @@ TEST_P(CardLoads, TheCardCarriesTheAxleLoadsAgainstTheLimitsOfTheDay) {
     TVYKRecordImpl record;
     ASSERT_TRUE(record.Load(10));
 
-    record.FillReportVariables(); // no limits file: the loads, no verdict
+    record.FillReportVariables(); // no limits file: no table, no verdict, the axles all the same
     EXPECT_EQ(Variable(reporter, "НАГРУЗКИ_ВЕРДИКТ"), QString());
-    EXPECT_TRUE(Variable(reporter, "НАГРУЗКИ").contains(QStringLiteral("Ось 2                    11 200              —  —")))
-        << Variable(reporter, "НАГРУЗКИ").toStdString();
+    EXPECT_EQ(Variable(reporter, "НАГРУЗКИ"), QString());
     EXPECT_EQ(Variable(reporter, "ОСЬ_2"), QStringLiteral("11200"));
     EXPECT_EQ(Variable(reporter, "ОСЬ_4"), QStringLiteral("0"));
 

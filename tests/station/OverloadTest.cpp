@@ -54,17 +54,23 @@ TEST_P(Overload, TheOverloadedAxleIsRedWithItsExcessAndTheIndicatorSaysSo) {
     Prepare(true, false, true);
     ASSERT_TRUE(Station->Limits.Loaded);
     EXPECT_EQ(Station->BufferPaintBox->height(), 63); // a row for the excess under the axles
+    Station->GradientBegin = 19000; // no axle here is red by its weight alone: only an overload makes it red
+    Station->GradientEnd = 20000;
     FixAxles({6000, 11200, 7000});
     EXPECT_EQ(Station->Verdict.Verdict, TVerdict::Over);
     EXPECT_EQ(Station->Verdict.VerdictText(), QStringLiteral("Перегруз оси 2: +1 200 кг (12 %)"));
     EXPECT_EQ(TMeasurerForm::ExcessText(1200), QStringLiteral("+1,2 т"));
+    EXPECT_EQ(TMeasurerForm::ExcessText(30), QStringLiteral("+0,1 т")); // never "+0,0"
+    EXPECT_EQ(TMeasurerForm::ExcessText(1201, false), QStringLiteral("+1,3"));
 
     const QImage strip = Strip();
     const QColor red(255, 0, 0);
-    // axle 1 (x 5–19) is dark, axle 2 (x 20–34) pure red, and only under axle 2 is there red text in the second row
+    // axle 1 (x 5–19) is dark, axle 2 (x 20–34) pure red in its dark frame, and only under axle 2 is there red text
+    // in the second row
     EXPECT_EQ(Pixels(strip, QRect(5, 5, 15, 32), red), 0);
     EXPECT_GT(Pixels(strip, QRect(20, 5, 15, 32), red), 100);
-    EXPECT_GT(Pixels(strip, QRect(20, 47, 30, 12), red), 5);
+    EXPECT_GT(Pixels(strip, QRect(20, 5, 15, 32), QColor(128, 0, 0)), 40);
+    EXPECT_GT(Pixels(strip, QRect(20, 49, 30, 10), red), 5);
     EXPECT_EQ(Pixels(strip, QRect(5, 47, 14, 12), red), 0);
 
     EXPECT_TRUE(Station->IndicatorLook().Overload);
