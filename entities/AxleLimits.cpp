@@ -129,15 +129,19 @@ TAxleLimits TAxleLimits::InForceAt(const QString& configDir, const QDateTime& mo
             chosen = name;
     if (chosen.isEmpty())
         return {}; // weighed before the first limits the station saw: which were in force is not known
-    return Read(configDir + kHistoryFolder + QLatin1Char('/') + chosen);
+    const QString path = configDir + kHistoryFolder + QLatin1Char('/') + chosen;
+    if (QFileInfo(path).size() == 0)
+        return {}; // kept empty: the file had been taken away, no limits were in force
+    return Read(path);
 }
 
 QString TAxleLimits::KeepCurrent(const QString& configDir, const QDateTime& now) {
     bool exists = false;
     const QString current = ReadText(configDir + kFileName, exists);
-    if (!exists)
-        return {};
     const QStringList kept = History(configDir);
+    // a file taken away is kept as an empty version: weighings from then on were checked against nothing
+    if (!exists && (kept.isEmpty() || QFileInfo(configDir + kHistoryFolder + QLatin1Char('/') + kept.last()).size() == 0))
+        return {};
     if (!kept.isEmpty()) {
         bool keptExists = false;
         if (ReadText(configDir + kHistoryFolder + QLatin1Char('/') + kept.last(), keptExists) == current)

@@ -117,47 +117,64 @@ TTrailer TrailerOf(bool said, int trailerId) {
     return said ? TTrailer::No : TTrailer::NotKnown;
 }
 
+TMeasuredLoads TMeasuredLoads::Of(const TVYKMeasurement& measurement) {
+    TMeasuredLoads loads;
+    loads.AxleCount = std::clamp(measurement.AxleCount, 0, TVYKMeasurement::kMaxAxles);
+    loads.BogieCount = std::clamp(measurement.BogieCount, 0, TVYKMeasurement::kMaxBogies);
+    for (size_t i = 0; i < loads.Axles.size(); ++i)
+        if (const TVYKWeighing* axle = measurement.AxleWeighings[i].get())
+            loads.Axles[i] = axle->Weight;
+    for (size_t i = 0; i < loads.Bogies.size(); ++i)
+        if (const TVYKWeighing* bogie = measurement.BogieWeighings[i].get())
+            loads.Bogies[i] = {bogie->Weight, bogie->AxleCount};
+    loads.Total = measurement.VehicleWeighing ? measurement.VehicleWeighing->Weight : 0;
+    return loads;
+}
+
 TCompliance CheckCompliance(const TVYKMeasurement& measurement, TTrailer trailer, const TAxleLimits& limits, bool inProgress) {
+    return CheckCompliance(TMeasuredLoads::Of(measurement), trailer, limits, inProgress);
+}
+
+TCompliance CheckCompliance(const TMeasuredLoads& loads, TTrailer trailer, const TAxleLimits& limits, bool inProgress) {
     TCompliance result;
     if (!limits.Loaded)
         return result;
     result.TolerancePercent = limits.TolerancePercent;
-    if (measurement.BogieCount > 0) {
+    if (loads.BogieCount > 0) {
         // the axles of a bogie are shares of its weight, not weighings of their own: the bogie is checked
         int firstAxle = 1;
-        for (int i = 0; i < measurement.BogieCount && i < TVYKMeasurement::kMaxBogies; ++i) {
-            const TVYKWeighing* bogie = measurement.BogieWeighings[size_t(i)].get();
-            if (!bogie)
+        for (int i = 0; i < loads.BogieCount; ++i) {
+            const auto [weight, axles] = loads.Bogies[size_t(i)];
+            if (weight == 0)
                 continue;
             TLoadCheck check;
-            const bool single = bogie->AxleCount == 1;
+            const bool single = axles == 1;
             check.What = single ? TLoadCheck::Axle : TLoadCheck::Group;
             check.Position = single ? firstAxle : i + 1; // a single axle is named by its axle number
-            check.Axles = bogie->AxleCount;
-            check.Weight = bogie->Weight;
-            check.Limit = single ? limits.Axle : LimitIn(limits.Group, bogie->AxleCount);
+            check.Axles = axles;
+            check.Weight = weight;
+            check.Limit = single ? limits.Axle : LimitIn(limits.Group, axles);
             Judge(check, limits);
             result.Checks.append(check);
-            firstAxle += std::max(bogie->AxleCount, 1);
+            firstAxle += std::max(axles, 1);
         }
     } else {
-        for (int i = 0; i < measurement.AxleCount && i < TVYKMeasurement::kMaxAxles; ++i) {
-            const TVYKWeighing* axle = measurement.AxleWeighings[size_t(i)].get();
-            if (!axle)
+        for (int i = 0; i < loads.AxleCount; ++i) {
+            if (loads.Axles[size_t(i)] == 0)
                 continue;
             TLoadCheck check;
             check.Position = i + 1;
-            check.Weight = axle->Weight;
+            check.Weight = loads.Axles[size_t(i)];
             check.Limit = limits.Axle;
             Judge(check, limits);
             result.Checks.append(check);
         }
     }
-    if (const TVYKWeighing* total = measurement.VehicleWeighing.get(); total && total->Weight > 0) {
+    if (loads.Total > 0) {
         TLoadCheck check;
         check.What = TLoadCheck::Vehicle;
-        check.Axles = measurement.AxleCount; // 0 when weighed whole: the axles are not known
-        check.Weight = total->Weight;
+        check.Axles = loads.AxleCount; // 0 when weighed whole: the axles are not known
+        check.Weight = loads.Total;
         check.Limit = check.Axles > 0 ? VehicleLimit(limits, check.Axles, trailer, inProgress) : 0;
         Judge(check, limits);
         result.Checks.append(check);

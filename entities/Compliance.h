@@ -3,6 +3,8 @@
 #include "AxleLimits.h"
 
 #include <QList>
+#include <array>
+#include <utility>
 #include <QString>
 
 class TVYKMeasurement;
@@ -45,6 +47,20 @@ struct TCompliance {
     // The check of axle position (1–9); null when the axle was not weighed as a single axle.
     const TLoadCheck* AxleCheck(int position) const;
 };
+
+// The weights a compliance check needs, without the entities around them: what the journal reads for many entries at
+// once. A weight of 0 is a place not weighed.
+struct TMeasuredLoads {
+    int AxleCount = 0;  // of the vehicle; 0 when weighed whole
+    int BogieCount = 0;
+    std::array<int, 9> Axles{};
+    std::array<std::pair<int, int>, 6> Bogies{}; // weight, axles
+    int Total = 0;
+
+    static TMeasuredLoads Of(const TVYKMeasurement& measurement);
+};
+
+TCompliance CheckCompliance(const TMeasuredLoads& loads, TTrailer trailer, const TAxleLimits& limits, bool inProgress = false);
 
 // inProgress: more axles may still come (the station, mid-vehicle): the total is compared with the most lenient
 // limit of this axle count or more, so that a legal vehicle is never called overloaded half-way.

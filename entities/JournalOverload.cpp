@@ -5,6 +5,8 @@
 #include "Measurement.h"
 #include "Weighing.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <memory>
 
@@ -19,51 +21,38 @@ int ColumnOf(const QStringList& columns, const char* name) {
 
 // The measurements of ids, as far as a compliance check needs them: counts and weighings in their places (the
 // first stored of two for one place wins, as a load does).
-struct TJudged {
-    std::shared_ptr<TVYKMeasurementImpl> Measurement;
-    TTrailer Trailer = TTrailer::NotKnown;
-};
-
-QHash<int, TJudged> Measurements(const QList<int>& ids) {
-    QHash<int, TJudged> found;
+// The loads of the entries ids, as far as a compliance check needs them.
+QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids) {
+    QHash<int, TMeasuredLoads> found;
+    found.reserve(ids.size());
     for (qsizetype first = 0; first < ids.size(); first += 1000) {
         QStringList chunk;
         for (qsizetype i = first; i < std::min(first + 1000, ids.size()); ++i)
             chunk.append(QString::number(ids[i]));
         TADOEntity query;
-        query.SetSQL(QStringLiteral("select w.msr_id as msr_id, w.type as type, w.num as num, w.axes_cnt as axes_cnt, "
-                                    "w.weight as weight, m.axes_cnt as m_axes, m.bogies_cnt as m_bogies, r.id as record_id, "
-                                    "r.tractor_id as tractor_id, r.trailer_id as trailer_id from weighs w join measure m "
-                                    "on m.id = w.msr_id left join records r on r.id = w.msr_id where w.msr_id in (%1) "
-                                    "order by w.id")
+        // the weighings alone, in id order: the first stored of two for one place wins, as a load does
+        query.SetSQL(QStringLiteral("select msr_id, type, num, axes_cnt, weight from weighs where msr_id in (%1) order by id")
                          .arg(chunk.join(QLatin1Char(','))));
         if (!query.OpenQuery())
             return found; // reported: the column stays empty
-        for (; !query.Eof(); query.Next()) {
-            TJudged& judged = found[query.GetInt(QStringLiteral("msr_id"))];
-            auto& measurement = judged.Measurement;
-            if (!measurement) {
-                // as the card decides it: a trailer named, none in a completed entry, not known before
-                judged.Trailer = TrailerOf(query.GetInt(QStringLiteral("record_id")) != 0 || query.GetInt(QStringLiteral("tractor_id")) != 0,
-                                           query.GetInt(QStringLiteral("trailer_id")));
-                measurement = std::make_shared<TVYKMeasurementImpl>();
-                measurement->AxleCount = std::clamp(query.GetInt(QStringLiteral("m_axes")), 0, TVYKMeasurement::kMaxAxles);
-                measurement->BogieCount = std::clamp(query.GetInt(QStringLiteral("m_bogies")), 0, TVYKMeasurement::kMaxBogies);
+        // read by position: a page brings several weighings an entry, and a lookup by name for each costs
+        const QStringList& names = query.ResultColumns();
+        const int cMsr = ColumnOf(names, "msr_id"), cType = ColumnOf(names, "type"), cNum = ColumnOf(names, "num"),
+                  cAxles = ColumnOf(names, "axes_cnt"), cWeight = ColumnOf(names, "weight");
+        for (const QVariantList& row : query.ResultRows()) {
+            const auto number = [&row](int column) { return row.value(column).toInt(); };
+            TMeasuredLoads& loads = found[number(cMsr)];
+            const int type = number(cType), n = number(cNum), weight = number(cWeight);
+            // the axle and bogie counts follow from the places weighed, as the measurement's own counts say
+            if (type == WEIGHING_VEHICLE && loads.Total == 0) {
+                loads.Total = weight;
+            } else if (type == WEIGHING_BOGIE && n >= 1 && n <= TVYKMeasurement::kMaxBogies && loads.Bogies[size_t(n - 1)].first == 0) {
+                loads.Bogies[size_t(n - 1)] = {weight, number(cAxles)};
+                loads.BogieCount = std::max(loads.BogieCount, n);
+            } else if (type == WEIGHING_AXLE && n >= 1 && n <= TVYKMeasurement::kMaxAxles && loads.Axles[size_t(n - 1)] == 0) {
+                loads.Axles[size_t(n - 1)] = weight;
+                loads.AxleCount = std::max(loads.AxleCount, n);
             }
-            auto weighing = std::make_unique<TVYKWeighingImpl>();
-            weighing->Type = query.GetInt(QStringLiteral("type"));
-            weighing->Num = query.GetInt(QStringLiteral("num"));
-            weighing->AxleCount = query.GetInt(QStringLiteral("axes_cnt"));
-            weighing->Weight = query.GetInt(QStringLiteral("weight"));
-            const int n = weighing->Num;
-            if (weighing->Type == WEIGHING_VEHICLE && !measurement->VehicleWeighing)
-                measurement->VehicleWeighing = std::move(weighing);
-            else if (weighing->Type == WEIGHING_BOGIE && n >= 1 && n <= TVYKMeasurement::kMaxBogies &&
-                     !measurement->BogieWeighings[size_t(n - 1)])
-                measurement->BogieWeighings[size_t(n - 1)] = std::move(weighing);
-            else if (weighing->Type == WEIGHING_AXLE && n >= 1 && n <= TVYKMeasurement::kMaxAxles &&
-                     !measurement->AxleWeighings[size_t(n - 1)])
-                measurement->AxleWeighings[size_t(n - 1)] = std::move(weighing);
         }
         query.CloseQuery();
     }
@@ -82,12 +71,22 @@ void AppendOverloadColumn(TADOEntity& journal, const TAxleLimits& limits) {
     QList<int> ids;
     for (const QVariantList& row : journal.ResultRows())
         ids.append(row.value(id).toInt());
-    const QHash<int, TJudged> measured = Measurements(ids);
+    const QHash<int, TMeasuredLoads> measured = Measurements(ids);
+    const int tractor = ColumnOf(columns, "TRACTOR_REGNUM"), trailer = ColumnOf(columns, "TRAILER_REGNUM");
     journal.AppendResultColumn(kOverloadColumn, [&](const QVariantList& row) -> QVariant {
         const auto found = measured.constFind(row.value(id).toInt());
         if (found == measured.constEnd())
             return {};
-        const TCompliance verdict = CheckCompliance(*found->Measurement, found->Trailer, limits);
+        // as the card decides it: a trailer named, none where the tractor is chosen alone, not known before
+        TMeasuredLoads loads = *found;
+        if (loads.BogieCount > 0) { // the axles of a bogie measurement are its bogies' axles
+            loads.AxleCount = 0;
+            for (int i = 0; i < loads.BogieCount; ++i)
+                loads.AxleCount += loads.Bogies[size_t(i)].second;
+        }
+        const bool named = trailer >= 0 && !row.value(trailer).toString().isEmpty();
+        const bool said = named || (tractor >= 0 && !row.value(tractor).toString().isEmpty());
+        const TCompliance verdict = CheckCompliance(loads, TrailerOf(said, named ? 1 : 0), limits);
         return verdict.Verdict == TVerdict::Over ? QVariant(verdict.LargestExcess) : QVariant();
     });
 }

@@ -185,6 +185,14 @@ TEST(AxleLimits, TheLimitsInForceAtAMomentAreTheOnesKeptBeforeIt) {
     TAxleLimits::KeepCurrent(config, thursday.addDays(1));
     EXPECT_EQ(QDir(config + QStringLiteral("limits")).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(TAxleLimits::InForceAt(config, thursday.addDays(2)).Axle, 11500);
+    // the file taken away on Saturday: from then on no limits were in force; once said, not said again
+    const QDateTime saturday(QDate(2026, 12, 12), QTime(8, 0));
+    QFile::remove(config + QStringLiteral("limits.ini"));
+    TAxleLimits::KeepCurrent(config, saturday);
+    TAxleLimits::KeepCurrent(config, saturday.addDays(1));
+    EXPECT_EQ(QDir(config + QStringLiteral("limits")).entryList(QDir::Files).size(), 4);
+    EXPECT_FALSE(TAxleLimits::InForceAt(config, saturday.addSecs(60)).Loaded);
+    EXPECT_EQ(TAxleLimits::InForceAt(config, saturday.addSecs(-60)).Axle, 11500);
 }
 
 namespace {
