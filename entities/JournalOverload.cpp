@@ -19,8 +19,6 @@ int ColumnOf(const QStringList& columns, const char* name) {
     return -1;
 }
 
-// The measurements of ids, as far as a compliance check needs them: counts and weighings in their places (the
-// first stored of two for one place wins, as a load does).
 // The loads of the entries ids, as far as a compliance check needs them.
 QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids) {
     QHash<int, TMeasuredLoads> found;
@@ -56,6 +54,13 @@ QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids) {
         }
         query.CloseQuery();
     }
+    for (TMeasuredLoads& loads : found) {
+        if (loads.BogieCount == 0)
+            continue;
+        loads.AxleCount = 0; // the axles of a bogie measurement are its bogies' axles
+        for (int i = 0; i < loads.BogieCount; ++i)
+            loads.AxleCount += loads.Bogies[size_t(i)].second;
+    }
     return found;
 }
 
@@ -78,15 +83,9 @@ void AppendOverloadColumn(TADOEntity& journal, const TAxleLimits& limits) {
         if (found == measured.constEnd())
             return {};
         // as the card decides it: a trailer named, none where the tractor is chosen alone, not known before
-        TMeasuredLoads loads = *found;
-        if (loads.BogieCount > 0) { // the axles of a bogie measurement are its bogies' axles
-            loads.AxleCount = 0;
-            for (int i = 0; i < loads.BogieCount; ++i)
-                loads.AxleCount += loads.Bogies[size_t(i)].second;
-        }
         const bool named = trailer >= 0 && !row.value(trailer).toString().isEmpty();
         const bool said = named || (tractor >= 0 && !row.value(tractor).toString().isEmpty());
-        const TCompliance verdict = CheckCompliance(loads, TrailerOf(said, named ? 1 : 0), limits);
+        const TCompliance verdict = CheckCompliance(*found, TrailerOf(said, named ? 1 : 0), limits);
         return verdict.Verdict == TVerdict::Over ? QVariant(verdict.LargestExcess) : QVariant();
     });
 }
