@@ -1,8 +1,10 @@
 // vykdb: the database tool of an installation. It works on the database that vyk.ini and config.ini beside it
 // configure; this file only reads the command line.
+#include "BackupCommand.h"
 #include "CheckCommand.h"
 #include "Database.h"
 #include "IniFile.h"
+#include "Import.h"
 #include "Init.h"
 #include "Output.h"
 #include "ProgramConfig.h"
@@ -18,7 +20,10 @@ int Usage() {
           QStringLiteral(
               "usage: vykdb init\n"
               "       vykdb check [--repair [--add-keys]]\n"
-              "Both work on the database configured by vyk.ini and config.ini beside this program.\n"
+              "       vykdb import FOLDER [--encoding 1251|866] [--append] [--strict]\n"
+              "       vykdb backup FILE\n"
+              "       vykdb restore FILE [--yes]\n"
+              "Each works on the database configured by vyk.ini and config.ini beside this program.\n"
               "\n"
               "init  Creates the empty tables of a new installation, each with its primary key id. A database\n"
               "      that already has them is left alone.\n"
@@ -35,13 +40,49 @@ int Usage() {
               "  --add-keys  In the same transaction, when the repaired database is clean, gives tables of\n"
               "      an older installation their primary key id.\n"
               "      Exit status: 0 clean (after the repair), 1 faults found or left, 2 the database could\n"
-              "      not be checked or repaired (nothing changed)."));
+              "      not be checked or repaired (nothing changed).\n"
+              "\n"
+              "import  Moves the dBase III/IV tables measure.dbf, weighs.dbf, records.dbf, vehicles.dbf, models.dbf\n"
+              "      and drivers.dbf of an old installation in FOLDER into the database, in one transaction, keeping\n"
+              "      every id. Texts are read in the code page the table's header names (Windows-1251 or DOS 866).\n"
+              "      Deleted rows are skipped. A row that cannot be taken (a damaged date, a text too long, a\n"
+              "      repeated id) is listed and left out. The tables are made when the database has none.\n"
+              "  --encoding  Reads every table's texts in this code page, whatever the headers say.\n"
+              "  --append  Adds to a database that has rows, when none of the ids is there already (checked\n"
+              "      before anything is written). Without it a database with rows is refused.\n"
+              "  --strict  Stops at the first row that cannot be taken; nothing is written then.\n"
+              "      Exit status: 0 every row written, 1 failed (nothing written), 2 refused (nothing written),\n"
+              "      3 written, with the rows left out listed.\n"
+              "\n"
+              "backup  Writes a consistent copy of the database into FILE while stations keep saving (SQLite:\n"
+              "      an SQLite file; PostgreSQL: a pg_dump archive). Exit status: 0 made, 1 failed.\n"
+              "\n"
+              "restore  Puts such a copy back after asking (--yes: without asking). The database as it was is\n"
+              "      copied aside first, and the command says where.\n"
+              "      Exit status: 0 put back, 1 failed (nothing changed), 2 not confirmed."));
     return kUsage;
 }
 
 TDatabaseSettings Settings() {
     const QString configDir = ConfigDirOf(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
     return ReadDatabaseSettings(IniFile(configDir + QStringLiteral("config.ini")), configDir);
+}
+
+int ImportCommand(QStringList arguments) {
+    TImportOptions options;
+    options.Append = arguments.removeAll(QStringLiteral("--append")) > 0;
+    options.Strict = arguments.removeAll(QStringLiteral("--strict")) > 0;
+    const qsizetype encoding = arguments.indexOf(QStringLiteral("--encoding"));
+    if (encoding >= 0) {
+        if (encoding + 1 >= arguments.size())
+            return Usage();
+        options.Encoding = arguments[encoding + 1];
+        arguments.remove(encoding, 2);
+    }
+    if (arguments.size() != 1 || arguments[0].startsWith(QLatin1String("--")))
+        return Usage();
+    options.Folder = arguments[0];
+    return Import(Settings(), options);
 }
 
 } // namespace
@@ -51,6 +92,16 @@ int main(int argc, char** argv) {
     QStringList arguments = application.arguments().mid(1);
     if (arguments == QStringList(QStringLiteral("init")))
         return Init(Settings());
+    if (arguments.value(0) == QLatin1String("import"))
+        return ImportCommand(arguments.mid(1));
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("backup"))
+        return BackupDatabase(Settings(), arguments[1]);
+    if (arguments.value(0) == QLatin1String("restore")) {
+        const qsizetype yes = arguments.removeAll(QStringLiteral("--yes"));
+        if (arguments.size() != 2 || yes > 1)
+            return Usage();
+        return RestoreDatabase(Settings(), arguments[1], yes == 1);
+    }
     if (arguments.value(0) != QLatin1String("check"))
         return Usage();
     arguments.removeFirst();

@@ -1,0 +1,173 @@
+#include "DatabaseBackup.h"
+
+#include "Exception.h"
+#include "Logger.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <sqlite3.h>
+
+namespace {
+
+[[noreturn]] void Fail(const QString& text) {
+    throw Exception(text.toStdString());
+}
+
+struct TCloseSqlite {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+using TSqliteHandle = std::unique_ptr<sqlite3, TCloseSqlite>;
+
+TSqliteHandle OpenSqlite(const QString& file, int flags) {
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, flags, nullptr);
+    TSqliteHandle handle(db);
+    if (rc != SQLITE_OK)
+        Fail(QStringLiteral("%1: %2").arg(file, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))));
+    sqlite3_busy_timeout(db, 5000);
+    return handle;
+}
+
+void Exec(sqlite3* db, const QString& file, const char* statement) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, statement, nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(error ? error : sqlite3_errmsg(db));
+        sqlite3_free(error);
+        Fail(QStringLiteral("%1: %2").arg(file, why));
+    }
+}
+
+// Copies every page of from into to in one step: a single read transaction of the source, a consistent copy.
+void CopyPages(sqlite3* from, sqlite3* to, const QString& fromFile, const QString& toFile) {
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        Fail(QStringLiteral("%1: %2").arg(toFile, QString::fromUtf8(sqlite3_errmsg(to))));
+    int rc = sqlite3_backup_step(backup, -1);
+    while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) { // the busy handler does not cover the backup's own locks
+        sqlite3_sleep(20);
+        rc = sqlite3_backup_step(backup, -1);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        Fail(QStringLiteral("%1 → %2: %3").arg(fromFile, toFile, QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+qint64 Count(sqlite3* db, const char* statement, QString* text = nullptr) {
+    sqlite3_stmt* query = nullptr;
+    qint64 value = -1;
+    if (sqlite3_prepare_v2(db, statement, -1, &query, nullptr) == SQLITE_OK && sqlite3_step(query) == SQLITE_ROW) {
+        value = sqlite3_column_int64(query, 0);
+        if (text && sqlite3_column_text(query, 0))
+            *text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(query, 0)));
+    }
+    sqlite3_finalize(query);
+    return value;
+}
+
+// A copy worth putting back: SQLite, whole, and with the program's six tables.
+void CheckCopy(sqlite3* db, const QString& file) {
+    QString verdict;
+    Count(db, "pragma quick_check", &verdict);
+    if (verdict != QLatin1String("ok"))
+        Fail(QStringLiteral("%1 is not a sound SQLite database (%2)")
+                 .arg(file, verdict.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : verdict));
+    for (const QString& table : SchemaTables()) {
+        const QByteArray statement = QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = '%1'")
+                                         .arg(table).toUtf8();
+        if (Count(db, statement.constData()) != 1)
+            Fail(QStringLiteral("%1 has no table %2: it is not a database of the program").arg(file, table));
+    }
+}
+
+} // namespace
+
+void BackupSqliteFile(const QString& database, const QString& copy) {
+    if (!QFileInfo::exists(database))
+        Fail(QStringLiteral("%1: there is no such database file").arg(database));
+    const QString part = copy + QStringLiteral(".part");
+    QFile::remove(part);
+    {
+        TSqliteHandle from = OpenSqlite(database, SQLITE_OPEN_READWRITE);
+        TSqliteHandle to = OpenSqlite(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        try {
+            CopyPages(from.get(), to.get(), database, part);
+            // the copy stands alone as one file, whatever journal the database runs with
+            Exec(to.get(), part, "pragma journal_mode = delete");
+        } catch (...) {
+            to.reset();
+            QFile::remove(part);
+            throw;
+        }
+    }
+    QFile::remove(copy);
+    if (!QFile::rename(part, copy)) {
+        QFile::remove(part);
+        Fail(QStringLiteral("%1: cannot be written").arg(copy));
+    }
+}
+
+QString DescribeSqliteCopy(const QString& copy) {
+    if (!QFileInfo::exists(copy))
+        Fail(QStringLiteral("%1: there is no such file").arg(copy));
+    TSqliteHandle db = OpenSqlite(copy, SQLITE_OPEN_READONLY);
+    CheckCopy(db.get(), copy);
+    QString latest;
+    Count(db.get(), "select max(time_stamp) from measure", &latest);
+    const qint64 entries = Count(db.get(), "select count(*) from records");
+    return QStringLiteral("%1 journal entries, the latest measurement of %2")
+        .arg(entries)
+        .arg(latest.isEmpty() ? QStringLiteral("none") : latest);
+}
+
+void RestoreSqliteFile(const QString& copy, const QString& database) {
+    TSqliteHandle from = OpenSqlite(copy, SQLITE_OPEN_READONLY);
+    CheckCopy(from.get(), copy);
+    TSqliteHandle to = OpenSqlite(database, SQLITE_OPEN_READWRITE);
+    CopyPages(from.get(), to.get(), copy, database);
+}
+
+QString DailyBackupFolder(const TDatabaseSettings& settings) {
+    return QFileInfo(settings.SqliteFile()).absolutePath() + QStringLiteral("/backup/");
+}
+
+TDailyBackupResult MakeDailyBackup(const TDatabaseSettings& settings, const QDate& today, int keep) {
+    const QString folder = DailyBackupFolder(settings);
+    if (!QDir().mkpath(folder))
+        Fail(QStringLiteral("%1: the folder cannot be made").arg(folder));
+    const QString base = QFileInfo(settings.SqliteFile()).completeBaseName();
+    TDailyBackupResult result;
+    result.File = folder + QStringLiteral("%1-%2.sqlite").arg(base, today.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!QFileInfo::exists(result.File)) {
+        BackupSqliteFile(settings.SqliteFile(), result.File);
+        result.Made = true;
+    }
+    // the date in the name sorts them; copies of other databases in the folder are not ours to remove
+    QStringList copies = QDir(folder).entryList({base + QStringLiteral("-\?\?\?\?-\?\?-\?\?.sqlite")}, QDir::Files, QDir::Name);
+    while (copies.size() > keep) {
+        const QString oldest = folder + copies.takeFirst();
+        if (QFile::remove(oldest))
+            result.Removed.append(oldest);
+    }
+    return result;
+}
+
+TBackgroundDailyBackup::TBackgroundDailyBackup(const TDatabaseSettings& settings)
+    : Worker([settings] {
+          try {
+              const TDailyBackupResult result = MakeDailyBackup(settings, QDate::currentDate());
+              if (result.Made)
+                  Logger().Log("Резервная копия базы за сегодня: %s", result.File.toUtf8().constData());
+              for (const QString& removed : result.Removed)
+                  Logger().Log("Удалена старая резервная копия базы: %s", removed.toUtf8().constData());
+          } catch (const std::exception& error) {
+              Logger().LogError("Не удалось сделать резервную копию базы: %s", error.what());
+          }
+      }) {}
+
+TBackgroundDailyBackup::~TBackgroundDailyBackup() {
+    if (Worker.joinable())
+        Worker.join();
+}

@@ -1,0 +1,137 @@
+#include "BackupCommand.h"
+
+#include "DatabaseBackup.h"
+#include "Exception.h"
+#include "Output.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <iostream>
+#include <string>
+
+namespace {
+
+// pg_dump and pg_restore reach the server as the program does: its host, port, user and database; the password
+// from ~/.pgpass or PGPASSWORD.
+QStringList ServerArguments(const TDatabaseSettings& settings) {
+    QStringList arguments;
+    if (!settings.Host.isEmpty())
+        arguments << QStringLiteral("--host") << settings.Host;
+    if (settings.Port > 0)
+        arguments << QStringLiteral("--port") << QString::number(settings.Port);
+    if (!settings.User.isEmpty())
+        arguments << QStringLiteral("--username") << settings.User;
+    arguments << QStringLiteral("--no-password") << QStringLiteral("--dbname") << settings.Name;
+    return arguments;
+}
+
+void RunTool(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, arguments);
+    if (!process.waitForStarted())
+        throw Exception(QStringLiteral("%1 cannot be started (Debian's postgresql-client has it): %2")
+                            .arg(tool, process.errorString()).toStdString());
+    process.waitForFinished(-1);
+    const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        throw Exception(QStringLiteral("%1 failed%2").arg(tool, output.isEmpty() ? QString() : QStringLiteral(": ") + output)
+                            .toStdString());
+}
+
+void DumpServer(const TDatabaseSettings& settings, const QString& file) {
+    const QString part = file + QStringLiteral(".part");
+    QFile::remove(part);
+    try {
+        RunTool(QStringLiteral("pg_dump"), QStringList{QStringLiteral("--format=custom"), QStringLiteral("--file"), part} +
+                                               ServerArguments(settings));
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    QFile::remove(file);
+    if (!QFile::rename(part, file))
+        throw Exception(QStringLiteral("%1: cannot be written").arg(file).toStdString());
+}
+
+bool Confirmed(const QString& question) {
+    Print(stdout, question + QStringLiteral(" [y/N]"));
+    std::fflush(stdout);
+    std::string line;
+    if (!std::getline(std::cin, line))
+        return false;
+    const QString answer = QString::fromLocal8Bit(line).trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes") || answer == QStringLiteral("д") ||
+           answer == QStringLiteral("да");
+}
+
+QString Moment() {
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+}
+
+} // namespace
+
+int BackupDatabase(const TDatabaseSettings& settings, const QString& file) {
+    const QString target = QFileInfo(file).absoluteFilePath();
+    try {
+        if (settings.IsSqlite())
+            BackupSqliteFile(settings.SqliteFile(), target);
+        else
+            DumpServer(settings, target);
+    } catch (const std::exception& error) {
+        Print(stderr, QStringLiteral("vykdb: %1").arg(QString::fromUtf8(error.what())));
+        Print(stderr, QStringLiteral("vykdb: no backup was made."));
+        return 1;
+    }
+    Print(stdout, QStringLiteral("vykdb: backed up %1 %2 into %3.").arg(settings.Driver, settings.Location(), target));
+    return 0;
+}
+
+int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, bool confirmed) {
+    const QString copy = QFileInfo(file).absoluteFilePath();
+    try {
+        QString what;
+        if (settings.IsSqlite()) {
+            what = DescribeSqliteCopy(copy);
+        } else {
+            if (!QFileInfo::exists(copy))
+                throw Exception(QStringLiteral("%1: there is no such file").arg(copy).toStdString());
+            RunTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), copy}); // refuses what is no archive
+            what = QStringLiteral("a pg_dump archive");
+        }
+        const QString question = QStringLiteral("Replace everything in %1 %2 with the copy %3 of %4 (%5)? What was "
+                                                "saved since that copy is lost.")
+                                     .arg(settings.Driver, settings.Location(), copy,
+                                          QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")), what);
+        if (!confirmed && !Confirmed(question)) {
+            Print(stderr, QStringLiteral("vykdb: not confirmed; nothing was changed."));
+            return 2;
+        }
+        // the database as it was, in case the wrong copy was chosen
+        const QString aside = settings.IsSqlite()
+                                  ? DailyBackupFolder(settings) + QStringLiteral("before-restore-%1.sqlite").arg(Moment())
+                                  : QDir::temp().filePath(QStringLiteral("tarvis-before-restore-%1.dump").arg(Moment()));
+        QDir().mkpath(QFileInfo(aside).absolutePath());
+        if (settings.IsSqlite()) {
+            BackupSqliteFile(settings.SqliteFile(), aside);
+            RestoreSqliteFile(copy, settings.SqliteFile());
+        } else {
+            DumpServer(settings, aside);
+            RunTool(QStringLiteral("pg_restore"), QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
+                                                              QStringLiteral("--single-transaction"),
+                                                              QStringLiteral("--no-owner"), copy} +
+                                                      ServerArguments(settings));
+        }
+        Print(stdout, QStringLiteral("vykdb: put %1 back into %2 %3; the database as it was is in %4.")
+                          .arg(copy, settings.Driver, settings.Location(), aside));
+    } catch (const std::exception& error) {
+        Print(stderr, QStringLiteral("vykdb: %1").arg(QString::fromUtf8(error.what())));
+        Print(stderr, QStringLiteral("vykdb: nothing was changed."));
+        return 1;
+    }
+    return 0;
+}

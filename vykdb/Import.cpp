@@ -1,0 +1,308 @@
+#include "Import.h"
+
+#include "BatchInsert.h"
+#include "DbfFile.h"
+#include "Exception.h"
+#include "ImportColumns.h"
+#include "Output.h"
+#include "Progress.h"
+#include "Schema.h"
+#include "Sql.h"
+#include "SqlDialect.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+namespace {
+
+const QString kConnection = QStringLiteral("vykdb");
+
+// Why the import stops with nothing written, and with which exit status.
+struct TStop {
+    int Status;
+};
+
+// One old table opened for the import, with where each of our columns comes from.
+struct TSource {
+    const TImportTable* Table = nullptr;
+    std::unique_ptr<TDbfFile> File;
+    std::unique_ptr<TSingleByteCodec> Codec;
+    std::vector<int> FieldOf;       // per column of ours: the dBase field, or -1 when the file has none
+    std::vector<int> DuplicateRows; // rows whose id an earlier row has, sorted
+    QString FileName() const { return QFileInfo(File->Path()).fileName(); }
+};
+
+// The file of a table in folder, whatever case DOS gave its name.
+QString TableFile(const QString& folder, const QString& table) {
+    const QString wanted = table + QStringLiteral(".dbf");
+    const QStringList found = QDir(folder).entryList({wanted}, QDir::Files | QDir::CaseSensitive) +
+                              QDir(folder).entryList(QDir::Files);
+    for (const QString& name : found)
+        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return QDir(folder).filePath(name);
+    return QDir(folder).filePath(wanted);
+}
+
+std::vector<TSource> OpenSources(const TImportOptions& options) {
+    const char* forced = nullptr;
+    if (!options.Encoding.isEmpty() && !(forced = TSingleByteCodec::ForName(options.Encoding))) {
+        Print(stderr, QStringLiteral("vykdb: the code page %1 is not known; give 1251 or 866").arg(options.Encoding));
+        throw TStop{kImportFailed};
+    }
+    std::vector<TSource> sources;
+    QStringList faults;
+    for (const TImportTable& table : ImportTables()) {
+        TSource source;
+        source.Table = &table;
+        try {
+            source.File = std::make_unique<TDbfFile>(TableFile(options.Folder, QString::fromLatin1(table.Name)));
+        } catch (const Exception& error) {
+            faults.append(QString::fromUtf8(error.what()));
+            continue;
+        }
+        const char* codePage = forced ? forced : TSingleByteCodec::ForLanguageDriver(source.File->LanguageDriver());
+        if (!codePage) {
+            codePage = "CP1251"; // what the Windows program wrote
+            Print(stdout, QStringLiteral("%1: the header names no code page we know (language driver 0x%2); its texts "
+                                         "are read as Windows-1251 (--encoding 866 reads them as DOS 866)")
+                              .arg(source.FileName())
+                              .arg(source.File->LanguageDriver(), 2, 16, QLatin1Char('0')));
+        }
+        source.Codec = std::make_unique<TSingleByteCodec>(codePage);
+        for (const TImportColumn& column : table.Columns) {
+            const int field = source.File->FieldIndex(QString::fromLatin1(column.Name));
+            source.FieldOf.push_back(field);
+            if (field < 0 && column.Kind == TImportKind::Id)
+                faults.append(QStringLiteral("%1: has no column id").arg(source.File->Path()));
+            else if (field < 0)
+                Print(stdout, QStringLiteral("%1: has no column %2; it is written as %3")
+                                  .arg(source.FileName(), QLatin1String(column.Name),
+                                       column.Kind == TImportKind::Text || column.Kind == TImportKind::TimeStamp
+                                           ? QStringLiteral("an empty text") : QStringLiteral("0")));
+        }
+        sources.push_back(std::move(source));
+    }
+    if (!faults.isEmpty()) {
+        for (const QString& fault : faults)
+            Print(stderr, QStringLiteral("vykdb: ") + fault);
+        Print(stderr, QStringLiteral("vykdb: nothing was imported."));
+        throw TStop{kImportFailed};
+    }
+    return sources;
+}
+
+// Makes the tables of a new installation when the database has none; refuses one that has only some.
+void EnsureTables(const QSqlDatabase& db, const TDatabaseSettings& settings) {
+    const QStringList existing = ExistingTables(db);
+    if (existing.size() == SchemaTables().size())
+        return;
+    if (!existing.isEmpty()) {
+        Print(stderr, QStringLiteral("vykdb: %1 %2 holds only the tables %3; nothing was imported.")
+                          .arg(settings.Driver, settings.Location(), existing.join(QStringLiteral(", "))));
+        throw TStop{kImportFailed};
+    }
+    CreateSchema(db, BuiltInSchema());
+    Print(stdout, QStringLiteral("vykdb: created the tables in %1 %2.").arg(settings.Driver, settings.Location()));
+}
+
+void RefuseNonEmpty(const QSqlDatabase& db) {
+    QStringList filled;
+    for (const QString& table : SchemaTables()) {
+        const qint64 rows = Rows(db, QStringLiteral("select count(*) from %1").arg(table)).value(0).value(0).toLongLong();
+        if (rows > 0)
+            filled.append(QStringLiteral("%1 %2 rows").arg(table).arg(rows));
+    }
+    if (filled.isEmpty())
+        return;
+    Print(stderr, QStringLiteral("vykdb: the database is not empty (%1); nothing was imported. --append adds the "
+                                 "tables to it when no id collides.")
+                      .arg(filled.join(QStringLiteral(", "))));
+    throw TStop{kImportRefused};
+}
+
+// Reads the ids of a table's rows: marks the rows that repeat an earlier row's id, and (append) lists the ids that
+// the database holds already. Nothing is kept but the repeats, so memory stays that of one table's ids.
+QStringList CheckIds(const QSqlDatabase& db, TSource& source, bool append) {
+    const int idField = source.FieldOf[0];
+    const TDbfField& field = source.File->Fields()[idField];
+    std::vector<std::pair<int, int>> ids; // id, row
+    ids.reserve(size_t(source.File->RowCount()));
+    TProgress progress(source.FileName() + QStringLiteral(" ids"), source.File->RowCount());
+    for (int row = 0; row < source.File->RowCount(); ++row) {
+        progress.Step(row);
+        int id = 0;
+        if (!source.File->ReadRow(row) && ReadId(field, source.File->Raw(idField), id))
+            ids.emplace_back(id, row);
+    }
+    std::sort(ids.begin(), ids.end());
+    for (size_t i = 1; i < ids.size(); ++i)
+        if (ids[i].first == ids[i - 1].first)
+            source.DuplicateRows.push_back(ids[i].second);
+    std::sort(source.DuplicateRows.begin(), source.DuplicateRows.end());
+    if (!append)
+        return {};
+
+    QSqlQuery query = Exec(db, QStringLiteral("select id from %1 where id is not null order by id")
+                                   .arg(QLatin1String(source.Table->Name)));
+    QStringList collisions;
+    qint64 count = 0;
+    size_t i = 0;
+    while (query.next() && i < ids.size()) {
+        const int existing = query.value(0).toInt();
+        while (i < ids.size() && ids[i].first < existing)
+            ++i;
+        if (i < ids.size() && ids[i].first == existing) {
+            if (++count <= 10)
+                collisions.append(QString::number(existing));
+            while (i < ids.size() && ids[i].first == existing)
+                ++i;
+        }
+    }
+    if (count == 0)
+        return {};
+    return {QStringLiteral("%1: %2 ids are in the database already (%3%4)")
+                .arg(QLatin1String(source.Table->Name))
+                .arg(count)
+                .arg(collisions.join(QStringLiteral(", ")), count > 10 ? QStringLiteral(", …") : QString())};
+}
+
+struct TCounts {
+    qint64 Read = 0, Deleted = 0, Written = 0, LeftOut = 0;
+};
+
+TCounts WriteTable(const QSqlDatabase& db, TSource& source, bool strict) {
+    const TImportTable& table = *source.Table;
+    QStringList columns;
+    for (const TImportColumn& column : table.Columns)
+        columns.append(QString::fromLatin1(column.Name));
+    TBatchInsert insert(db, QString::fromLatin1(table.Name), columns);
+    TCounts counts;
+    std::vector<QVariant> values(table.Columns.size());
+    auto duplicate = source.DuplicateRows.begin();
+    const TDbfFile& file = *source.File;
+    TProgress progress(source.FileName(), file.RowCount());
+    for (int row = 0; row < file.RowCount(); ++row) {
+        progress.Step(row);
+        ++counts.Read;
+        if (source.File->ReadRow(row)) {
+            ++counts.Deleted;
+            continue;
+        }
+        QStringList faults;
+        for (size_t c = 0; c < table.Columns.size(); ++c) {
+            const TImportColumn& column = table.Columns[c];
+            const int field = source.FieldOf[c];
+            if (field < 0) {
+                values[c] = column.Kind == TImportKind::Text || column.Kind == TImportKind::TimeStamp ? QVariant(QString())
+                                                                                                   : QVariant(0);
+                continue;
+            }
+            QString why;
+            if (!ConvertValue(column, file.Fields()[field], file.Raw(field), *source.Codec, values[c], why))
+                faults.append(QStringLiteral("%1 %2").arg(QLatin1String(column.Name), why));
+        }
+        while (duplicate != source.DuplicateRows.end() && *duplicate < row)
+            ++duplicate;
+        if (faults.isEmpty() && duplicate != source.DuplicateRows.end() && *duplicate == row)
+            faults.append(QStringLiteral("id %1 is taken by an earlier row").arg(values[0].toInt()));
+        if (!faults.isEmpty()) {
+            ++counts.LeftOut;
+            const QString id = file.FieldIndex(QStringLiteral("id")) >= 0
+                                   ? QString::fromLatin1(file.Raw(file.FieldIndex(QStringLiteral("id")))).trimmed()
+                                   : QString();
+            Print(stdout, QStringLiteral("%1 row %2 (id %3): %4")
+                              .arg(source.FileName())
+                              .arg(row + 1)
+                              .arg(id.isEmpty() ? QStringLiteral("none") : id, faults.join(QStringLiteral("; "))));
+            if (strict) {
+                Print(stderr, QStringLiteral("vykdb: stopped at the first row that cannot be taken (--strict); "
+                                             "nothing was imported."));
+                throw TStop{kImportFailed};
+            }
+            continue;
+        }
+        insert.Add(values);
+        ++counts.Written;
+    }
+    insert.Flush();
+    const QString announce = TSqlDialect::Of(db).AnnounceStatement();
+    if (!announce.isEmpty() && counts.Written > 0) {
+        // the other stations read the tables again; one message for the whole table
+        QSqlQuery query(db);
+        query.prepare(announce);
+        query.bindValue(QStringLiteral(":payload"), QStringLiteral("%1 0").arg(QLatin1String(table.Name)));
+        if (!query.exec())
+            throw Exception(query.lastError().text().toStdString());
+    }
+    return counts;
+}
+
+int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
+    std::vector<TSource> sources = OpenSources(options);
+    if (settings.IsSqlite() && !QDir().mkpath(settings.Folder)) {
+        Print(stderr, QStringLiteral("vykdb: cannot create the folder %1").arg(settings.Folder));
+        return kImportFailed;
+    }
+    const QSqlDatabase db = OpenDatabase(settings, kConnection, true);
+    EnsureTables(db, settings);
+
+    const TSqlDialect& dialect = TSqlDialect::Of(db);
+    Exec(db, dialect.BeginStatement());
+    try {
+        // stations that save meanwhile must not take an id the import is about to write
+        for (const QString& table : SchemaTables())
+            if (const QString lock = dialect.LockForIdAllocation(table); !lock.isEmpty())
+                Exec(db, lock);
+        if (!options.Append)
+            RefuseNonEmpty(db);
+        QStringList collisions;
+        for (TSource& source : sources)
+            collisions += CheckIds(db, source, options.Append);
+        if (!collisions.isEmpty()) {
+            for (const QString& collision : collisions)
+                Print(stderr, QStringLiteral("vykdb: ") + collision);
+            Print(stderr, QStringLiteral("vykdb: ids would collide; nothing was imported."));
+            throw TStop{kImportRefused};
+        }
+        qint64 leftOut = 0;
+        for (TSource& source : sources) {
+            const TCounts counts = WriteTable(db, source, options.Strict);
+            leftOut += counts.LeftOut;
+            Print(stdout, QStringLiteral("%1: %2 rows read, %3 deleted (skipped), %4 written, %5 left out")
+                              .arg(source.FileName())
+                              .arg(counts.Read)
+                              .arg(counts.Deleted)
+                              .arg(counts.Written)
+                              .arg(counts.LeftOut));
+        }
+        Exec(db, QStringLiteral("COMMIT"));
+        Print(stdout, QStringLiteral("vykdb: imported the six tables of %1 into %2 %3 in one transaction%4.")
+                          .arg(QDir(options.Folder).absolutePath(), settings.Driver, settings.Location(),
+                               leftOut > 0 ? QStringLiteral("; %1 rows were left out, each listed above").arg(leftOut)
+                                           : QString()));
+        return leftOut > 0 ? kImportPartly : kImportDone;
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+} // namespace
+
+int Import(const TDatabaseSettings& settings, const TImportOptions& options) {
+    int status = kImportFailed;
+    try {
+        status = Run(settings, options);
+    } catch (const TStop& stop) {
+        status = stop.Status;
+    } catch (const std::exception& error) {
+        Print(stderr, QStringLiteral("vykdb: %1").arg(QString::fromUtf8(error.what())));
+        Print(stderr, QStringLiteral("vykdb: nothing was imported."));
+    }
+    CloseDatabase(kConnection);
+    return status;
+}
