@@ -154,8 +154,20 @@ TDailyBackupResult MakeDailyBackup(const TDatabaseSettings& settings, const QDat
     return result;
 }
 
+namespace {
+
+// The database file named absolutely now: the thread must not depend on whichever folder is current later.
+TDatabaseSettings Absolute(TDatabaseSettings settings) {
+    const QFileInfo file(settings.SqliteFile());
+    settings.Folder = file.absolutePath() + QLatin1Char('/');
+    settings.Name = file.fileName();
+    return settings;
+}
+
+} // namespace
+
 TBackgroundDailyBackup::TBackgroundDailyBackup(const TDatabaseSettings& settings)
-    : Worker([settings] {
+    : Worker([settings = Absolute(settings)] {
           try {
               const TDailyBackupResult result = MakeDailyBackup(settings, QDate::currentDate());
               if (result.Made)

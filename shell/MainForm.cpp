@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "ChangeWatcher.h"
+#include "DatabaseBackup.h"
 #include <QStatusBar>
 
 #include "ADOEntity.h"
@@ -188,6 +189,9 @@ void TMainForm::OpenDatabaseConnection() {
     try {
         OpenDatabase(settings);
         DatabaseOpen = true;
+        // a file database's copy of the day, made at the day's first start; a server keeps its own backups
+        if (settings.IsSqlite())
+            DailyBackup = std::make_unique<TBackgroundDailyBackup>(settings);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }

@@ -14,6 +14,7 @@ class QDockWidget;
 class TMeasurerForm;
 class TReferenceBooks;
 class TReporter;
+class TBackgroundDailyBackup;
 class TChangeWatcher;
 class TVYKRecordImpl;
 class QStackedLayout;
@@ -87,6 +88,7 @@ public:
     bool DatabaseOpen = false;
     // What the other stations change in the database, for the open views; made once the database is open.
     std::unique_ptr<TChangeWatcher> ChangeWatcher;
+    std::unique_ptr<TBackgroundDailyBackup> DailyBackup;
     // The weighing station, created by the entry function after this window (not owned); docked on first show.
     TMeasurerForm* Station = nullptr;
 

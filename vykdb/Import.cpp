@@ -197,7 +197,7 @@ TCounts WriteTable(const QSqlDatabase& db, TSource& source, bool strict) {
             const TImportColumn& column = table.Columns[c];
             const int field = source.FieldOf[c];
             if (field < 0) {
-                values[c] = column.Kind == TImportKind::Text || column.Kind == TImportKind::TimeStamp ? QVariant(QString())
+                values[c] = column.Kind == TImportKind::Text || column.Kind == TImportKind::TimeStamp ? QVariant(QStringLiteral(""))
                                                                                                    : QVariant(0);
                 continue;
             }

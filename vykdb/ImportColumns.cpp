@@ -121,7 +121,7 @@ bool ConvertTimeStamp(const TDbfField& field, QByteArrayView raw, const TSingleB
                       QString& why) {
     const QByteArrayView text = Trimmed(raw);
     if (text.isEmpty()) {
-        value = QString(); // the program reads it as the zero date, as it would have
+        value = QStringLiteral(""); // not NULL: the program reads it as the zero date, as it would have
         return true;
     }
     QString stamp;

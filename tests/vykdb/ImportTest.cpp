@@ -1,0 +1,295 @@
+#include "Installation.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kModels = QStringLiteral("id N(10,0); name C(30); printlabel C(50); class N(5,0); unladen_w N(10,0)");
+const QString kVehicles = QStringLiteral("id N(10,0); model_id N(10,0); regnum C(20)");
+const QString kDrivers = QStringLiteral("id N(10,0); name C(20); surname C(20); patronimyc C(20)");
+const QString kMeasure = QStringLiteral("id N(10,0); time_stamp C(19); type N(3,0); axes_cnt N(3,0); bogies_cnt N(3,0)");
+const QString kRecords = QStringLiteral("id N(10,0); base_id N(10,0); tractor_id N(10,0); trailer_id N(10,0); driver_id N(10,0); "
+                                        "type N(3,0); load N(3,0); netto N(10,0); brutto N(10,0); document C(20)");
+QString WeighsFields(const QString& calc) {
+    return QStringLiteral("id N(10,0); time_stamp C(19); type N(3,0); num N(3,0); calc %1; axes_cnt N(3,0); "
+                          "weight N(10,0); error N(5,0); limit N(5,0); msr_id N(10,0)").arg(calc);
+}
+
+QVariantList Row(std::initializer_list<QVariant> values) {
+    return QVariantList(values);
+}
+
+// A day of an old station: an empty lorry and its loaded return (whose net weight is based on the first), a third
+// pass saved without a time stamp, a weight fixed and discarded, deleted rows, ids with gaps, Cyrillic everywhere.
+// calcLogical: the flag calc as dBase's logical, or as a number.
+QList<TOldTable> ADayOfAnOldStation(const QString& codePage, bool calcLogical) {
+    const QVariant set = calcLogical ? QVariant(true) : QVariant(1);
+    const QVariant clear = calcLogical ? QVariant(false) : QVariant(0);
+    return {
+        {QStringLiteral("models"), kModels,
+         {Row({3, "КАМАЗ 5490", "КамАЗ-5490 \"Нео\"", 100, 8000}), Row({7, "НЕФАЗ 9334", "Полуприцеп НефАЗ", 200, 0}),
+          Row({9, "УДАЛЁННАЯ", "", 100, 0})},
+         codePage, {2}},
+        {QStringLiteral("vehicles"), kVehicles, {Row({1, 3, "А123ВС77"}), Row({4, 7, "ВС4567 77"})}, codePage},
+        {QStringLiteral("drivers"), kDrivers,
+         {Row({5, "Пётр", "Ёлкин", "Ильич"}), Row({6, "Стёртый", "", ""})}, codePage, {1}},
+        {QStringLiteral("measure"), kMeasure,
+         {Row({10, "2015.03.07 09:05:00", 3, 2, 0}), Row({11, "2015.03.07 23:59:59", 3, 2, 0}), Row({12, QVariant(), 1, 0, 0})},
+         codePage},
+        {QStringLiteral("weighs"), WeighsFields(calcLogical ? QStringLiteral("L") : QStringLiteral("N(1,0)")),
+         {Row({101, "2015.03.07 09:04:10", 3, 1, clear, 0, 6000, 0, 0, 10}),
+          Row({102, "2015.03.07 09:04:40", 3, 2, clear, 0, 7000, 0, 0, 10}),
+          Row({103, "2015.03.07 09:05:00", 1, 0, set, 0, 13000, 0, 0, 10}),
+          Row({104, "2015.03.07 23:59:10", 3, 1, clear, 0, 9000, 0, 0, 11}),
+          Row({105, "2015.03.07 23:59:40", 3, 2, clear, 0, 16000, 0, 0, 11}),
+          Row({106, "2015.03.07 23:59:59", 1, 0, set, 0, 25000, 3, 40000, 11}),
+          Row({107, "2015.03.08 07:00:00", 3, 1, clear, 0, 5000, 0, 0, QVariant()}),
+          Row({108, QVariant(), 1, 0, clear, 0, 14000, 0, 0, 12})},
+         codePage},
+        {QStringLiteral("records"), kRecords,
+         {Row({10, 0, 1, 4, 5, 0, 1, 0, 13000, QVariant()}), Row({11, 10, 1, 4, 5, 0, 2, 12000, 25000, "ТТН №17/Б-ё"}),
+          Row({12, 0, 0, 0, 0, 0, 0, 0, 14000, ""})},
+         codePage},
+    };
+}
+
+const QStringList kTheDayImported = [] {
+    QStringList rows{
+        QStringLiteral("drivers: 5|Пётр|Ёлкин|Ильич"),
+        QStringLiteral("measure: 10|2015.03.07 09:05:00|3|2|0"),
+        QStringLiteral("measure: 11|2015.03.07 23:59:59|3|2|0"),
+        QStringLiteral("measure: 12||1|0|0"),
+        QStringLiteral("models: 3|КАМАЗ 5490|КамАЗ-5490 \"Нео\"|100|8000"),
+        QStringLiteral("models: 7|НЕФАЗ 9334|Полуприцеп НефАЗ|200|0"),
+        QStringLiteral("records: 10|0|1|4|5|0|1|0|13000|"),
+        QStringLiteral("records: 11|10|1|4|5|0|2|12000|25000|ТТН №17/Б-ё"),
+        QStringLiteral("records: 12|0|0|0|0|0|0|0|14000|"),
+        QStringLiteral("vehicles: 1|3|А123ВС77"),
+        QStringLiteral("vehicles: 4|7|ВС4567 77"),
+        QStringLiteral("weighs: 101|2015.03.07 09:04:10|3|1|0|0|6000|0|0|10"),
+        QStringLiteral("weighs: 102|2015.03.07 09:04:40|3|2|0|0|7000|0|0|10"),
+        QStringLiteral("weighs: 103|2015.03.07 09:05:00|1|0|1|0|13000|0|0|10"),
+        QStringLiteral("weighs: 104|2015.03.07 23:59:10|3|1|0|0|9000|0|0|11"),
+        QStringLiteral("weighs: 105|2015.03.07 23:59:40|3|2|0|0|16000|0|0|11"),
+        QStringLiteral("weighs: 106|2015.03.07 23:59:59|1|0|1|0|25000|3|40000|11"),
+        QStringLiteral("weighs: 107|2015.03.08 07:00:00|3|1|0|0|5000|0|0|NULL"),
+        QStringLiteral("weighs: 108||1|0|0|0|14000|0|0|12"),
+    };
+    rows.sort();
+    return rows;
+}();
+
+struct TImportCase {
+    Backend Kind;
+    const char* CodePage;
+    bool CalcLogical;
+};
+
+void PrintTo(const TImportCase& c, std::ostream* out) {
+    *out << (c.Kind == Backend::Sqlite ? "SQLite " : "PostgreSQL ") << c.CodePage << (c.CalcLogical ? " L" : " N");
+}
+
+class ImportTest : public ::testing::TestWithParam<TImportCase> {
+protected:
+    void SetUp() override {
+        if (GetParam().Kind == Backend::Postgres && qEnvironmentVariableIsEmpty("VYK_TEST_PG"))
+            GTEST_SKIP() << "VYK_TEST_PG names no PostgreSQL server";
+        Station = std::make_unique<TInstallation>(GetParam().Kind);
+    }
+    QString Old(const QString& name = QStringLiteral("old")) const { return Station->Path(name); }
+    std::unique_ptr<TInstallation> Station;
+};
+
+} // namespace
+
+TEST_P(ImportTest, TheTablesOfAnOldStationArriveWholeWithTheirIds) {
+    WriteOldTables(Old(), ADayOfAnOldStation(QString::fromLatin1(GetParam().CodePage), GetParam().CalcLogical));
+
+    const TVykdbResult result = Station->Run({QStringLiteral("import"), Old()});
+    ASSERT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+    EXPECT_EQ(Station->Dump(), kTheDayImported);
+    for (const char* line : {"models.dbf: 3 rows read, 1 deleted (skipped), 2 written, 0 left out",
+                             "drivers.dbf: 2 rows read, 1 deleted (skipped), 1 written, 0 left out",
+                             "weighs.dbf: 8 rows read, 0 deleted (skipped), 8 written, 0 left out",
+                             "in one transaction."})
+        EXPECT_TRUE(result.Output.contains(QString::fromUtf8(line))) << line << "\n" << result.Output.toStdString();
+    // no bar where nobody watches a terminal
+    EXPECT_FALSE(result.Output.contains(QLatin1Char('\r')));
+
+    // every reference and net-weight base finds what it names; only the weighing fixed and discarded has no
+    // measurement, as it had none in the old tables
+    const TVykdbResult check = Station->Run({QStringLiteral("check")});
+    EXPECT_TRUE(check.Output.startsWith(QStringLiteral("weighs: weighing 107 names measurement NULL, which is not in measure\n"
+                                                       "vykdb: QSQLITE")) ||
+                check.Output.startsWith(QStringLiteral("weighs: weighing 107 names measurement NULL, which is not in measure\n"
+                                                       "vykdb: QPSQL")))
+        << check.Output.toStdString();
+    EXPECT_TRUE(check.Output.contains(QStringLiteral(" has 1 fault(s)"))) << check.Output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(, ImportTest,
+                         ::testing::Values(TImportCase{Backend::Sqlite, "cp1251", true}, TImportCase{Backend::Sqlite, "cp866", false},
+                                           TImportCase{Backend::Postgres, "cp866", true}));
+
+namespace {
+
+class ImportSqliteTest : public ::testing::Test {
+protected:
+    QString Old(const QString& name = QStringLiteral("old")) const { return Station.Path(name); }
+    TInstallation Station{Backend::Sqlite};
+};
+
+// A table of one kind with all the others present and empty.
+QList<TOldTable> EmptyTablesBut(const TOldTable& table) {
+    QList<TOldTable> tables{{QStringLiteral("models"), kModels, {}},
+                            {QStringLiteral("vehicles"), kVehicles, {}},
+                            {QStringLiteral("drivers"), kDrivers, {}},
+                            {QStringLiteral("measure"), kMeasure, {}},
+                            {QStringLiteral("weighs"), WeighsFields(QStringLiteral("L")), {}},
+                            {QStringLiteral("records"), kRecords, {}}};
+    for (TOldTable& each : tables)
+        if (each.Name == table.Name)
+            each = table;
+    return tables;
+}
+
+} // namespace
+
+TEST_F(ImportSqliteTest, RowsThatCannotBeTakenAreListedAndLeftOutOrStopTheImportWithStrict) {
+    // the numbers are texts here, so that they can hold what a damaged file holds
+    const QString fields = QStringLiteral("id C(12); time_stamp C(19); type C(12); axes_cnt N(3,0); bogies_cnt N(3,0)");
+    struct Case {
+        QVariantList Row;
+        const char* Listed; // the row's line in the report; nullptr: taken
+    } cases[] = {
+        {Row({"1", "2015.03.07 09:05:00", "3", 2, 0}), nullptr},
+        {Row({"2", "2015.13.07 09:05:00", "3", 2, 0}), "row 2 (id 2): time_stamp '2015.13.07 09:05:00' is not a date and time"},
+        {Row({"3", "2015.02.29 09:05:00", "3", 2, 0}), "row 3 (id 3): time_stamp '2015.02.29 09:05:00' is not a date"},
+        {Row({"4", "07.03.2015 9:05", "3", 2, 0}), "row 4 (id 4): time_stamp '07.03.2015 9:05' is not a date"},
+        {Row({"5", "2015.03.07 09:05:00", "3a", 2, 0}), "row 5 (id 5): type is not a number"},
+        {Row({"6", "2015.03.07 09:05:00", "2.5", 2, 0}), "row 6 (id 6): type has a fraction"},
+        {Row({"7", "2015.03.07 09:05:00", "3.00", 2, 0}), nullptr},
+        {Row({"8", "2015.03.07 09:05:00", "99999999999", 2, 0}), "row 8 (id 8): type is out of range"},
+        {Row({"", "2015.03.07 09:05:00", "1", 2, 0}), "row 9 (id none): id is empty"},
+        {Row({"-4", "2015.03.07 09:05:00", "1", 2, 0}), "row 10 (id -4): id is not a positive id"},
+        {Row({"1", "2015.03.07 10:00:00", "1", 2, 0}), "row 11 (id 1): id 1 is taken by an earlier row"},
+        {Row({"12", "bad", "x", 2, 0}), "row 12 (id 12): time_stamp 'bad' is not a date and time yyyy.mm.dd hh:mm:ss; type is not a number"},
+    };
+    TOldTable measure{QStringLiteral("measure"), fields, {}};
+    for (const Case& c : cases)
+        measure.Rows.append(c.Row);
+    // a plate longer than the column of ours, in a table of its own
+    TOldTable vehicles{QStringLiteral("vehicles"), QStringLiteral("id N(10,0); model_id N(10,0); regnum C(30)"),
+                       {Row({1, 0, "А123ВС77"}), Row({2, 0, "ОЧЕНЬ ДЛИННЫЙ НОМЕР 1234567"})}};
+    QList<TOldTable> tables = EmptyTablesBut(measure);
+    tables[1] = vehicles;
+    WriteOldTables(Old(), tables);
+
+    const TVykdbResult strict = Station.Run({QStringLiteral("import"), Old(), QStringLiteral("--strict")});
+    EXPECT_EQ(strict.ExitCode, 1) << strict.Output.toStdString();
+    EXPECT_TRUE(strict.Output.contains(QStringLiteral("vehicles.dbf row 2 (id 2): regnum 'ОЧЕНЬ ДЛИННЫЙ НОМЕР 1234567' is longer than 20 characters")))
+        << strict.Output.toStdString();
+    EXPECT_TRUE(strict.Output.contains(QStringLiteral("nothing was imported"))) << strict.Output.toStdString();
+    EXPECT_TRUE(Station.Dump().isEmpty()) << Station.Dump().join(QLatin1Char('\n')).toStdString();
+
+    const TVykdbResult result = Station.Run({QStringLiteral("import"), Old()});
+    EXPECT_EQ(result.ExitCode, 3) << result.Output.toStdString();
+    QStringList taken;
+    for (const Case& c : cases) {
+        if (c.Listed)
+            EXPECT_TRUE(result.Output.contains(QStringLiteral("measure.dbf ") + QString::fromUtf8(c.Listed)))
+                << c.Listed << "\n" << result.Output.toStdString();
+        else
+            taken.append(QStringLiteral("measure: %1|2015.03.07 09:05:00|3|2|0").arg(c.Row[0].toString()));
+    }
+    taken.append(QStringLiteral("vehicles: 1|0|А123ВС77"));
+    taken.sort();
+    EXPECT_EQ(Station.Dump(), taken);
+    EXPECT_TRUE(result.Output.contains(QStringLiteral("measure.dbf: 12 rows read, 0 deleted (skipped), 2 written, 10 left out")))
+        << result.Output.toStdString();
+    EXPECT_TRUE(result.Output.contains(QStringLiteral("11 rows were left out, each listed above"))) << result.Output.toStdString();
+}
+
+TEST_F(ImportSqliteTest, ATableThatIsMissingCutShortOrNoTableStopsTheImportBeforeAnythingIsWritten) {
+    WriteOldTables(Old(), ADayOfAnOldStation(QStringLiteral("cp1251"), true));
+    const QString weighs = Old() + QStringLiteral("/weighs.dbf");
+    QFile file(weighs);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray whole = file.readAll();
+    file.close();
+
+    struct Case {
+        const char* Name;
+        QByteArray Content; // empty: the file is removed
+        const char* Says;
+    } cases[] = {
+        {"cut in its last row", whole.left(whole.size() - 30), "truncated: the header promises 8 rows, the file holds 7 whole rows"},
+        {"cut in its header", whole.left(20), "too short for a dBase header"},
+        {"not a table", QByteArray("MEASURE;TIME;TYPE\n1;2015.03.07;3\n").repeated(4), "not a dBase III/IV table"},
+        {"missing", QByteArray(), "weighs.dbf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(weighs);
+        if (!c.Content.isEmpty()) {
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.Content);
+            file.close();
+        }
+        const TVykdbResult result = Station.Run({QStringLiteral("import"), Old()});
+        EXPECT_EQ(result.ExitCode, 1) << result.Output.toStdString();
+        EXPECT_TRUE(result.Output.contains(QString::fromUtf8(c.Says))) << result.Output.toStdString();
+        EXPECT_TRUE(result.Output.contains(QStringLiteral("nothing was imported"))) << result.Output.toStdString();
+        EXPECT_TRUE(Station.Dump().isEmpty());
+    }
+}
+
+TEST_F(ImportSqliteTest, ANonEmptyDatabaseIsRefusedAndAppendTakesOnlyIdsItDoesNotHave) {
+    WriteOldTables(Old(), ADayOfAnOldStation(QStringLiteral("cp1251"), true));
+    ASSERT_EQ(Station.Run({QStringLiteral("import"), Old()}).ExitCode, 0);
+
+    const TVykdbResult again = Station.Run({QStringLiteral("import"), Old()});
+    EXPECT_EQ(again.ExitCode, 2) << again.Output.toStdString();
+    EXPECT_TRUE(again.Output.contains(QStringLiteral("the database is not empty (measure 3 rows"))) << again.Output.toStdString();
+
+    // a second station's tables: a measurement of its own, and one of an id the database has
+    TOldTable measure{QStringLiteral("measure"), kMeasure,
+                      {Row({20, "2015.04.01 08:00:00", 1, 0, 0}), Row({11, "2015.04.01 09:00:00", 1, 0, 0})}};
+    WriteOldTables(Old(QStringLiteral("second")), EmptyTablesBut(measure));
+    const TVykdbResult colliding = Station.Run({QStringLiteral("import"), Old(QStringLiteral("second")), QStringLiteral("--append")});
+    EXPECT_EQ(colliding.ExitCode, 2) << colliding.Output.toStdString();
+    EXPECT_TRUE(colliding.Output.contains(QStringLiteral("measure: 1 ids are in the database already (11)"))) << colliding.Output.toStdString();
+    EXPECT_EQ(Station.Dump(), kTheDayImported);
+
+    measure.Rows.removeLast();
+    WriteOldTables(Old(QStringLiteral("second")), EmptyTablesBut(measure));
+    const TVykdbResult appended = Station.Run({QStringLiteral("import"), Old(QStringLiteral("second")), QStringLiteral("--append")});
+    EXPECT_EQ(appended.ExitCode, 0) << appended.Output.toStdString();
+    QStringList expected = kTheDayImported;
+    expected.append(QStringLiteral("measure: 20|2015.04.01 08:00:00|1|0|0"));
+    expected.sort();
+    EXPECT_EQ(Station.Dump(), expected);
+}
+
+TEST_F(ImportSqliteTest, TheCodePageComesFromTheHeaderOrFromEncoding) {
+    // DOS 866 texts under a header that names no code page, as some old copies have them
+    TOldTable drivers{QStringLiteral("drivers"), kDrivers, {Row({1, "Пётр", "Ёлкин", "Ильич"})}, QStringLiteral("cp866")};
+    drivers.LanguageDriver = 0;
+    WriteOldTables(Old(), EmptyTablesBut(drivers));
+
+    const TVykdbResult guessed = Station.Run({QStringLiteral("import"), Old()});
+    EXPECT_EQ(guessed.ExitCode, 0) << guessed.Output.toStdString();
+    EXPECT_TRUE(guessed.Output.contains(QStringLiteral("drivers.dbf: the header names no code page we know (language driver 0x00)")))
+        << guessed.Output.toStdString();
+    EXPECT_NE(Station.Dump(), QStringList{QStringLiteral("drivers: 1|Пётр|Ёлкин|Ильич")});
+
+    TInstallation second(Backend::Sqlite);
+    const TVykdbResult told = second.Run({QStringLiteral("import"), Old(), QStringLiteral("--encoding"), QStringLiteral("866")});
+    EXPECT_EQ(told.ExitCode, 0) << told.Output.toStdString();
+    EXPECT_EQ(second.Dump(), QStringList{QStringLiteral("drivers: 1|Пётр|Ёлкин|Ильич")});
+
+    const TVykdbResult unknown = second.Run({QStringLiteral("import"), Old(), QStringLiteral("--encoding"), QStringLiteral("koi8")});
+    EXPECT_EQ(unknown.ExitCode, 1);
+    EXPECT_TRUE(unknown.Output.contains(QStringLiteral("the code page koi8 is not known"))) << unknown.Output.toStdString();
+}
