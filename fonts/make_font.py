@@ -115,7 +115,8 @@ def build(outlines_path, output_path):
                        "uniqueFontIdentifier": "Tarvis Regular", "fullName": "Tarvis",
                        "psName": "Tarvis-Regular", "version": "Version 1.0"})
     fb.setupOS2(sTypoAscender=ASCENT, sTypoDescender=-DESCENT, sTypoLineGap=0,
-                usWinAscent=ASCENT, usWinDescent=DESCENT, achVendID="TRVS")
+                usWinAscent=ASCENT, usWinDescent=DESCENT, achVendID="TRVS",
+                fsType=0)  # our own pictures: documents that embed them may be installed and edited
     fb.setupPost()
     fb.save(output_path)
 

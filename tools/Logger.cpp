@@ -1,11 +1,13 @@
 #include "Logger.h"
 
 #include "FormatV.h"
+#include "UserFolders.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -126,7 +128,29 @@ void TLogger::Write(const char* format, va_list args) {
     std::fflush(File);
 }
 
+namespace {
+
+// Beside the program, unless its vyk.ini names a folder for logs ([log] dir): an installed program's folder is
+// not writable, so its log goes into the user's state folder.
+std::string LogBase() {
+    const std::string program = ReadProgramPath();
+    const size_t slash = program.rfind('/');
+    if (slash == std::string::npos)
+        return program;
+    const std::string configured = ReadPlainIniValue(program.substr(0, slash + 1) + "vyk.ini", "log", "dir");
+    if (configured.empty())
+        return program;
+    std::string folder = ExpandUserFolders(configured);
+    std::error_code ignored; // a folder that cannot be made leaves the log to its fallback names, then to silence
+    std::filesystem::create_directories(folder, ignored);
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + program.substr(slash + 1);
+}
+
+} // namespace
+
 TLogger& Logger() {
-    static TLogger logger(ReadProgramPath().c_str());
+    static TLogger logger(LogBase().c_str());
     return logger;
 }

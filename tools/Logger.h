@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-// Writes the program's log: one file beside the program, named after it with the extension .log, appended to
-// by every run. Each run that logs gets a date header; each message a "hh:mm:ss.zzz pid\tid  " prefix.
+// Writes the program's log: one file beside the program (or in the folder that [log] dir of its vyk.ini names),
+// named after it with the extension .log, appended to by every run. Each run that logs gets a date header; each message a "hh:mm:ss.zzz pid\tid  " prefix.
 // When the file cannot be opened, "<name>000.log" … "<name>999.log" are tried in turn. Thread-safe.
 class TLogger {
 public:
