@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,17 +42,54 @@ void Exec(sqlite3* db, const QString& file, const char* statement) {
     }
 }
 
-// Copies every page of from into to in one step: a single read transaction of the source, a consistent copy.
+void Step(sqlite3_backup* backup, int pages, int& rc) {
+    rc = sqlite3_backup_step(backup, pages);
+    while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) { // the busy handler does not cover the backup's own locks
+        sqlite3_sleep(20);
+        rc = sqlite3_backup_step(backup, pages);
+    }
+}
+
+// Copies every page of the database from into to, in one step: puts a copy back over a live database.
 void CopyPages(sqlite3* from, sqlite3* to, const QString& fromFile, const QString& toFile) {
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         Fail(QStringLiteral("%1: %2").arg(toFile, QString::fromUtf8(sqlite3_errmsg(to))));
-    int rc = sqlite3_backup_step(backup, -1);
-    while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) { // the busy handler does not cover the backup's own locks
-        sqlite3_sleep(20);
-        rc = sqlite3_backup_step(backup, -1);
-    }
+    int rc = SQLITE_OK;
+    Step(backup, -1, rc);
     sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        Fail(QStringLiteral("%1 → %2: %3").arg(fromFile, toFile, QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+// Copies the database from into the new file to a few megabytes at a time, each written out before the next, all
+// from one read transaction (a consistent copy, which the stations' saves meanwhile cannot make start over).
+// Written in one go, hundreds of megabytes would queue before a station's next commit on the disk, and its save
+// would wait for them.
+void CopyPagesPaced(sqlite3* from, sqlite3* to, const QString& fromFile, const QString& toFile) {
+    constexpr int kPagesAStep = 1024;
+    Exec(to, toFile, "pragma journal_mode = off"); // a half copy is thrown away, never mended
+    Exec(to, toFile, "pragma synchronous = off");  // written out by the step, below
+    Exec(from, fromFile, "begin");
+    Exec(from, fromFile, "select count(*) from sqlite_master"); // the read transaction starts here
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup) {
+        sqlite3_exec(from, "rollback", nullptr, nullptr, nullptr);
+        Fail(QStringLiteral("%1: %2").arg(toFile, QString::fromUtf8(sqlite3_errmsg(to))));
+    }
+    int rc = SQLITE_OK;
+    int file = -1;
+    do {
+        Step(backup, kPagesAStep, rc);
+        if (file < 0)
+            file = open(QFile::encodeName(toFile).constData(), O_WRONLY | O_CLOEXEC);
+        if (file >= 0)
+            fdatasync(file);
+    } while (rc == SQLITE_OK);
+    if (file >= 0)
+        close(file);
+    sqlite3_backup_finish(backup);
+    sqlite3_exec(from, "rollback", nullptr, nullptr, nullptr);
     if (rc != SQLITE_DONE)
         Fail(QStringLiteral("%1 → %2: %3").arg(fromFile, toFile, QString::fromUtf8(sqlite3_errstr(rc))));
 }
@@ -93,7 +132,7 @@ void BackupSqliteFile(const QString& database, const QString& copy) {
         TSqliteHandle from = OpenSqlite(database, SQLITE_OPEN_READWRITE);
         TSqliteHandle to = OpenSqlite(part, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         try {
-            CopyPages(from.get(), to.get(), database, part);
+            CopyPagesPaced(from.get(), to.get(), database, part);
             // the copy stands alone as one file, whatever journal the database runs with
             Exec(to.get(), part, "pragma journal_mode = delete");
         } catch (...) {

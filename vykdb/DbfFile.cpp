@@ -1,6 +1,7 @@
 #include "DbfFile.h"
 
 #include "Exception.h"
+#include "ReadAheadFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -53,6 +54,7 @@ TDbfFile::TDbfFile(const QString& path) : FilePath(path) {
 
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
+    SetupReadAheadHooks(hooks);
     hooks.Error = KeepShapelibError;
     LastShapelibError.clear();
     Handle = DBFOpenLL(QFile::encodeName(path).constData(), "rb", &hooks);

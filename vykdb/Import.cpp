@@ -3,6 +3,7 @@
 #include "BatchInsert.h"
 #include "DbfFile.h"
 #include "Exception.h"
+#include "IdSet.h"
 #include "ImportColumns.h"
 #include "Output.h"
 #include "Progress.h"
@@ -13,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
-#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -125,24 +125,18 @@ void RefuseNonEmpty(const QSqlDatabase& db) {
 }
 
 // Reads the ids of a table's rows: marks the rows that repeat an earlier row's id, and (append) lists the ids that
-// the database holds already. Nothing is kept but the repeats, so memory stays that of one table's ids.
+// the database holds already. The ids are kept as bits, so memory stays flat whatever the size of the table.
 QStringList CheckIds(const QSqlDatabase& db, TSource& source, bool append) {
     const int idField = source.FieldOf[0];
     const TDbfField& field = source.File->Fields()[idField];
-    std::vector<std::pair<int, int>> ids; // id, row
-    ids.reserve(size_t(source.File->RowCount()));
+    TIdSet ids;
     TProgress progress(source.FileName() + QStringLiteral(" ids"), source.File->RowCount());
     for (int row = 0; row < source.File->RowCount(); ++row) {
         progress.Step(row);
         int id = 0;
-        if (!source.File->ReadRow(row) && ReadId(field, source.File->Raw(idField), id))
-            ids.emplace_back(id, row);
+        if (!source.File->ReadRow(row) && ReadId(field, source.File->Raw(idField), id) && !ids.Insert(id))
+            source.DuplicateRows.push_back(row); // in row order: the first row of an id keeps it
     }
-    std::sort(ids.begin(), ids.end());
-    for (size_t i = 1; i < ids.size(); ++i)
-        if (ids[i].first == ids[i - 1].first)
-            source.DuplicateRows.push_back(ids[i].second);
-    std::sort(source.DuplicateRows.begin(), source.DuplicateRows.end());
     if (!append)
         return {};
 
@@ -150,17 +144,14 @@ QStringList CheckIds(const QSqlDatabase& db, TSource& source, bool append) {
                                    .arg(QLatin1String(source.Table->Name)));
     QStringList collisions;
     qint64 count = 0;
-    size_t i = 0;
-    while (query.next() && i < ids.size()) {
+    int previous = 0;
+    while (query.next()) {
         const int existing = query.value(0).toInt();
-        while (i < ids.size() && ids[i].first < existing)
-            ++i;
-        if (i < ids.size() && ids[i].first == existing) {
-            if (++count <= 10)
-                collisions.append(QString::number(existing));
-            while (i < ids.size() && ids[i].first == existing)
-                ++i;
-        }
+        if (existing == previous || !ids.Contains(existing))
+            continue;
+        previous = existing;
+        if (++count <= 10)
+            collisions.append(QString::number(existing));
     }
     if (count == 0)
         return {};
@@ -249,6 +240,12 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
     }
     const QSqlDatabase db = OpenDatabase(settings, kConnection, true);
     EnsureTables(db, settings);
+    if (settings.IsSqlite()) {
+        // A transaction of millions of rows changes index pages again and again: with the small default cache each
+        // change goes to the write-ahead journal anew, which then grows to many times the database (and its index,
+        // held in memory, with it). A bounded cache keeps both small.
+        Exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
+    }
 
     const TSqlDialect& dialect = TSqlDialect::Of(db);
     Exec(db, dialect.BeginStatement());
