@@ -34,6 +34,7 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTreeWidget>
 #include "QtPrinters.h"
 
@@ -445,4 +446,21 @@ TEST(MainForm, TheReferenceBooksOpenFromTheMainMenu) {
         EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == nullptr);
     }
     form.reset();
+}
+
+TEST(MainForm, TheDaysFirstStartCopiesAFileDatabaseAndSaysWhereInTheLog) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    const QString copy = folder.Path(QStringLiteral("config/database/backup/vyk-%1.sqlite")
+                                         .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))));
+    Start(folder).reset(); // the copy is made beside the opening window; the window waits for it when it closes
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Резервная копия базы за сегодня: ") + copy));
+    const QDateTime made = QFileInfo(copy).lastModified();
+
+    // the day's second start leaves the day's copy as it is
+    QThread::msleep(20);
+    Start(folder).reset();
+    EXPECT_EQ(QFileInfo(copy).lastModified(), made);
+    EXPECT_EQ(QDir(folder.Path(QStringLiteral("config/database/backup"))).entryList(QDir::Files).size(), 1);
 }

@@ -293,3 +293,29 @@ TEST_F(ImportSqliteTest, TheCodePageComesFromTheHeaderOrFromEncoding) {
     EXPECT_EQ(unknown.ExitCode, 1);
     EXPECT_TRUE(unknown.Output.contains(QStringLiteral("the code page koi8 is not known"))) << unknown.Output.toStdString();
 }
+
+TEST_F(ImportSqliteTest, ALargeTableShowsABarOnATerminalAndOnlyThere) {
+    TOldTable measure{QStringLiteral("measure"), kMeasure, {}};
+    for (int id = 1; id <= 12000; ++id)
+        measure.Rows.append(Row({id, "2015.03.07 09:05:00", 1, 0, 0}));
+    WriteOldTables(Old(), EmptyTablesBut(measure));
+
+    // script(1) runs the import on a terminal of its own, as a person at the weighbridge's computer would
+    const QString command = QStringLiteral("'%1' import '%2'").arg(Station.Path(QStringLiteral("vykdb")), Old());
+    QProcess terminal;
+    terminal.setProcessChannelMode(QProcess::MergedChannels);
+    terminal.start(QStringLiteral("script"), {QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    ASSERT_TRUE(terminal.waitForFinished(120000));
+    const QString shown = QString::fromUtf8(terminal.readAll());
+    EXPECT_EQ(terminal.exitCode(), 0) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\rmeasure.dbf  [##############################] 100 %"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\r\033[Kmeasure.dbf: 12000 rows read, 0 deleted (skipped), 12000 written, 0 left out")))
+        << shown.toStdString();
+    // the small tables are read before anyone could look at a bar
+    EXPECT_FALSE(shown.contains(QStringLiteral("drivers.dbf  ["))) << shown.toStdString();
+
+    TInstallation piped(Backend::Sqlite);
+    const TVykdbResult logged = piped.Run({QStringLiteral("import"), Old()});
+    EXPECT_EQ(logged.ExitCode, 0);
+    EXPECT_FALSE(logged.Output.contains(QLatin1Char('['))) << logged.Output.toStdString();
+}
