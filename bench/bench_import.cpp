@@ -106,6 +106,7 @@ public:
     explicit TSavingStation(const TDatabaseSettings& settings) : Settings(settings) {}
     std::atomic<bool> Stop{false};
     std::atomic<bool> Measuring{false};
+    std::atomic<int> Failed{0}; // a save that fails at once would pass for a short wait
     std::vector<double> WaitsMs; // the saves that ran while Measuring
 
 protected:
@@ -119,14 +120,18 @@ protected:
                 ++id;
                 QElapsedTimer clock;
                 clock.start();
-                query.exec(QStringLiteral("BEGIN IMMEDIATE"));
-                query.exec(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (%1, '2026.12.13 10:00:00', 1, 0, 0)").arg(id));
-                for (int w = 0; w < 3; ++w)
-                    query.exec(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
-                                              "values ((select max(id) + 1 from weighs), '2026.12.13 10:00:00', 1, 0, 0, 0, 30000, 0, 0, %1)").arg(id));
-                query.exec(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, document) "
-                                          "values (%1, 0, 1, 2, 1, 0, 2, 0, 30000, 'ТТН')").arg(id));
-                query.exec(QStringLiteral("COMMIT"));
+                bool saved = query.exec(QStringLiteral("BEGIN IMMEDIATE")) &&
+                             query.exec(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (%1, '2026.12.13 10:00:00', 1, 0, 0)").arg(id));
+                for (int w = 0; saved && w < 3; ++w)
+                    saved = query.exec(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
+                                                      "values ((select max(id) + 1 from weighs), '2026.12.13 10:00:00', 1, 0, 0, 0, 30000, 0, 0, %1)").arg(id));
+                saved = saved && query.exec(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, document) "
+                                                           "values (%1, 0, 1, 2, 1, 0, 2, 0, 30000, 'ТТН')").arg(id)) &&
+                        query.exec(QStringLiteral("COMMIT"));
+                if (!saved) {
+                    ++Failed;
+                    query.exec(QStringLiteral("ROLLBACK"));
+                }
                 if (Measuring)
                     WaitsMs.push_back(clock.nsecsElapsed() / 1e6);
                 QThread::msleep(20);
@@ -174,6 +179,8 @@ void BM_BackupWhileAStationSaves(benchmark::State& state) {
     station.wait();
     waits = station.WaitsMs;
     std::sort(waits.begin(), waits.end());
+    if (station.Failed > 0)
+        state.SkipWithError("the station's saves failed");
     state.counters["saves_during_copy"] = double(waits.size());
     state.counters["save_median_ms"] = waits.empty() ? 0 : waits[waits.size() / 2];
     state.counters["save_max_ms"] = waits.empty() ? 0 : waits.back();

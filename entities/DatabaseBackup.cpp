@@ -4,9 +4,11 @@
 #include "Logger.h"
 #include "Schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <sqlite3.h>
@@ -42,10 +44,12 @@ void Exec(sqlite3* db, const QString& file, const char* statement) {
     }
 }
 
+// One step of a copy; a lock held by a station is waited for, but not for ever.
 void Step(sqlite3_backup* backup, int pages, int& rc) {
+    constexpr int kPatienceMs = 30000;
     rc = sqlite3_backup_step(backup, pages);
-    while (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) { // the busy handler does not cover the backup's own locks
-        sqlite3_sleep(20);
+    for (int waited = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < kPatienceMs; waited += 20) {
+        sqlite3_sleep(20); // the busy handler does not cover the backup's own locks
         rc = sqlite3_backup_step(backup, pages);
     }
 }
@@ -81,6 +85,8 @@ void CopyPagesPaced(sqlite3* from, sqlite3* to, const QString& fromFile, const Q
     int file = -1;
     do {
         Step(backup, kPagesAStep, rc);
+        // A descriptor of our own only to write the file out: closing it would drop SQLite's locks on the file,
+        // harmless here because the copy is this process's own, under a name nobody else opens.
         if (file < 0)
             file = open(QFile::encodeName(toFile).constData(), O_WRONLY | O_CLOEXEC);
         if (file >= 0)
@@ -126,7 +132,14 @@ void CheckCopy(sqlite3* db, const QString& file) {
 void BackupSqliteFile(const QString& database, const QString& copy) {
     if (!QFileInfo::exists(database))
         Fail(QStringLiteral("%1: there is no such database file").arg(database));
-    const QString part = copy + QStringLiteral(".part");
+    // a copy over the database itself (or its journals) would throw the database away
+    const QString live = QFileInfo(database).canonicalFilePath();
+    const QString target = QFileInfo(copy).absoluteFilePath();
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        if (target == live + suffix || QFileInfo(target).canonicalFilePath() == live + suffix)
+            Fail(QStringLiteral("%1 is the database itself; name another file for the copy").arg(copy));
+    // a name of this process's own: two programs started at once each make a whole copy, the last one stays
+    const QString part = copy + QStringLiteral(".part-%1").arg(getpid());
     QFile::remove(part);
     {
         TSqliteHandle from = OpenSqlite(database, SQLITE_OPEN_READWRITE);
@@ -141,8 +154,7 @@ void BackupSqliteFile(const QString& database, const QString& copy) {
             throw;
         }
     }
-    QFile::remove(copy);
-    if (!QFile::rename(part, copy)) {
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0) {
         QFile::remove(part);
         Fail(QStringLiteral("%1: cannot be written").arg(copy));
     }
@@ -164,7 +176,10 @@ QString DescribeSqliteCopy(const QString& copy) {
 void RestoreSqliteFile(const QString& copy, const QString& database) {
     TSqliteHandle from = OpenSqlite(copy, SQLITE_OPEN_READONLY);
     CheckCopy(from.get(), copy);
-    TSqliteHandle to = OpenSqlite(database, SQLITE_OPEN_READWRITE);
+    // a database lost with its disk is what a copy is put back for
+    if (!QFileInfo::exists(database) && !QDir().mkpath(QFileInfo(database).absolutePath()))
+        Fail(QStringLiteral("%1: the folder cannot be made").arg(QFileInfo(database).absolutePath()));
+    TSqliteHandle to = OpenSqlite(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
     CopyPages(from.get(), to.get(), copy, database);
 }
 
@@ -183,6 +198,10 @@ TDailyBackupResult MakeDailyBackup(const TDatabaseSettings& settings, const QDat
         BackupSqliteFile(settings.SqliteFile(), result.File);
         result.Made = true;
     }
+    // copies broken off by a program that ended meanwhile; one being made right now is younger than an hour
+    for (const QFileInfo& part : QDir(folder).entryInfoList({base + QStringLiteral("-*.sqlite.part-*")}, QDir::Files))
+        if (part.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
+            QFile::remove(part.absoluteFilePath());
     // the date in the name sorts them; copies of other databases in the folder are not ours to remove
     QStringList copies = QDir(folder).entryList({base + QStringLiteral("-\?\?\?\?-\?\?-\?\?.sqlite")}, QDir::Files, QDir::Name);
     while (copies.size() > keep) {

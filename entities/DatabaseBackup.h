@@ -10,7 +10,7 @@
 // Copies an SQLite database file through SQLite's online backup: one read transaction over the whole copy, so the
 // copy is consistent, while stations keep saving (the write-ahead journal lets writers go on beside a reader).
 // The copy is written under a temporary name and renamed when complete: a copy that exists under its own name is
-// whole. Throws Exception naming the file and SQLite's reason.
+// whole. Throws Exception naming the file and SQLite's reason, or when copy names the database itself.
 void BackupSqliteFile(const QString& database, const QString& copy);
 
 // Describes a copy of the database, for the question before it is put back: the number of journal entries and
@@ -19,7 +19,8 @@ void BackupSqliteFile(const QString& database, const QString& copy);
 QString DescribeSqliteCopy(const QString& copy);
 
 // Puts a copy back over the database, in place: stations that have it open see the copy's rows from their next
-// read. Throws Exception (nothing changed) when the copy is not a database of the program.
+// read. A database file that is missing is made. Throws Exception (nothing changed) when the copy is not a
+// database of the program.
 void RestoreSqliteFile(const QString& copy, const QString& database);
 
 // The daily copies of an SQLite database: <folder of the database>/backup/<name>-yyyy-MM-dd.sqlite.

@@ -8,8 +8,8 @@
 #include <string>
 
 // Writes the program's log: one file beside the program (or in the folder that [log] dir of its vyk.ini names),
-// named after it with the extension .log, appended to by every run. Each run that logs gets a date header; each message a "hh:mm:ss.zzz pid\tid  " prefix.
-// When the file cannot be opened, "<name>000.log" … "<name>999.log" are tried in turn. Thread-safe.
+// named after it with the extension .log, appended to by every run. Each run that logs gets a date header; each
+// message a "hh:mm:ss.zzz pid\tid  " prefix. When the file cannot be opened, "<name>000.log" … "<name>999.log" are tried in turn. Thread-safe.
 class TLogger {
 public:
     static constexpr size_t kBaseCapacity = PATH_MAX;     // program path without its extension

@@ -4,6 +4,8 @@
 #include "Logger.h"
 #include "UserFolders.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -33,13 +35,19 @@ bool MakeConfigFromTemplate(const QString& from, const QString& to) {
     const QString target = QDir::cleanPath(to);
     if (!QFileInfo(from).isDir() || QFileInfo::exists(target))
         return false;
-    const QString part = target + QStringLiteral(".part");
+    // a copy broken off by an earlier start is thrown away; this start's copy has a name of its own, so a second
+    // program started at the same moment cannot take it half made
+    for (const QFileInfo& stale : QDir(QFileInfo(target).path()).entryInfoList({QFileInfo(target).fileName() + QStringLiteral(".part*")},
+                                                                                QDir::Dirs | QDir::NoDotAndDotDot))
+        if (stale.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
+            QDir(stale.absoluteFilePath()).removeRecursively();
+    const QString part = target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
     QDir(part).removeRecursively();
-    if (!CopyFolder(from, part) || !QDir().rename(part, target)) {
-        QDir(part).removeRecursively();
-        return false;
-    }
-    return true;
+    const bool copied = CopyFolder(from, part);
+    if (copied && QDir().rename(part, target))
+        return true;
+    QDir(part).removeRecursively();
+    return copied && QFileInfo(target).isDir(); // the other program's copy is as good as ours
 }
 
 QString ConfigDirOf(const QString& programFolder) {

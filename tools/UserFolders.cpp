@@ -1,5 +1,6 @@
 #include "UserFolders.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <pwd.h>
@@ -20,6 +21,12 @@ std::string XdgFolder(const char* variable, const char* underHome) {
     if (value && value[0] == '/')
         return value;
     return Home() + "/" + underHome;
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
 }
 
 std::string Trimmed(const std::string& text) {
@@ -61,12 +68,13 @@ std::string ReadPlainIniValue(const std::string& file, const std::string& sectio
         line = Trimmed(line);
         if (line.empty() || line[0] == ';' || line[0] == '#')
             continue;
+        // names of sections and keys in any case, as every ini file of the program reads them
         if (line.front() == '[') {
-            inSection = line == "[" + section + "]";
+            inSection = Lower(line) == "[" + Lower(section) + "]";
             continue;
         }
         const size_t equals = line.find('=');
-        if (inSection && equals != std::string::npos && Trimmed(line.substr(0, equals)) == key)
+        if (inSection && equals != std::string::npos && Lower(Trimmed(line.substr(0, equals))) == Lower(key))
             return Trimmed(line.substr(equals + 1));
     }
     return {};

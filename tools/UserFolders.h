@@ -8,6 +8,6 @@
 // directory rules say. Anything else is returned as written. Plain C++: the logger uses it before Qt is up.
 std::string ExpandUserFolders(const std::string& path);
 
-// The value of key in [section] of an ini file, trimmed; empty when the file, section or key is missing. Plain
-// C++ for the same reason.
+// The value of key in [section] of an ini file (names in any case), trimmed; empty when the file, section or key
+// is missing. Plain C++ for the same reason.
 std::string ReadPlainIniValue(const std::string& file, const std::string& section, const std::string& key);

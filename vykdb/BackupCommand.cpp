@@ -3,6 +3,7 @@
 #include "DatabaseBackup.h"
 #include "Exception.h"
 #include "Output.h"
+#include "UserFolders.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -111,13 +112,18 @@ int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, bool
             Print(stderr, QStringLiteral("vykdb: not confirmed; nothing was changed."));
             return 2;
         }
-        // the database as it was, in case the wrong copy was chosen
-        const QString aside = settings.IsSqlite()
-                                  ? DailyBackupFolder(settings) + QStringLiteral("before-restore-%1.sqlite").arg(Moment())
-                                  : QDir::temp().filePath(QStringLiteral("tarvis-before-restore-%1.dump").arg(Moment()));
+        // the database as it was, in case the wrong copy was chosen: beside the daily copies, or for a server in
+        // the user's state folder (the temporary folder is emptied at every boot)
+        QString aside = settings.IsSqlite()
+                            ? DailyBackupFolder(settings) + QStringLiteral("before-restore-%1.sqlite").arg(Moment())
+                            : QString::fromStdString(ExpandUserFolders("$XDG_STATE_HOME/tarvis/")) +
+                                  QStringLiteral("before-restore-%1.dump").arg(Moment());
         QDir().mkpath(QFileInfo(aside).absolutePath());
         if (settings.IsSqlite()) {
-            BackupSqliteFile(settings.SqliteFile(), aside);
+            if (QFileInfo::exists(settings.SqliteFile()))
+                BackupSqliteFile(settings.SqliteFile(), aside);
+            else
+                aside = QStringLiteral("nowhere: there was no database file");
             RestoreSqliteFile(copy, settings.SqliteFile());
         } else {
             DumpServer(settings, aside);

@@ -21,11 +21,11 @@ void KeepShapelibError(const char* message) {
     throw Exception(QStringLiteral("%1: %2").arg(path, why).toStdString());
 }
 
-// dBase III and IV with or without memo, and FoxPro's tables, share the header shapelib reads. dBase 7 (0x04)
-// has a longer field descriptor and would be misread.
+// dBase III and IV with or without memo, and FoxPro's, share the header shapelib reads. dBase 7 (0x04) has a
+// longer field descriptor and would be misread; Visual FoxPro's binary column types mean nothing to us.
 bool KnownVersion(uint8_t version) {
     switch (version) {
-    case 0x03: case 0x83: case 0x8B: case 0xCB: case 0xF5: case 0x30: case 0x31:
+    case 0x03: case 0x83: case 0x7B: case 0x8B: case 0xCB: case 0xF5:
         return true;
     default:
         return false;

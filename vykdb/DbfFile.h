@@ -9,7 +9,7 @@
 struct TDbfField {
     QString Name; // upper case, as dBase stores it
     char Type = 'C';
-    int Offset = 0; // within the raw row, after the deletion mark
+    int Offset = 0; // within the raw row, which begins with the deletion mark (the first column is at 1)
     int Width = 0;
     int Decimals = 0;
 };

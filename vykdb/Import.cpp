@@ -47,6 +47,37 @@ QString TableFile(const QString& folder, const QString& table) {
     return QDir(folder).filePath(wanted);
 }
 
+// The dBase types a column of ours is read from: texts hold anything (a number, a date as the old program wrote
+// them); a memo or a binary type would be read as the block number or the bytes it stores.
+bool TypeFits(TImportKind kind, char type) {
+    switch (kind) {
+    case TImportKind::Id:
+    case TImportKind::Integer:
+    case TImportKind::Reference:
+        return type == 'N' || type == 'F' || type == 'C';
+    case TImportKind::Flag:
+        return type == 'L' || type == 'N' || type == 'C';
+    case TImportKind::TimeStamp:
+        return type == 'C' || type == 'D';
+    case TImportKind::Text:
+        return type == 'C';
+    }
+    return false;
+}
+
+QString KindName(TImportKind kind) {
+    switch (kind) {
+    case TImportKind::Flag:
+        return QStringLiteral("logical value");
+    case TImportKind::TimeStamp:
+        return QStringLiteral("time stamp");
+    case TImportKind::Text:
+        return QStringLiteral("text");
+    default:
+        return QStringLiteral("integer");
+    }
+}
+
 std::vector<TSource> OpenSources(const TImportOptions& options) {
     const char* forced = nullptr;
     if (!options.Encoding.isEmpty() && !(forced = TSingleByteCodec::ForName(options.Encoding))) {
@@ -76,7 +107,11 @@ std::vector<TSource> OpenSources(const TImportOptions& options) {
         for (const TImportColumn& column : table.Columns) {
             const int field = source.File->FieldIndex(QString::fromLatin1(column.Name));
             source.FieldOf.push_back(field);
-            if (field < 0 && column.Kind == TImportKind::Id)
+            if (field >= 0 && !TypeFits(column.Kind, source.File->Fields()[field].Type))
+                faults.append(QStringLiteral("%1: the column %2 is of the dBase type %3, which holds no %4")
+                                  .arg(source.File->Path(), QLatin1String(column.Name), QChar::fromLatin1(source.File->Fields()[field].Type),
+                                       KindName(column.Kind)));
+            else if (field < 0 && column.Kind == TImportKind::Id)
                 faults.append(QStringLiteral("%1: has no column id").arg(source.File->Path()));
             else if (field < 0)
                 Print(stdout, QStringLiteral("%1: has no column %2; it is written as %3")
@@ -202,6 +237,7 @@ TCounts WriteTable(const QSqlDatabase& db, TSource& source, bool strict) {
             faults.append(QStringLiteral("id %1 is taken by an earlier row").arg(values[0].toInt()));
         if (!faults.isEmpty()) {
             ++counts.LeftOut;
+            progress.Clear();
             const QString id = file.FieldIndex(QStringLiteral("id")) >= 0
                                    ? QString::fromLatin1(file.Raw(file.FieldIndex(QStringLiteral("id")))).trimmed()
                                    : QString();

@@ -37,5 +37,5 @@ const std::vector<TImportTable>& ImportTables();
 bool ConvertValue(const TImportColumn& column, const TDbfField& field, QByteArrayView raw,
                   const TSingleByteCodec& codec, QVariant& value, QString& why);
 
-// An id as the header row stores it, for the check of ids before anything is written; false when it is none.
+// The id a row stores, for the check of ids before anything is written; false when it holds none.
 bool ReadId(const TDbfField& field, QByteArrayView raw, int& id);

@@ -12,15 +12,23 @@ TProgress::TProgress(const QString& label, qint64 total)
     : Label(label), Total(total), Shown(total >= kRowsWorthABar && isatty(STDERR_FILENO)) {}
 
 TProgress::~TProgress() {
-    if (Drawn) {
+    if (Shown) {
         Draw(Total);
         std::fputs("\r\033[K", stderr); // the report line takes the bar's place
         std::fflush(stderr);
     }
 }
 
+void TProgress::Clear() {
+    if (!Drawn)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    Drawn = false;
+}
+
 void TProgress::Step(qint64 done) {
-    if (!Shown || (done & 1023) != 0)
+    if (!Shown || ((done & 1023) != 0 && Drawn))
         return;
     const auto now = std::chrono::steady_clock::now();
     if (Drawn && now - Last < std::chrono::milliseconds(100))

@@ -12,6 +12,8 @@ public:
     ~TProgress();
 
     void Step(qint64 done);
+    // Takes the bar off the line before something else is printed there; the next step draws it again.
+    void Clear();
 
 private:
     void Draw(qint64 done);

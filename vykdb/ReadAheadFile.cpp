@@ -1,6 +1,10 @@
 #include "ReadAheadFile.h"
 
+#include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <string>
+#include <strings.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,10 +26,33 @@ TReadAheadFile* Of(SAFile file) {
     return reinterpret_cast<TReadAheadFile*>(file);
 }
 
+// shapelib asks for name.dbf, then name.DBF; a table copied from DOS may be Measure.Dbf.
+int OpenAnyCase(const char* name) {
+    const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
+    if (descriptor >= 0 || errno != ENOENT)
+        return descriptor;
+    const std::string path = name;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    DIR* entries = opendir(folder.c_str());
+    if (!entries)
+        return -1;
+    int found = -1;
+    while (const dirent* entry = readdir(entries)) {
+        if (strcasecmp(entry->d_name, file.c_str()) == 0) {
+            found = open((folder + entry->d_name).c_str(), O_RDONLY | O_CLOEXEC);
+            break;
+        }
+    }
+    closedir(entries);
+    return found;
+}
+
 SAFile Open(const char* name, const char* access) {
     if (!access || std::strchr(access, 'w') || std::strchr(access, '+') || std::strchr(access, 'a'))
         return nullptr; // nothing here is written
-    const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
+    const int descriptor = OpenAnyCase(name);
     if (descriptor < 0)
         return nullptr;
     auto* file = new TReadAheadFile;

@@ -41,8 +41,6 @@ lintian --fail-on error "$deb" >"$work/lintian.log" 2>&1 || { cat "$work/lintian
 # installed into a throw-away root, started by a user without a configuration
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-sh -n "$root/usr/bin/tarvis" || fail "the launcher is no shell script"
-grep -q 'exec "$program/vyk"' "$root/usr/bin/tarvis" || fail "the launcher does not start the program"
 home="$work/home"
 mkdir -p "$home"
 run() { env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$@"; }
@@ -68,4 +66,22 @@ out=$(run XDG_DATA_HOME="$work/data" "$root/opt/tarvis/vykdb" init) || fail "vyk
 run "$root/opt/tarvis/vykdb" backup "$work/copy.sqlite" >/dev/null || fail "vykdb backup"
 help=$(run "$root/opt/tarvis/vykreport" --help 2>&1) || fail "vykreport --help: $help"
 grep -q "Usage:" <<<"$help" || fail "vykreport --help said: $help"
+# the launcher: a new user's first start gets the database, then the program (here a stand-in that says what it
+# was started with); a station configured for a server is not held up by a question to it
+printf '#!/bin/sh\necho "vyk started: $*"\n' >"$root/opt/tarvis/vyk"
+launch() { env -i PATH=/usr/bin:/bin HOME="$1" TARVIS_PROGRAM_DIR="$root/opt/tarvis" QT_QPA_PLATFORM=offscreen \
+             sh "$root/usr/bin/tarvis" --from-the-menu; }
+out=$(launch "$work/first") || fail "the launcher: $out"
+[ "$out" = "vyk started: --from-the-menu" ] || fail "the launcher said: $out"
+[ -f "$work/first/.local/share/tarvis/config/database/vyk.sqlite" ] || fail "the launcher made no database"
+printf '#!/bin/sh\ntouch "%s"\n' "$work/vykdb-ran" >"$root/opt/tarvis/vykdb"
+out=$(launch "$work/first") || fail "the launcher's second start: $out"
+[ ! -e "$work/vykdb-ran" ] || fail "the launcher asked for a database that exists"
+mkdir -p "$work/server/.local/share/tarvis/config"
+printf '[database]\nDriver = QPSQL\nname=vyk\nhost=192.0.2.1\n' >"$work/server/.local/share/tarvis/config/config.ini"
+out=$(launch "$work/server") || fail "the launcher on a server station: $out"
+[ "$out" = "vyk started: --from-the-menu" ] || fail "the launcher on a server station said: $out"
+[ ! -e "$work/vykdb-ran" ] || fail "the launcher asked the server of a server station"
+out=$(launch "$work/third") || fail "the launcher: $out"
+[ -e "$work/vykdb-ran" ] || fail "the launcher did not make a new user's database"
 echo "the package $(basename "$deb") is sound"

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -88,15 +90,18 @@ TEST(UserFolders, TheUsersConfigurationIsMadeFromTheTemplateOnceAndNeverOverwrit
     Write(program + QStringLiteral("config-template/reports/card.frf"), "card");
     QFile::setPermissions(program + QStringLiteral("config-template/config.ini"), QFile::ReadOwner | QFile::ReadGroup);
     const QString expected = folder.filePath(QStringLiteral("data/tarvis/config/"));
-    // a copy broken off by an earlier start is not taken for a configuration
-    Write(expected.chopped(1) + QStringLiteral(".part/config.ini"), "half");
+    // a copy broken off by a start two hours ago is neither taken for a configuration nor left lying about
+    Write(expected.chopped(1) + QStringLiteral(".part-4242/config.ini"), "half");
+    std::filesystem::last_write_time((expected.chopped(1) + QStringLiteral(".part-4242")).toStdString(),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
 
     EXPECT_EQ(ConfigDirOf(program), expected);
     EXPECT_EQ(Read(expected + QStringLiteral("config.ini")), "[database]\ndriver=QSQLITE\n");
     EXPECT_EQ(Read(expected + QStringLiteral("reports/card.frf")), "card");
     EXPECT_TRUE(QFileInfo(expected + QStringLiteral("database")).isDir());
     EXPECT_TRUE(QFileInfo(expected + QStringLiteral("config.ini")).isWritable()); // the user's own, to change
-    EXPECT_FALSE(QFileInfo::exists(expected.chopped(1) + QStringLiteral(".part")));
+    EXPECT_EQ(QDir(folder.filePath(QStringLiteral("data/tarvis"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("config")});
 
     Write(expected + QStringLiteral("config.ini"), "[database]\ndriver=QPSQL\n");
     QFile::remove(expected + QStringLiteral("reports/card.frf"));

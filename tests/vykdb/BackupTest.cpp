@@ -52,6 +52,14 @@ private:
 TEST(Backup, ACopyMadeWhileAStationSavesIsWholeAndRestoreAsksBeforePuttingItBack) {
     TInstallation station(Backend::Sqlite);
     ASSERT_EQ(station.Run({QStringLiteral("init")}).ExitCode, 0);
+    {
+        // some 16 MB, so that the copy takes many steps while the station saves
+        const QSqlDatabase db = station.Db();
+        QSqlQuery fill(db);
+        ASSERT_TRUE(fill.exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 120000) "
+                                             "insert into drivers (id, name, surname, patronimyc) select i, printf('%020d', i), "
+                                             "printf('%020d', i * 7), printf('%020d', i * 13) from n")));
+    }
     TSavingStation saving(station.Settings);
     saving.start();
     while (saving.Saved < 50 && saving.isRunning())
@@ -76,6 +84,7 @@ TEST(Backup, ACopyMadeWhileAStationSavesIsWholeAndRestoreAsksBeforePuttingItBack
         EXPECT_EQ(Count(db, QStringLiteral("select count(*) from pragma_quick_check where quick_check = 'ok'")), 1);
         // one moment of the database: every measurement with all three of its weighings
         copied = Count(db, QStringLiteral("select count(*) from measure"));
+        EXPECT_EQ(Count(db, QStringLiteral("select count(*) from drivers")), 120000);
         EXPECT_GE(copied, 50);
         EXPECT_EQ(Count(db, QStringLiteral("select count(*) from weighs")), 3 * copied);
         EXPECT_EQ(Count(db, QStringLiteral("select max(id) from measure")), copied);
@@ -117,6 +126,21 @@ TEST(Backup, ACopyMadeWhileAStationSavesIsWholeAndRestoreAsksBeforePuttingItBack
         EXPECT_EQ(Count(db, QStringLiteral("select count(*) from measure")), saved);
     }
     QSqlDatabase::removeDatabase(QStringLiteral("aside"));
+
+    // the database itself is no place for its copy
+    const TVykdbResult itself = station.Run({QStringLiteral("backup"), station.Settings.SqliteFile()});
+    EXPECT_EQ(itself.ExitCode, 1) << itself.Output.toStdString();
+    EXPECT_TRUE(itself.Output.contains(QStringLiteral("is the database itself"))) << itself.Output.toStdString();
+    EXPECT_EQ(Count(station.Db(), QStringLiteral("select count(*) from measure")), copied);
+
+    // a copy put back where the database was lost with its disk
+    CloseDatabase(QStringLiteral("installation"));
+    ASSERT_TRUE(QDir(station.Settings.Folder).removeRecursively());
+    const TVykdbResult lost = station.Run({QStringLiteral("restore"), copy, QStringLiteral("--yes")});
+    ASSERT_EQ(lost.ExitCode, 0) << lost.Output.toStdString();
+    EXPECT_TRUE(lost.Output.contains(QStringLiteral("the database as it was is in nowhere: there was no database file")))
+        << lost.Output.toStdString();
+    EXPECT_EQ(Count(station.Db(), QStringLiteral("select count(*) from measure")), copied);
 
     // a copy that cannot be written leaves nothing behind under its name
     const QString nowhere = station.Path(QStringLiteral("no such folder/copy.sqlite"));

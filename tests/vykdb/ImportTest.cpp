@@ -34,9 +34,10 @@ QList<TOldTable> ADayOfAnOldStation(const QString& codePage, bool calcLogical) {
         {QStringLiteral("vehicles"), kVehicles, {Row({1, 3, "А123ВС77"}), Row({4, 7, "ВС4567 77"})}, codePage},
         {QStringLiteral("drivers"), kDrivers,
          {Row({5, "Пётр", "Ёлкин", "Ильич"}), Row({6, "Стёртый", "", ""})}, codePage, {1}},
+        // as dBase IV writes a table that has a memo file and a production index beside it
         {QStringLiteral("measure"), kMeasure,
          {Row({10, "2015.03.07 09:05:00", 3, 2, 0}), Row({11, "2015.03.07 23:59:59", 3, 2, 0}), Row({12, QVariant(), 1, 0, 0})},
-         codePage},
+         codePage, {}, {{0, 0x8B}, {28, 0x01}}},
         {QStringLiteral("weighs"), WeighsFields(calcLogical ? QStringLiteral("L") : QStringLiteral("N(1,0)")),
          {Row({101, "2015.03.07 09:04:10", 3, 1, clear, 0, 6000, 0, 0, 10}),
           Row({102, "2015.03.07 09:04:40", 3, 2, clear, 0, 7000, 0, 0, 10}),
@@ -275,14 +276,15 @@ TEST_F(ImportSqliteTest, ANonEmptyDatabaseIsRefusedAndAppendTakesOnlyIdsItDoesNo
 TEST_F(ImportSqliteTest, TheCodePageComesFromTheHeaderOrFromEncoding) {
     // DOS 866 texts under a header that names no code page, as some old copies have them
     TOldTable drivers{QStringLiteral("drivers"), kDrivers, {Row({1, "Пётр", "Ёлкин", "Ильич"})}, QStringLiteral("cp866")};
-    drivers.LanguageDriver = 0;
+    drivers.Header = {{29, 0}};
     WriteOldTables(Old(), EmptyTablesBut(drivers));
 
     const TVykdbResult guessed = Station.Run({QStringLiteral("import"), Old()});
     EXPECT_EQ(guessed.ExitCode, 0) << guessed.Output.toStdString();
     EXPECT_TRUE(guessed.Output.contains(QStringLiteral("drivers.dbf: the header names no code page we know (language driver 0x00)")))
         << guessed.Output.toStdString();
-    EXPECT_NE(Station.Dump(), QStringList{QStringLiteral("drivers: 1|Пётр|Ёлкин|Ильич")});
+    // DOS 866 bytes read as Windows-1251: wrong, as told, and nothing lost that --encoding cannot mend
+    EXPECT_EQ(Station.Dump(), QStringList{QStringLiteral("drivers: 1|Џсва|р«ЄЁ\u00AD|€«мЁз")});
 
     TInstallation second(Backend::Sqlite);
     const TVykdbResult told = second.Run({QStringLiteral("import"), Old(), QStringLiteral("--encoding"), QStringLiteral("866")});
@@ -318,4 +320,27 @@ TEST_F(ImportSqliteTest, ALargeTableShowsABarOnATerminalAndOnlyThere) {
     const TVykdbResult logged = piped.Run({QStringLiteral("import"), Old()});
     EXPECT_EQ(logged.ExitCode, 0);
     EXPECT_FALSE(logged.Output.contains(QLatin1Char('['))) << logged.Output.toStdString();
+}
+
+TEST_F(ImportSqliteTest, DatesOfDBaseNamesInAnyCaseAndColumnsOfAnotherKind) {
+    // a time stamp kept as a dBase date, in a file whose name DOS wrote in capitals
+    TOldTable measure{QStringLiteral("measure"), QStringLiteral("id N(10,0); time_stamp D; type N(3,0); axes_cnt N(3,0); bogies_cnt N(3,0)"),
+                      {Row({1, "2015-03-07", 1, 0, 0}), Row({2, QVariant(), 1, 0, 0})}};
+    WriteOldTables(Old(), EmptyTablesBut(measure));
+    ASSERT_TRUE(QFile::rename(Old() + QStringLiteral("/measure.dbf"), Old() + QStringLiteral("/Measure.Dbf")));
+    const TVykdbResult result = Station.Run({QStringLiteral("import"), Old()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+    EXPECT_EQ(Station.Dump(), (QStringList{QStringLiteral("measure: 1|2015.03.07 00:00:00|1|0|0"), QStringLiteral("measure: 2||1|0|0")}));
+
+    // a waybill kept in a memo would be read as the number of its block
+    TOldTable records{QStringLiteral("records"), QStringLiteral("id N(10,0); base_id N(10,0); tractor_id N(10,0); trailer_id N(10,0); "
+                                                                "driver_id N(10,0); type N(3,0); load N(3,0); netto N(10,0); brutto N(10,0); document M"),
+                      {Row({1, 0, 0, 0, 0, 0, 0, 0, 100, "ТТН 1"})}};
+    WriteOldTables(Old(QStringLiteral("memo")), EmptyTablesBut(records));
+    TInstallation second(Backend::Sqlite);
+    const TVykdbResult memo = second.Run({QStringLiteral("import"), Old(QStringLiteral("memo"))});
+    EXPECT_EQ(memo.ExitCode, 1) << memo.Output.toStdString();
+    EXPECT_TRUE(memo.Output.contains(QStringLiteral("records.dbf: the column document is of the dBase type M, which holds no text")))
+        << memo.Output.toStdString();
+    EXPECT_TRUE(second.Dump().isEmpty());
 }

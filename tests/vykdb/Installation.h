@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -26,7 +27,7 @@ struct TOldTable {
     QList<QVariantList> Rows;
     QString CodePage = QStringLiteral("cp1251");
     QList<int> Deleted = {};
-    int LanguageDriver = -1; // written over the header's byte when 0 or more
+    QMap<int, int> Header = {}; // header bytes written over: offset → value
 };
 
 inline void WriteOldTables(const QString& folder, const QList<TOldTable>& tables) {
@@ -40,8 +41,10 @@ inline void WriteOldTables(const QString& folder, const QList<TOldTable>& tables
                          {QStringLiteral("codepage"), table.CodePage},
                          {QStringLiteral("rows"), rows},
                          {QStringLiteral("deleted"), QJsonArray::fromVariantList(QVariantList(table.Deleted.begin(), table.Deleted.end()))}};
-        if (table.LanguageDriver >= 0)
-            spec.insert(QStringLiteral("language_driver"), table.LanguageDriver);
+        QJsonObject header;
+        for (auto byte = table.Header.begin(); byte != table.Header.end(); ++byte)
+            header.insert(QString::number(byte.key()), byte.value());
+        spec.insert(QStringLiteral("header"), header);
         specs.append(spec);
     }
     QProcess python;

@@ -3,7 +3,8 @@
 reader under test). Reads one JSON object from standard input:
   {"folder": "...", "tables": [{"name": "measure", "fields": "id N(10,0); time_stamp C(19); ...",
     "codepage": "cp1251" | "cp866", "rows": [[1, "2015.03.07 09:05:00", ...], ...],
-    "deleted": [row indexes], "language_driver": 0 (optional: the header byte written over afterwards)}]}
+    "deleted": [row indexes], "header": {"0": 139, "29": 0} (optional: header bytes written over afterwards, as
+    dBase IV writes its version byte, its index flag or a missing language driver)}]}
 Values: numbers, texts, true/false, null (a blank field); a "D" field takes "yyyy-mm-dd"."""
 import datetime
 import json
@@ -31,10 +32,10 @@ def write(folder, spec):
     for index in spec.get('deleted', []):
         dbf.delete(table[index])
     table.close()
-    if 'language_driver' in spec:
-        with open(path, 'r+b') as file:
-            file.seek(29)
-            file.write(bytes([spec['language_driver']]))
+    with open(path, 'r+b') as file:
+        for offset, value in spec.get('header', {}).items():
+            file.seek(int(offset))
+            file.write(bytes([value]))
 
 
 def main():
