@@ -8,7 +8,6 @@
 #include "Database.h"
 #include "OldTables.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -190,11 +189,3 @@ void BM_BackupWhileAStationSaves(benchmark::State& state) {
 BENCHMARK(BM_BackupWhileAStationSaves)->Iterations(3)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

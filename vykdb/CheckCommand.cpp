@@ -5,9 +5,7 @@
 #include "Keys.h"
 #include "Output.h"
 #include "Repair.h"
-#include "Schema.h"
 #include "Sql.h"
-#include "SqlDialect.h"
 
 namespace {
 
@@ -43,12 +41,8 @@ int Report(const QStringList& faults, const TDatabaseSettings& settings, const Q
 // Inside one transaction that keeps the stations from writing: the repair, and the keys when it leaves the
 // database clean. Any failure undoes all of it.
 void RepairAtOnce(const QSqlDatabase& db, bool addKeys) {
-    const TSqlDialect& dialect = TSqlDialect::Of(db);
-    Exec(db, dialect.BeginStatement());
+    BeginWritingEveryTable(db);
     try {
-        for (const QString& table : SchemaTables())
-            if (const QString lock = dialect.LockForIdAllocation(table); !lock.isEmpty())
-                Exec(db, lock);
         for (const QString& change : Repair(db))
             Print(stdout, change);
         if (addKeys) {

@@ -277,19 +277,15 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
     const QSqlDatabase db = OpenDatabase(settings, kConnection, true);
     EnsureTables(db, settings);
     if (settings.IsSqlite()) {
-        // A transaction of millions of rows changes index pages again and again: with the small default cache each
-        // change goes to the write-ahead journal anew, which then grows to many times the database (and its index,
-        // held in memory, with it). A bounded cache keeps both small.
+        // A transaction of millions of rows changes the same index pages again and again; a larger cache, still
+        // bounded, keeps them between changes instead of writing each change anew (a million measurements: 30 s
+        // instead of 40).
         Exec(db, QStringLiteral("PRAGMA cache_size = -65536"));
     }
 
-    const TSqlDialect& dialect = TSqlDialect::Of(db);
-    Exec(db, dialect.BeginStatement());
+    // stations that save meanwhile must not take an id the import is about to write
+    BeginWritingEveryTable(db);
     try {
-        // stations that save meanwhile must not take an id the import is about to write
-        for (const QString& table : SchemaTables())
-            if (const QString lock = dialect.LockForIdAllocation(table); !lock.isEmpty())
-                Exec(db, lock);
         if (!options.Append)
             RefuseNonEmpty(db);
         QStringList collisions;

@@ -1,6 +1,8 @@
 #include "Sql.h"
 
 #include "Exception.h"
+#include "Schema.h"
+#include "SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -47,4 +49,17 @@ QString RowText(const QSqlRecord& row) {
 
 QString Quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+void BeginWritingEveryTable(const QSqlDatabase& db) {
+    const TSqlDialect& dialect = TSqlDialect::Of(db);
+    Exec(db, dialect.BeginStatement());
+    try {
+        for (const QString& table : SchemaTables())
+            if (const QString lock = dialect.LockForIdAllocation(table); !lock.isEmpty())
+                Exec(db, lock);
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }

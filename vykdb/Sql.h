@@ -20,3 +20,8 @@ QString RowText(const QSqlRecord& row);
 
 // A column name quoted for both drivers ("limit" is a keyword).
 QString Quoted(const QString& name);
+
+// Starts the write transaction of a whole-database change (a repair, an import) and takes the locks that keep
+// the stations from writing meanwhile: SQLite's write lock, PostgreSQL's id-allocation locks of the six tables.
+// Throws Exception as Exec does.
+void BeginWritingEveryTable(const QSqlDatabase& db);
