@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <memory>
-#include <optional>
 
 namespace {
 

@@ -43,7 +43,10 @@ root="$work/root"
 dpkg-deb -x "$deb" "$root"
 home="$work/home"
 mkdir -p "$home"
-run() { env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "$@"; }
+# a clean environment, but for what a sanitizer build needs to report (scripts/test --sanitize)
+keep=()
+for name in ASAN_OPTIONS UBSAN_OPTIONS; do [ -n "${!name:-}" ] && keep+=("$name=${!name}"); done
+run() { env -i PATH=/usr/bin:/bin HOME="$home" QT_QPA_PLATFORM=offscreen "${keep[@]}" "$@"; }
 
 out=$(run "$root/opt/tarvis/vykdb" init) || fail "vykdb init: $out"
 config="$home/.local/share/tarvis/config"
@@ -70,7 +73,7 @@ grep -q "Usage:" <<<"$help" || fail "vykreport --help said: $help"
 # was started with); a station configured for a server is not held up by a question to it
 printf '#!/bin/sh\necho "vyk started: $*"\n' >"$root/opt/tarvis/vyk"
 launch() { env -i PATH=/usr/bin:/bin HOME="$1" TARVIS_PROGRAM_DIR="$root/opt/tarvis" QT_QPA_PLATFORM=offscreen \
-             sh "$root/usr/bin/tarvis" --from-the-menu; }
+             "${keep[@]}" sh "$root/usr/bin/tarvis" --from-the-menu; }
 out=$(launch "$work/first") || fail "the launcher: $out"
 [ "$out" = "vyk started: --from-the-menu" ] || fail "the launcher said: $out"
 [ -f "$work/first/.local/share/tarvis/config/database/vyk.sqlite" ] || fail "the launcher made no database"
