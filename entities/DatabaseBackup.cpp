@@ -45,13 +45,14 @@ void Exec(sqlite3* db, const QString& file, const char* statement) {
 }
 
 // One step of a copy; a lock held by a station is waited for, but not for ever.
-void Step(sqlite3_backup* backup, int pages, int& rc) {
+int Step(sqlite3_backup* backup, int pages) {
     constexpr int kPatienceMs = 30000;
-    rc = sqlite3_backup_step(backup, pages);
+    int rc = sqlite3_backup_step(backup, pages);
     for (int waited = 0; (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) && waited < kPatienceMs; waited += 20) {
         sqlite3_sleep(20); // the busy handler does not cover the backup's own locks
         rc = sqlite3_backup_step(backup, pages);
     }
+    return rc;
 }
 
 // Copies every page of the database from into to, in one step: puts a copy back over a live database.
@@ -59,8 +60,7 @@ void CopyPages(sqlite3* from, sqlite3* to, const QString& fromFile, const QStrin
     sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
     if (!backup)
         Fail(QStringLiteral("%1: %2").arg(toFile, QString::fromUtf8(sqlite3_errmsg(to))));
-    int rc = SQLITE_OK;
-    Step(backup, -1, rc);
+    const int rc = Step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
         Fail(QStringLiteral("%1 → %2: %3").arg(fromFile, toFile, QString::fromUtf8(sqlite3_errstr(rc))));
@@ -84,7 +84,7 @@ void CopyPagesPaced(sqlite3* from, sqlite3* to, const QString& fromFile, const Q
     int rc = SQLITE_OK;
     int file = -1;
     do {
-        Step(backup, kPagesAStep, rc);
+        rc = Step(backup, kPagesAStep);
         // A descriptor of our own only to write the file out: closing it would drop SQLite's locks on the file,
         // harmless here because the copy is this process's own, under a name nobody else opens.
         if (file < 0)

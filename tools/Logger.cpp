@@ -1,13 +1,15 @@
 #include "Logger.h"
 
 #include "FormatV.h"
-#include "UserFolders.h"
+#include "ProgramConfig.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <string_view>
 #include <unistd.h>
 #include <vector>
@@ -137,15 +139,11 @@ std::string LogBase() {
     const size_t slash = program.rfind('/');
     if (slash == std::string::npos)
         return program;
-    const std::string configured = ReadPlainIniValue(program.substr(0, slash + 1) + "vyk.ini", "log", "dir");
-    if (configured.empty())
+    const QString folder = LogDirOf(QFile::decodeName(program.substr(0, slash + 1).c_str()));
+    if (folder.isEmpty())
         return program;
-    std::string folder = ExpandUserFolders(configured);
-    std::error_code ignored; // a folder that cannot be made leaves the log to its fallback names, then to silence
-    std::filesystem::create_directories(folder, ignored);
-    if (folder.back() != '/')
-        folder += '/';
-    return folder + program.substr(slash + 1);
+    QDir().mkpath(folder); // a folder that cannot be made leaves the log to its fallback names, then to silence
+    return QFile::encodeName(folder).toStdString() + program.substr(slash + 1);
 }
 
 } // namespace

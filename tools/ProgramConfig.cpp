@@ -50,6 +50,15 @@ bool MakeConfigFromTemplate(const QString& from, const QString& to) {
     return copied && QFileInfo(target).isDir(); // the other program's copy is as good as ours
 }
 
+QString LogDirOf(const QString& programFolder) {
+    const QString configured =
+        IniFile(programFolder + QStringLiteral("vyk.ini")).ReadString(QStringLiteral("log"), QStringLiteral("dir"), QString());
+    if (configured.isEmpty())
+        return {};
+    const QString folder = QString::fromStdString(ExpandUserFolders(configured.toStdString()));
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 QString ConfigDirOf(const QString& programFolder) {
     const IniFile vykIni(programFolder + QStringLiteral("vyk.ini"));
     const QString configured = vykIni.ReadString(QStringLiteral("config"), QStringLiteral("dir"), QString());

@@ -9,6 +9,11 @@
 // program gives each user a configuration of their own at their first start, and never overwrites it.
 QString ConfigDirOf(const QString& programFolder);
 
+// The folder for the logs of the program in programFolder: key dir of section [log] of its vyk.ini, with the
+// user's folders in it expanded and ending with "/"; empty when the key is missing or empty (the logs then go
+// beside the program).
+QString LogDirOf(const QString& programFolder);
+
 // Copies the folder from into to (made whole under a temporary name, then renamed, so a half copy is never taken
 // for a configuration), with an empty database/ folder. False when it cannot; to is then left as it was.
 bool MakeConfigFromTemplate(const QString& from, const QString& to);

@@ -1,8 +1,6 @@
 #include "UserFolders.h"
 
-#include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -21,19 +19,6 @@ std::string XdgFolder(const char* variable, const char* underHome) {
     if (value && value[0] == '/')
         return value;
     return Home() + "/" + underHome;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
-std::string Trimmed(const std::string& text) {
-    const size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos)
-        return {};
-    return text.substr(begin, text.find_last_not_of(" \t\r\n") - begin + 1);
 }
 
 } // namespace
@@ -58,24 +43,4 @@ std::string ExpandUserFolders(const std::string& path) {
     if (path == "~" || path.compare(0, 2, "~/") == 0)
         return Home() + path.substr(1);
     return path;
-}
-
-std::string ReadPlainIniValue(const std::string& file, const std::string& section, const std::string& key) {
-    std::ifstream in(file);
-    std::string line;
-    bool inSection = false;
-    while (std::getline(in, line)) {
-        line = Trimmed(line);
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
-        // names of sections and keys in any case, as every ini file of the program reads them
-        if (line.front() == '[') {
-            inSection = Lower(line) == "[" + Lower(section) + "]";
-            continue;
-        }
-        const size_t equals = line.find('=');
-        if (inSection && equals != std::string::npos && Lower(Trimmed(line.substr(0, equals))) == Lower(key))
-            return Trimmed(line.substr(equals + 1));
-    }
-    return {};
 }

@@ -30,8 +30,7 @@ struct TSource {
     const TImportTable* Table = nullptr;
     std::unique_ptr<TDbfFile> File;
     std::unique_ptr<TSingleByteCodec> Codec;
-    std::vector<int> FieldOf;       // per column of ours: the dBase field, or -1 when the file has none
-    std::vector<int> DuplicateRows; // rows whose id an earlier row has, sorted
+    std::vector<int> FieldOf; // per column of ours: the dBase field, or -1 when the file has none; the id has one
     QString FileName() const { return QFileInfo(File->Path()).fileName(); }
 };
 
@@ -62,6 +61,11 @@ bool TypeFits(TImportKind kind, char type) {
         return type == 'C';
     }
     return false;
+}
+
+// A column the old table lacks is written empty: texts as an empty text, numbers as 0.
+bool HoldsText(TImportKind kind) {
+    return kind == TImportKind::Text || kind == TImportKind::TimeStamp;
 }
 
 QString KindName(TImportKind kind) {
@@ -115,8 +119,7 @@ std::vector<TSource> OpenSources(const TImportOptions& options) {
             else if (field < 0)
                 Print(stdout, QStringLiteral("%1: has no column %2; it is written as %3")
                                   .arg(source.FileName(), QLatin1String(column.Name),
-                                       column.Kind == TImportKind::Text || column.Kind == TImportKind::TimeStamp
-                                           ? QStringLiteral("an empty text") : QStringLiteral("0")));
+                                       HoldsText(column.Kind) ? QStringLiteral("an empty text") : QStringLiteral("0")));
         }
         sources.push_back(std::move(source));
     }
@@ -158,9 +161,9 @@ void RefuseNonEmpty(const QSqlDatabase& db) {
     throw TStop{kImportRefused};
 }
 
-// Reads the ids of a table's rows: marks the rows that repeat an earlier row's id, and (append) lists the ids that
-// the database holds already. The ids are kept as bits, so memory stays flat whatever the size of the table.
-QStringList CheckIds(const QSqlDatabase& db, TSource& source, bool append) {
+// The ids of a table's rows that the database holds already (--append), read before anything is written. The ids
+// are kept as bits, so memory stays flat whatever the size of the table.
+QStringList CollidingIds(const QSqlDatabase& db, const TSource& source) {
     const int idField = source.FieldOf[0];
     const TDbfField& field = source.File->Fields()[idField];
     TIdSet ids;
@@ -168,11 +171,9 @@ QStringList CheckIds(const QSqlDatabase& db, TSource& source, bool append) {
     for (int row = 0; row < source.File->RowCount(); ++row) {
         progress.Step(row);
         int id = 0;
-        if (!source.File->ReadRow(row) && ReadId(field, source.File->Raw(idField), id) && !ids.Insert(id))
-            source.DuplicateRows.push_back(row); // in row order: the first row of an id keeps it
+        if (!source.File->ReadRow(row) && ReadId(field, source.File->Raw(idField), id))
+            ids.Insert(id);
     }
-    if (!append)
-        return {};
 
     QSqlQuery query = Exec(db, QStringLiteral("select id from %1 where id is not null order by id")
                                    .arg(QLatin1String(source.Table->Name)));
@@ -196,10 +197,10 @@ QStringList CheckIds(const QSqlDatabase& db, TSource& source, bool append) {
 }
 
 struct TCounts {
-    qint64 Read = 0, Deleted = 0, Written = 0, LeftOut = 0;
+    qint64 Deleted = 0, Written = 0, LeftOut = 0;
 };
 
-TCounts WriteTable(const QSqlDatabase& db, TSource& source, bool strict) {
+TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict) {
     const TImportTable& table = *source.Table;
     QStringList columns;
     for (const TImportColumn& column : table.Columns)
@@ -207,43 +208,40 @@ TCounts WriteTable(const QSqlDatabase& db, TSource& source, bool strict) {
     TBatchInsert insert(db, QString::fromLatin1(table.Name), columns);
     TCounts counts;
     std::vector<QVariant> values(table.Columns.size());
-    auto duplicate = source.DuplicateRows.begin();
     const TDbfFile& file = *source.File;
+    const int idField = source.FieldOf[0];
+    TIdSet ids; // the first row of an id keeps it
     TProgress progress(source.FileName(), file.RowCount());
     for (int row = 0; row < file.RowCount(); ++row) {
         progress.Step(row);
-        ++counts.Read;
         if (source.File->ReadRow(row)) {
             ++counts.Deleted;
             continue;
         }
+        int id = 0;
+        const bool repeated = ReadId(file.Fields()[idField], file.Raw(idField), id) && !ids.Insert(id);
         QStringList faults;
         for (size_t c = 0; c < table.Columns.size(); ++c) {
             const TImportColumn& column = table.Columns[c];
             const int field = source.FieldOf[c];
             if (field < 0) {
-                values[c] = column.Kind == TImportKind::Text || column.Kind == TImportKind::TimeStamp ? QVariant(QStringLiteral(""))
-                                                                                                   : QVariant(0);
+                values[c] = HoldsText(column.Kind) ? QVariant(QStringLiteral("")) : QVariant(0);
                 continue;
             }
             QString why;
             if (!ConvertValue(column, file.Fields()[field], file.Raw(field), *source.Codec, values[c], why))
                 faults.append(QStringLiteral("%1 %2").arg(QLatin1String(column.Name), why));
         }
-        while (duplicate != source.DuplicateRows.end() && *duplicate < row)
-            ++duplicate;
-        if (faults.isEmpty() && duplicate != source.DuplicateRows.end() && *duplicate == row)
-            faults.append(QStringLiteral("id %1 is taken by an earlier row").arg(values[0].toInt()));
+        if (faults.isEmpty() && repeated)
+            faults.append(QStringLiteral("id %1 is taken by an earlier row").arg(id));
         if (!faults.isEmpty()) {
             ++counts.LeftOut;
             progress.Clear();
-            const QString id = file.FieldIndex(QStringLiteral("id")) >= 0
-                                   ? QString::fromLatin1(file.Raw(file.FieldIndex(QStringLiteral("id")))).trimmed()
-                                   : QString();
+            const QString storedId = QString::fromLatin1(file.Raw(idField)).trimmed();
             Print(stdout, QStringLiteral("%1 row %2 (id %3): %4")
                               .arg(source.FileName())
                               .arg(row + 1)
-                              .arg(id.isEmpty() ? QStringLiteral("none") : id, faults.join(QStringLiteral("; "))));
+                              .arg(storedId.isEmpty() ? QStringLiteral("none") : storedId, faults.join(QStringLiteral("; "))));
             if (strict) {
                 Print(stderr, QStringLiteral("vykdb: stopped at the first row that cannot be taken (--strict); "
                                              "nothing was imported."));
@@ -288,8 +286,9 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
         if (!options.Append)
             RefuseNonEmpty(db);
         QStringList collisions;
-        for (TSource& source : sources)
-            collisions += CheckIds(db, source, options.Append);
+        if (options.Append)
+            for (const TSource& source : sources)
+                collisions += CollidingIds(db, source);
         if (!collisions.isEmpty()) {
             for (const QString& collision : collisions)
                 Print(stderr, QStringLiteral("vykdb: ") + collision);
@@ -297,12 +296,12 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
             throw TStop{kImportRefused};
         }
         qint64 leftOut = 0;
-        for (TSource& source : sources) {
+        for (const TSource& source : sources) {
             const TCounts counts = WriteTable(db, source, options.Strict);
             leftOut += counts.LeftOut;
             Print(stdout, QStringLiteral("%1: %2 rows read, %3 deleted (skipped), %4 written, %5 left out")
                               .arg(source.FileName())
-                              .arg(counts.Read)
+                              .arg(source.File->RowCount())
                               .arg(counts.Deleted)
                               .arg(counts.Written)
                               .arg(counts.LeftOut));

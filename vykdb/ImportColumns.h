@@ -37,5 +37,5 @@ const std::vector<TImportTable>& ImportTables();
 bool ConvertValue(const TImportColumn& column, const TDbfField& field, QByteArrayView raw,
                   const TSingleByteCodec& codec, QVariant& value, QString& why);
 
-// The id a row stores, for the check of ids before anything is written; false when it holds none.
+// The id a row stores, for the checks of repeated and colliding ids; false when it holds none.
 bool ReadId(const TDbfField& field, QByteArrayView raw, int& id);

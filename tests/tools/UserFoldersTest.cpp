@@ -71,14 +71,18 @@ TEST(UserFolders, XdgFoldersTheirDefaultsAndTheHomeFolderAreExpanded) {
     }
 }
 
-TEST(UserFolders, PlainIniValuesAreReadFromTheirSectionOnly) {
+// An installed program's logs go into the user's state folder; the key is read from its own section only.
+TEST(UserFolders, TheLogFolderIsReadFromItsSectionOnly) {
     QTemporaryDir folder;
-    const QString ini = folder.filePath(QStringLiteral("vyk.ini"));
-    Write(ini, "; comment\n[config]\ndir = /a/\n\n[log]\r\n# dir=/commented/\r\n  dir =  $XDG_STATE_HOME/tarvis/  \r\n");
-    EXPECT_EQ(ReadPlainIniValue(ini.toStdString(), "log", "dir"), "$XDG_STATE_HOME/tarvis/");
-    EXPECT_EQ(ReadPlainIniValue(ini.toStdString(), "config", "dir"), "/a/");
-    EXPECT_EQ(ReadPlainIniValue(ini.toStdString(), "config", "template"), "");
-    EXPECT_EQ(ReadPlainIniValue(folder.filePath(QStringLiteral("missing.ini")).toStdString(), "log", "dir"), "");
+    const QString program = folder.path() + QLatin1Char('/');
+    TEnvironment state("XDG_STATE_HOME", "/var/state");
+    Write(program + QStringLiteral("vyk.ini"),
+          "; comment\n[config]\ndir = /a/\n\n[LOG]\r\n# dir=/commented/\r\n  Dir =  $XDG_STATE_HOME/tarvis  \r\n");
+    EXPECT_EQ(LogDirOf(program), QStringLiteral("/var/state/tarvis/"));
+    EXPECT_EQ(ConfigDirOf(program), QStringLiteral("/a/"));
+    Write(program + QStringLiteral("vyk.ini"), "[config]\ndir = /a/\n");
+    EXPECT_EQ(LogDirOf(program), QString());
+    EXPECT_EQ(LogDirOf(folder.filePath(QStringLiteral("missing")) + QLatin1Char('/')), QString());
 }
 
 TEST(UserFolders, TheUsersConfigurationIsMadeFromTheTemplateOnceAndNeverOverwritten) {
