@@ -29,6 +29,14 @@ QSet<TADOEntity*>& LiveEntities() {
     static QSet<TADOEntity*> entities;
     return entities;
 }
+
+// Statements of entities gone, not yet dropped. Dropping a prepared statement is a round trip on a server
+// connection (DEALLOCATE), and a destructor must never wait for a server: they are dropped before the next
+// statement, under its bound, or with the connection.
+std::vector<std::shared_ptr<QSqlQuery>>& RetiredQueries() {
+    static std::vector<std::shared_ptr<QSqlQuery>> queries;
+    return queries;
+}
 } // namespace
 
 TADOEntity::TADOEntity() { LiveEntities().insert(this); }
@@ -38,14 +46,15 @@ void TADOEntity::ForgetPreparedStatements() {
         entity->Query.reset();
         entity->Prepared.clear();
     }
+    RetiredQueries().clear();
 }
 
 QSqlDatabase TADOEntity::Database() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
 
 TADOEntity::~TADOEntity() {
     LiveEntities().remove(this);
-    if (Query)
-        Query->finish();
+    for (auto& kept : Prepared)
+        RetiredQueries().push_back(std::move(kept));
 }
 
 void TADOEntity::SetSQL(const QString& text) {
@@ -69,6 +78,7 @@ QSqlQuery& TADOEntity::PreparedQuery() {
             if (!query->prepare(Statement.Positional)) {
                 const QSqlError error = query->lastError();
                 Prepared.remove(Text);
+                NoteConnectionFailure(Database(), error);
                 throw Exception(StatementFailure(Database(), Text, error).toStdString());
             }
             kept = std::move(query);
@@ -94,6 +104,10 @@ void TADOEntity::Run(bool asQuery) {
     // a server connection lost meanwhile is opened anew before this station's next statement
     if (ConnectionLost() && !TTransaction::Running() && !ReopenLostConnection())
         throw Exception(kNoConnection.toStdString());
+    // the prepare, the statement, its rows and the statements of entities gone: each waits for the server only
+    // so long
+    TAnswerBound bound(Database());
+    RetiredQueries().clear();
     QSqlQuery& query = PreparedQuery();
     for (qsizetype i = 0; i < Statement.Names.size(); ++i)
         query.bindValue(int(i), Values.value(Statement.Names[i]));

@@ -53,7 +53,7 @@ TChangeWatcher::TChangeWatcher(const QString& connectionName, QObject* parent)
     }
     QSqlQuery schema(db);
     ++Sent;
-    const QString name = schema.exec(QStringLiteral("select current_schema()")) && schema.next()
+    const QString name = RunWatched(schema, QStringLiteral("select current_schema()")) && schema.next()
                              ? schema.value(0).toString()
                              : QStringLiteral("public");
     Channel = QByteArray(TSqlDialect::kChangeChannel) + '_' + name.toUtf8();

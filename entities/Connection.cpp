@@ -4,75 +4,40 @@
 #include "SqlDialect.h"
 
 #include <QElapsedTimer>
-
+#include <QRegularExpression>
 #include <QSqlDriver>
-#include <chrono>
-#include <condition_variable>
 #include <libpq-fe.h>
-#include <mutex>
 #include <sys/socket.h>
-#include <thread>
 
 namespace {
 
 bool Lost = false;
+bool TimedOut = false; // the last watched statement was cut by the bound
 
+QSqlDatabase ProgramDatabase() {
+    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+}
 
-// One thread for the program: it shuts the socket of a statement that outlived its time. Arm and Disarm hold the
-// same lock as the shutting, so a socket is never shut after its statement returned.
-class TAnswerWatchdog {
-public:
-    static TAnswerWatchdog& Instance() {
-        static TAnswerWatchdog watchdog;
-        return watchdog;
-    }
-    void Arm(int socket) {
-        std::lock_guard lock(Mutex);
-        Socket = socket;
-        Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kAnswerSeconds);
-        Expired = false;
-        Wake.notify_one();
-    }
-    // True when the statement ran out of time and its socket was shut.
-    bool Disarm() {
-        std::lock_guard lock(Mutex);
-        Socket = -1;
-        return Expired;
-    }
-    ~TAnswerWatchdog() {
-        {
-            std::lock_guard lock(Mutex);
-            Stopping = true;
-            Wake.notify_one();
-        }
-        Thread.join();
-    }
+// Closes the program's connection without a round trip: a silent server's socket is shut first, so the
+// statements dropped with the connection fail at once instead of waiting for answers that never come.
+void CloseWithoutWaiting(QSqlDatabase& db) {
+    if (PGconn* connection = PostgresHandle(db.driver()); connection && PQsocket(connection) >= 0)
+        ::shutdown(PQsocket(connection), SHUT_RDWR);
+    TADOEntity::ForgetPreparedStatements(); // their queries end on the old connection, not on the new one
+    db.close();
+}
 
-private:
-    TAnswerWatchdog() : Thread([this] { Watch(); }) {}
-    void Watch() {
-        std::unique_lock lock(Mutex);
-        while (!Stopping) {
-            if (Socket < 0) {
-                Wake.wait(lock);
-            } else if (Wake.wait_until(lock, Deadline) == std::cv_status::timeout && Socket >= 0 &&
-                       std::chrono::steady_clock::now() >= Deadline) {
-                ::shutdown(Socket, SHUT_RDWR); // the waiting poll() returns, the driver reports the connection lost
-                Expired = true;
-                Socket = -1;
-            }
-        }
+bool OpenWithSession(QSqlDatabase& db) {
+    if (!db.open())
+        return false;
+    TAnswerBound bound(db);
+    if (!TSqlDialect::Of(db).PrepareSession(db).isEmpty()) {
+        CloseWithoutWaiting(db);
+        return false;
     }
-    std::mutex Mutex;
-    std::condition_variable Wake;
-    int Socket = -1;
-    std::chrono::steady_clock::time_point Deadline;
-    bool Expired = false;
-    bool Stopping = false;
-    std::thread Thread;
-};
-
-bool TimedOut = false; // the last watched statement was cut by the watchdog
+    NoteConnectionOpened();
+    return true;
+}
 
 } // namespace
 
@@ -88,16 +53,17 @@ PGconn* PostgresHandle(const QSqlDriver* driver) {
 
 void NoteConnectionOpened() { Lost = false; }
 
-bool RunWatched(QSqlQuery& query, const QString& statement) {
-    const PGconn* connection = PostgresHandle(query.driver());
-    const int socket = connection ? PQsocket(connection) : -1;
-    if (socket >= 0)
-        TAnswerWatchdog::Instance().Arm(socket);
+bool RunWatched(QSqlQuery& query, const QString& statement, int milliseconds) {
+    TAnswerBound bound(query.driver(), milliseconds);
     const bool ran = statement.isEmpty() ? query.exec() : query.exec(statement);
-    TimedOut = socket >= 0 && TAnswerWatchdog::Instance().Disarm();
-    if (TimedOut)
-        Lost = true; // shut at the very moment the answer came: the connection is gone all the same
+    TimedOut = bound.Expired();
     return ran;
+}
+
+void NoteAnswerTimedOut(bool programConnection) {
+    TimedOut = true;
+    if (programConnection)
+        Lost = true;
 }
 
 void NoteConnectionFailure(const QSqlDatabase& db, const QSqlError&) {
@@ -118,14 +84,25 @@ bool ReopenLostConnection() {
     if (lastAttempt.isValid() && lastAttempt.elapsed() < kReopenPauseMs)
         return false;
     lastAttempt.start();
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-    TADOEntity::ForgetPreparedStatements(); // their queries end on the old connection, not on the new one
-    db.close();
-    if (!db.open() || !TSqlDialect::Of(db).PrepareSession(db).isEmpty()) {
-        db.close();
+    QSqlDatabase db = ProgramDatabase();
+    CloseWithoutWaiting(db);
+    if (!OpenWithSession(db))
         return false;
-    }
-    NoteConnectionOpened();
     lastAttempt.invalidate();
     return true;
+}
+
+bool ReopenConnectionNow(int connectSeconds) {
+    QSqlDatabase db = ProgramDatabase();
+    CloseWithoutWaiting(db);
+    const QString options = db.connectOptions();
+    static const QRegularExpression connectTimeout(QStringLiteral("connect_timeout=\\d+"));
+    if (options.contains(connectTimeout))
+        db.setConnectOptions(QString(options).replace(connectTimeout,
+                                                      QStringLiteral("connect_timeout=%1").arg(std::max(connectSeconds, 2))));
+    const bool opened = OpenWithSession(db);
+    db.setConnectOptions(options);
+    if (!opened)
+        Lost = true;
+    return opened;
 }

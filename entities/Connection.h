@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AnswerBound.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -17,14 +19,12 @@ pg_conn* PostgresHandle(const QSqlDriver* driver);
 // The program's connection was opened: whatever loss was noted belonged to the connection before.
 void NoteConnectionOpened();
 
-// How long one statement may wait for the PostgreSQL server's answer before the connection is cut. Lock waits
-// end earlier (lock_timeout); only a silent server or a lost network takes this long.
-constexpr int kAnswerSeconds = 10;
-// Runs query (the prepared one when statement is empty) on its connection. On PostgreSQL a server silent for
-// kAnswerSeconds gets the connection shut, so the call returns false with a connection failure instead of
-// waiting for ever in the interface thread.
-bool RunWatched(QSqlQuery& query, const QString& statement = {});
+// Runs query (the prepared one when statement is empty) on its connection under a TAnswerBound of the given
+// time, so a silent server gives a connection failure instead of a wait for ever.
+bool RunWatched(QSqlQuery& query, const QString& statement = {}, int milliseconds = kAnswerSeconds * 1000);
 
+// A bound expired: the last statement timed out, and on the program's connection the connection is lost.
+void NoteAnswerTimedOut(bool programConnection);
 // After a failed statement: when the server connection itself is gone (or was cut by the bound above), notes it
 // lost; the next TADOEntity statement opens it anew first.
 void NoteConnectionFailure(const QSqlDatabase& db, const QSqlError& error);
@@ -36,5 +36,8 @@ bool LastStatementTimedOut();
 // Opens a lost connection again (close, open, the session settings); true when it is usable. Without a loss
 // nothing happens and true is returned; within kReopenPauseMs of a failed attempt it fails at once.
 bool ReopenLostConnection();
+// Opens the program's connection anew at once, whatever its state, waiting for the server at most
+// connectSeconds (2 at least: libpq's smallest time-out); true when it is usable.
+bool ReopenConnectionNow(int connectSeconds);
 // After a failed attempt, the next is made no sooner than this.
 constexpr int kReopenPauseMs = 3000;

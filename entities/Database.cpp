@@ -103,6 +103,7 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
         reason = OpenFailureReason(settings, db, db.lastError());
         detail = DriverText(db.lastError());
     } else {
+        TAnswerBound bound(db); // a server that took the connection and fell silent is given up
         reason = dialect.PrepareSession(db);
         // the program itself needs its tables and the right to write; the tool that creates them does not
         if (reason.isEmpty() && !createSqliteFile) {
@@ -130,8 +131,12 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
 void CloseDatabase(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName))
         return;
-    if (connectionName == QLatin1String(QSqlDatabase::defaultConnection))
-        TADOEntity::ForgetPreparedStatements(); // an entity that outlives the connection prepares on the next one
-    QSqlDatabase::database(connectionName, false).close();
+    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    {
+        TAnswerBound bound(db); // dropping the prepared statements is a round trip each
+        if (connectionName == QLatin1String(QSqlDatabase::defaultConnection))
+            TADOEntity::ForgetPreparedStatements(); // an entity that outlives the connection prepares on the next one
+    }
+    db.close();
     QSqlDatabase::removeDatabase(connectionName);
 }

@@ -1,6 +1,7 @@
 #include "Measurement.h"
 
 #include "Exception.h"
+#include "AnswerBound.h"
 #include "Strtools.h"
 #include "Transaction.h"
 #include "VYKInterfaceForm.h"
@@ -134,6 +135,11 @@ std::vector<TVYKWeighing*> TVYKMeasurement::Weighings() const {
 
 TVYKMeasurementImpl::TVYKMeasurementImpl() { Clear(); }
 
+void TVYKMeasurementImpl::Clear() {
+    TVYKMeasurement::Clear();
+    Unresolved.reset();
+}
+
 TVYKMeasurementImpl::~TVYKMeasurementImpl() { Clear(); }
 
 std::unique_ptr<TVYKWeighing> TVYKMeasurementImpl::NewWeighing() const { return std::make_unique<TVYKWeighingImpl>(); }
@@ -230,7 +236,26 @@ void TVYKMeasurementImpl::LoadWeighing(int weighingId) {
     }
 }
 
+void TVYKMeasurementImpl::ResolveUnknownSave() {
+    if (!Unresolved)
+        return;
+    switch (LearnCommitOutcome(Unresolved->Ticket, kAnswerSeconds * 1000)) {
+    case TCommitOutcome::Committed:
+        // stored: the save below writes over it, with whatever was weighed since
+        Id = Unresolved->Id;
+        for (const auto& [weighing, id] : Unresolved->Weighings)
+            weighing->Id = id;
+        break;
+    case TCommitOutcome::RolledBack:
+        break;
+    case TCommitOutcome::Unknown:
+        throw Exception(UnknownCommitText().toStdString());
+    }
+    Unresolved.reset();
+}
+
 void TVYKMeasurementImpl::Save() {
+    ResolveUnknownSave();
     const int oldId = Id;
     std::vector<TVYKWeighing*> inserted; // weighings this save gives an id
     const auto undo = [&] {
@@ -268,6 +293,13 @@ void TVYKMeasurementImpl::Save() {
                 Exec();
             }
         });
+    } catch (const TUnknownCommit& unknown) {
+        TUnresolvedSave unresolved{unknown.Ticket, Id, {}};
+        for (TVYKWeighing* weighing : inserted)
+            unresolved.Weighings.emplace_back(weighing, weighing->Id);
+        undo();
+        Unresolved = std::move(unresolved);
+        throw;
     } catch (...) {
         undo();
         throw;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "ADOEntity.h"
+#include "CommitOutcome.h"
 #include "Weighing.h"
 
 #include <array>
+#include <optional>
 
 // Everything weighed of one vehicle on one pass: a vehicle total, up to six bogies and up to nine axles. It owns
 // its weighings and derives the total and, for bogies, the axle weights.
@@ -49,10 +51,13 @@ public:
     TVYKMeasurementImpl();
     ~TVYKMeasurementImpl() override;
 
+    void Clear() override;
     // Loads the measure row and its weighings; wrong or doubled weighings are reported and left out.
     bool Load(int id) override;
     // Writes the measure row, saves the weighings not yet stored and points them all at it, in one transaction.
-    // A failure raises, leaves the database as it was and the ids as they were.
+    // A failure raises, leaves the database as it was and the ids as they were. After a save whose outcome the
+    // server could not be asked about, the next save asks first and, when the first one was stored, takes its ids
+    // back and writes over it instead of storing the weighing twice.
     void Save() override;
     // Deletes the measurement's row and its weighings; a failure is reported (once) and undoes both.
     bool Delete(int id) override;
@@ -65,4 +70,14 @@ protected:
 
 private:
     void LoadWeighing(int weighingId);
+    // Asks what became of an unresolved save: stored, its ids come back; unknown still, raises.
+    void ResolveUnknownSave();
+
+    // A save whose COMMIT was never answered and whose outcome could not be learnt, with the ids it gave.
+    struct TUnresolvedSave {
+        TCommitTicket Ticket;
+        int Id = 0;
+        std::vector<std::pair<TVYKWeighing*, int>> Weighings;
+    };
+    std::optional<TUnresolvedSave> Unresolved;
 };

@@ -1,5 +1,6 @@
 #include "Record.h"
 
+#include "AnswerBound.h"
 #include "Compliance.h"
 #include "JournalOverload.h"
 
@@ -83,6 +84,7 @@ void TVYKRecordImpl::Clear() {
     StoredNetto = {};
     StoredRow.clear();
     Recompute = false;
+    Unresolved.reset();
     Id = 0;
 }
 
@@ -123,7 +125,39 @@ bool TVYKRecordImpl::Load(int id) {
     return true;
 }
 
+void TVYKRecordImpl::ResolveUnknownSave() {
+    if (!Unresolved)
+        return;
+    switch (LearnCommitOutcome(Unresolved->Ticket, kAnswerSeconds * 1000)) {
+    case TCommitOutcome::Committed:
+        // the row holds what that save wrote: the save below changes it from there
+        Stored = true;
+        StoredRow = Unresolved->Row;
+        break;
+    case TCommitOutcome::RolledBack:
+        break;
+    case TCommitOutcome::Unknown:
+        throw Exception(UnknownCommitText().toStdString());
+    }
+    Unresolved.reset();
+}
+
 void TVYKRecordImpl::Save() {
+    ResolveUnknownSave();
+    try {
+        WriteRow();
+    } catch (const TUnknownCommit& unknown) {
+        Unresolved = TUnresolvedSave{unknown.Ticket, RowValues(BaseMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id)};
+        throw;
+    }
+    // the next save of this instance changes the row it has just written, and keeps the net weight just stored
+    Stored = true;
+    StoredNetto = {LoadState, Tractor->Id, Trailer->Id, BaseMeasurement->Id, Netto, Brutto};
+    StoredRow = RowValues(BaseMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id);
+    Recompute = false;
+}
+
+void TVYKRecordImpl::WriteRow() {
     RunTransaction([this] {
         // the measurement first (the order every writer keeps), locked: a delete or another first save of this
         // entry waits for this transaction, and this one sees what they did
@@ -164,11 +198,6 @@ void TVYKRecordImpl::Save() {
                     : TConflictError::Deleted);
         AnnounceChange(QStringLiteral("records"), Id);
     });
-    // the next save of this instance changes the row it has just written, and keeps the net weight just stored
-    Stored = true;
-    StoredNetto = {LoadState, Tractor->Id, Trailer->Id, BaseMeasurement->Id, Netto, Brutto};
-    StoredRow = RowValues(BaseMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id);
-    Recompute = false;
 }
 
 TADOEntity::TStoredValues TVYKRecordImpl::RowValues(int baseId, int tractorId, int trailerId, int driverId) const {

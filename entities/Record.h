@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AxleLimits.h"
+#include "CommitOutcome.h"
 #include "Driver.h"
 #include "Measurement.h"
 #include "Vehicle.h"
@@ -111,6 +112,16 @@ private:
     // Inside the save's transaction: a chosen vehicle or driver must still exist, and stays until commit.
     void RequireChosen(const TEntity& chosen, const QString& what, const QString& table);
     bool KeepsStoredNetto() const;
+    // A save whose COMMIT was never answered and whose outcome could not be learnt, with the row it wrote: when it
+    // turns out stored, the next save changes that row instead of calling it another station's change.
+    struct TUnresolvedSave {
+        TCommitTicket Ticket;
+        TStoredValues Row;
+    };
+    std::optional<TUnresolvedSave> Unresolved;
+    void ResolveUnknownSave();
+    // The save's one transaction: the journal row inserted or changed, checked against what was loaded.
+    void WriteRow();
     // Whether measurement id is stored; a failing query raises.
     bool MeasurementExists(int id);
     // Loads the base measurement without the load's own failure report: a base deleted since is said by BaseGone.

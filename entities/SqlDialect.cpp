@@ -101,6 +101,10 @@ public:
     // the other stations read the file's change counter instead
     QString AnnounceStatement() const override { return {}; }
     bool IsRetryable(const QSqlError&) const override { return false; }
+    // SQLite answers its COMMIT in process: the outcome is never in doubt
+    QString CommitTicketStatement() const override { return {}; }
+    QString CommitStatusStatement(qint64) const override { return {}; }
+    QString EndOrphanedTransactionStatement(int, qint64) const override { return {}; }
     QString VersionText(const QSqlDatabase& db) const override {
         return QStringLiteral("QSQLITE, SQLite %1, Qt %2")
             .arg(FirstValue(db, QStringLiteral("select sqlite_version()")), QString::fromLatin1(qVersion()));
@@ -125,9 +129,19 @@ public:
             .arg(kWaitSeconds * 1000);
     }
     // A station stopped in the middle of a save holds the id-allocation lock: the others wait this long, then fail.
+    // The server ends a transaction its station left idle, and probes a connection gone quiet, so a station cut
+    // off mid-save does not keep every other station out until the kernel's two-hour keepalive gives up.
     QString PrepareSession(const QSqlDatabase& db) const override {
         QSqlQuery setting(db);
-        if (!setting.exec(QStringLiteral("SET lock_timeout = '%1s'").arg(kWaitSeconds)))
+        const QString set = QStringLiteral("set_config('%1', '%2', false)");
+        const QStringList settings = {
+            set.arg(QStringLiteral("lock_timeout"), QStringLiteral("%1s").arg(kWaitSeconds)),
+            set.arg(QStringLiteral("idle_in_transaction_session_timeout"), QStringLiteral("%1s").arg(kIdleTransactionSeconds)),
+            set.arg(QStringLiteral("tcp_keepalives_idle")).arg(kServerKeepaliveIdleSeconds),
+            set.arg(QStringLiteral("tcp_keepalives_interval")).arg(kServerKeepaliveIntervalSeconds),
+            set.arg(QStringLiteral("tcp_keepalives_count")).arg(kServerKeepaliveCount),
+        };
+        if (!setting.exec(QStringLiteral("select ") + settings.join(QStringLiteral(", "))))
             return Explained(*this, setting.lastError());
         return {};
     }
@@ -175,6 +189,19 @@ public:
     bool IsRetryable(const QSqlError& error) const override {
         const QString state = error.nativeErrorCode();
         return state == QLatin1String("40P01") || state == QLatin1String("40001");
+    }
+    QString CommitTicketStatement() const override {
+        return QStringLiteral("select txid_current(), pg_backend_pid()");
+    }
+    QString CommitStatusStatement(qint64 xid) const override {
+        return QStringLiteral("select coalesce(txid_status(%1), 'unknown')").arg(xid);
+    }
+    // only the process still running that very transaction: its number may have been given to another since
+    QString EndOrphanedTransactionStatement(int process, qint64 xid) const override {
+        return QStringLiteral("select count(pg_terminate_backend(pid, 2000)) from pg_stat_activity "
+                              "where pid = %1 and backend_xid::text = '%2'")
+            .arg(process)
+            .arg(xid & 0xFFFFFFFFLL);
     }
     QString VersionText(const QSqlDatabase& db) const override {
         return QStringLiteral("QPSQL, PostgreSQL %1, Qt %2")

@@ -33,6 +33,13 @@ public:
     virtual bool IsRetryable(const QSqlError& error) const = 0;
     // "ADO version" of the connection dump: the driver and the database server version.
     virtual QString VersionText(const QSqlDatabase& db) const = 0;
+    // Inside a write transaction: the statement whose one row gives the transaction's id and the server process
+    // running it, so that a COMMIT whose answer was lost can be asked about; empty where a COMMIT always answers.
+    virtual QString CommitTicketStatement() const = 0;
+    // The statement whose one value is what became of transaction xid: committed, aborted or in progress.
+    virtual QString CommitStatusStatement(qint64 xid) const = 0;
+    // The statement that ends transaction xid where server process still holds it for a connection that is gone.
+    virtual QString EndOrphanedTransactionStatement(int process, qint64 xid) const = 0;
     // Whether a table exists.
     virtual bool TableExists(const QSqlDatabase& db, const QString& table) const = 0;
 
@@ -41,6 +48,12 @@ public:
     // How long a station waits for a lock another station holds, or for a server to answer the connection, before
     // it says so instead of hanging.
     static constexpr int kWaitSeconds = 5;
+    // How long the server keeps a transaction whose station went silent in the middle of it (its locks stop every
+    // other station's saves), and how soon it probes a station's connection that sends nothing: a station that
+    // vanished holds nothing much longer than these together.
+    static constexpr int kIdleTransactionSeconds = 10;
+    static constexpr int kServerKeepaliveIdleSeconds = 5, kServerKeepaliveIntervalSeconds = 2,
+                         kServerKeepaliveCount = 3;
     // The connection options set before opening.
     virtual QString ConnectOptions() const = 0;
     // Settings of the opened session; the Russian reason when the session is not what the program needs.

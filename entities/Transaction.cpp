@@ -1,10 +1,12 @@
 #include "Transaction.h"
 
+#include "CommitOutcome.h"
 #include "DatabaseError.h"
 #include "Exception.h"
 #include "Connection.h"
 #include "SqlDialect.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -25,9 +27,10 @@ TTransaction::TTransaction(QSqlDatabase db) : Db(std::move(db)) {
 
 TTransaction::~TTransaction() {
     --Depth;
-    if (Outermost && !Done) {
+    // on a connection that is gone there is nothing to roll back: the server ends the transaction itself
+    if (Outermost && !Done && !ConnectionLost()) {
         QSqlQuery rollback(Db);
-        rollback.exec(QStringLiteral("ROLLBACK"));
+        RunWatched(rollback, QStringLiteral("ROLLBACK"));
     }
 }
 
@@ -40,15 +43,37 @@ void TTransaction::LockTable(const QString& table, QSqlDatabase db) {
 void TTransaction::Commit() {
     if (!Outermost)
         return;
-    Run(Db, QStringLiteral("COMMIT"));
-    Done = true;
+    const std::optional<TCommitTicket> ticket = TakeCommitTicket(Db);
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Run(Db, QStringLiteral("COMMIT"), kCommitAnswerMs);
+        Done = true;
+    } catch (const Exception& failure) {
+        if (!ticket || !ConnectionLost())
+            throw; // the server answered: nothing was stored
+        Done = true; // the connection is gone, and with it anything to roll back
+        const QString detail = QString::fromUtf8(failure.what());
+        switch (LearnCommitOutcome(*ticket, kAnswerSeconds * 1000 - int(clock.elapsed()))) {
+        case TCommitOutcome::Committed:
+            return;
+        case TCommitOutcome::RolledBack:
+            throw Exception((QStringLiteral("Связь с сервером базы данных прервалась при завершении записи; сервер "
+                                            "её отменил: ничего не записано.\n") +
+                             detail)
+                                .toStdString());
+        case TCommitOutcome::Unknown:
+            break;
+        }
+        throw TUnknownCommit((UnknownCommitText() + QLatin1Char('\n') + detail).toStdString(), *ticket);
+    }
 }
 
 bool TTransaction::Running() { return Depth > 0; }
 
-void TTransaction::Run(const QSqlDatabase& db, const QString& statement) {
+void TTransaction::Run(const QSqlDatabase& db, const QString& statement, int milliseconds) {
     QSqlQuery query(db);
-    if (RunWatched(query, statement))
+    if (RunWatched(query, statement, milliseconds))
         return;
     NoteConnectionFailure(db, query.lastError());
     if (TSqlDialect::Of(db).IsRetryable(query.lastError()))

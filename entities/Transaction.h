@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AnswerBound.h"
 #include "Exception.h"
 
 #include <QSqlDatabase>
@@ -19,14 +20,18 @@ public:
     void LockForIdAllocation(const QString& table) { LockTable(table, Db); }
     // The same inside whatever transaction runs on db: writers of table wait for its end, readers go on.
     static void LockTable(const QString& table, QSqlDatabase db = QSqlDatabase::database());
-    // Throws Exception when the commit fails; the transaction is then rolled back.
+    // Throws Exception when the commit fails; the transaction is then rolled back. When the COMMIT's answer is
+    // lost, the server is asked what became of it: committed is success, rolled back raises, and an outcome that
+    // cannot be learnt within the statement bound raises TUnknownCommit.
     void Commit();
+    // How long a COMMIT waits for its answer: the rest of the statement bound is left for learning its outcome.
+    static constexpr int kCommitAnswerMs = kAnswerSeconds * 1000 / 2;
 
     // Whether a transaction is running on the program's connection.
     static bool Running();
 
 private:
-    static void Run(const QSqlDatabase& db, const QString& statement);
+    static void Run(const QSqlDatabase& db, const QString& statement, int milliseconds = kAnswerSeconds * 1000);
 
     QSqlDatabase Db;
     bool Outermost = false;
