@@ -1,8 +1,16 @@
 // One weighing station of the several-station test, as a process of its own on the shared database.
 //   station_worker weigher|editor <seconds> <seed> sqlite <file>
 //   station_worker weigher|editor <seconds> <seed> pg "<host=… port=… user=… dbname=…>" <schema>
-// Prints one line per outcome: ACK <id> (a measurement saved), SAVED/CONFLICT/REFUSED <id> (a journal save),
-// DELETED/NOTDELETED <id>, and at the end TRIES <n> (journal saves attempted).
+// Like the program, it catches every failure of the database (a server restarting, a connection lost) and goes
+// on; a weigher saves its lorry again until it is stored, as an operator presses F2 again. It prints one line
+// per outcome:
+//   ACK <id> <weight>               a measurement saved (each lorry has a weight of its own)
+//   FAIL <weight> <reason>          a lorry given up, reported not saved
+//   SAVED/CONFLICT <id> <document>  a journal save
+//   REFUSED <id> <document> <reason>, UNKNOWN <id> <document>   a journal save reported failed, or of unknown outcome
+//   DELETED/NOTDELETED <id>
+// and at the end TRIES <n> (journal saves attempted).
+#include "CommitOutcome.h"
 #include "Database.h"
 #include "Entity.h"
 #include "Exception.h"
@@ -26,6 +34,8 @@ void Say(const QString& line) {
     std::fflush(stdout);
 }
 
+QString FirstLine(const std::exception& error) { return QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0); }
+
 QList<int> MeasurementIds() {
     QList<int> ids;
     QSqlQuery query(QSqlDatabase::database());
@@ -36,20 +46,31 @@ QList<int> MeasurementIds() {
     return ids;
 }
 
-void Weigh(QRandomGenerator& random) {
+int Lorries = 0;
+
+void Weigh(const QElapsedTimer& clock, int seconds) {
+    const int weight = 10000 + ++Lorries;
     TVYKMeasurementImpl measurement;
     auto weighing = std::make_unique<TVYKWeighingImpl>();
     weighing->Type = WEIGHING_VEHICLE;
-    weighing->Weight = 10000 + int(random.bounded(30000));
+    weighing->Weight = weight;
     weighing->TimeStamp = QDateTime::currentDateTime();
     std::unique_ptr<TVYKWeighing> added(std::move(weighing));
     measurement.AddWeighing(added);
     measurement.TimeStamp = QDateTime::currentDateTime();
-    try {
-        measurement.Save();
-        Say(QStringLiteral("ACK %1").arg(measurement.Id));
-    } catch (const std::exception& error) {
-        Say(QStringLiteral("FAIL %1").arg(QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0)));
+    for (;;) {
+        try {
+            measurement.Save();
+            Say(QStringLiteral("ACK %1 %2").arg(measurement.Id).arg(weight));
+            return;
+        } catch (const std::exception& error) {
+            // the operator tries again a while after the end of the shift too: a lorry is not left half-known
+            if (clock.elapsed() > (seconds + 30) * 1000) {
+                Say(QStringLiteral("FAIL %1 %2").arg(weight).arg(FirstLine(error)));
+                return;
+            }
+            QThread::msleep(300);
+        }
     }
 }
 
@@ -68,18 +89,21 @@ void Edit(QRandomGenerator& random) {
     if (!record.Load(id))
         return;
     record.LoadState = random.bounded(2) ? LOAD_EMPTY : LOAD_LOADED;
-    record.Document = QStringLiteral("D%1").arg(random.bounded(1000));
+    // a waybill of this save's own: a save reported failed must not be found stored
+    record.Document = QStringLiteral("D%1-%2").arg(QCoreApplication::applicationPid()).arg(Tries + 1);
     if (random.bounded(2))
         record.Tractor->Load(1);
     QThread::msleep(random.bounded(30)); // the other stations act between the load and the save
     ++Tries;
     try {
         record.Save();
-        Say(QStringLiteral("SAVED %1").arg(id));
+        Say(QStringLiteral("SAVED %1 %2").arg(id).arg(record.Document));
     } catch (const TConflictError& conflict) {
         Say(QStringLiteral("CONFLICT %1 %2").arg(id).arg(int(conflict.What)));
+    } catch (const TUnknownCommit&) {
+        Say(QStringLiteral("UNKNOWN %1 %2").arg(id).arg(record.Document));
     } catch (const std::exception& error) {
-        Say(QStringLiteral("REFUSED %1 %2").arg(id).arg(QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0)));
+        Say(QStringLiteral("REFUSED %1 %2 %3").arg(id).arg(record.Document, FirstLine(error)));
     }
 }
 
@@ -112,11 +136,16 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < seconds * 1000) {
-        if (role == QLatin1String("weigher")) {
-            Weigh(random);
-            QThread::msleep(10 + random.bounded(20));
-        } else {
-            Edit(random);
+        try {
+            if (role == QLatin1String("weigher")) {
+                Weigh(clock, seconds);
+                QThread::msleep(10 + random.bounded(20));
+            } else {
+                Edit(random);
+            }
+        } catch (const std::exception& error) { // a load that failed: the program says so and goes on
+            Say(QStringLiteral("LOADFAILED %1").arg(FirstLine(error)));
+            QThread::msleep(100);
         }
     }
     Say(QStringLiteral("TRIES %1").arg(Tries));

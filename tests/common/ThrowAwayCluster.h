@@ -1,0 +1,66 @@
+#pragma once
+
+// A PostgreSQL cluster of a test's own, in a temporary folder, for a test that must restart its server: the
+// server the test command starts is shared by every test running at the same time.
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTcpServer>
+#include <unistd.h>
+
+class TThrowAwayCluster {
+public:
+    TThrowAwayCluster() {
+        const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        if (versions.isEmpty() || !Folder.isValid())
+            return;
+        Bin = QStringLiteral("/usr/lib/postgresql/%1/bin/").arg(versions.last());
+        QTcpServer probe; // a port nobody listens on
+        probe.listen(QHostAddress::LocalHost);
+        Port = probe.serverPort();
+        probe.close();
+        if (geteuid() == 0) // the server does not run as root
+            QProcess::execute(QStringLiteral("chown"), {QStringLiteral("postgres"), Folder.path()});
+        Ready = Run(QStringLiteral("initdb"), {QStringLiteral("-D"), Data(), QStringLiteral("-A"), QStringLiteral("trust"),
+                                               QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
+                                               QStringLiteral("UTF8"), QStringLiteral("--no-sync")}) &&
+                Control(QStringLiteral("start"));
+    }
+    ~TThrowAwayCluster() {
+        if (Ready)
+            Run(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), Data(), QStringLiteral("-m"), QStringLiteral("immediate"),
+                                           QStringLiteral("stop")});
+    }
+
+    bool IsReady() const { return Ready; }
+    // The libpq keywords of its postgres database, as VYK_TEST_PG gives them.
+    QString Keywords() const {
+        return QStringLiteral("host=%1 port=%2 user=postgres dbname=postgres").arg(Folder.path()).arg(Port);
+    }
+    // The server killed in the middle of whatever it does and started again, as a power cut would.
+    bool RestartImmediately() { return Control(QStringLiteral("restart")); }
+
+private:
+    QString Data() const { return Folder.path() + QStringLiteral("/data"); }
+    bool Control(const QString& action) {
+        return Run(QStringLiteral("pg_ctl"),
+                   {QStringLiteral("-D"), Data(), QStringLiteral("-l"), Folder.path() + QStringLiteral("/log"),
+                    QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-o"),
+                    QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off").arg(Folder.path()).arg(Port), action});
+    }
+    bool Run(const QString& program, const QStringList& arguments) {
+        QProcess process;
+        if (geteuid() == 0)
+            process.start(QStringLiteral("runuser"), QStringList{QStringLiteral("-u"), QStringLiteral("postgres"), QStringLiteral("--"),
+                                                                 Bin + program} + arguments);
+        else
+            process.start(Bin + program, arguments);
+        return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    }
+
+    QTemporaryDir Folder;
+    QString Bin;
+    int Port = 0;
+    bool Ready = false;
+};
