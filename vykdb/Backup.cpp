@@ -29,7 +29,7 @@ QString PostgresBackup(const QSqlDatabase& db, const QString& moment) {
             Exec(db, QStringLiteral("CREATE TABLE %1%2 AS SELECT * FROM %2").arg(prefix, table));
         Exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        Rollback(db);
         throw;
     }
     const QString schema = Rows(db, QStringLiteral("select current_schema()")).value(0).value(0).toString();

@@ -1,5 +1,8 @@
 #include "BackupCommand.h"
 
+#include "Sql.h"
+#include "SqlDialect.h"
+
 #include "DatabaseBackup.h"
 #include "Exception.h"
 #include "Output.h"
@@ -16,8 +19,14 @@
 
 namespace {
 
+// A value of a libpq connection string, quoted.
+QString ConnectionValue(const QString& value) {
+    return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'")) +
+           QLatin1Char('\'');
+}
+
 // pg_dump and pg_restore reach the server as the program does: its host, port, user and database; the password
-// from ~/.pgpass or PGPASSWORD.
+// from ~/.pgpass or PGPASSWORD. They give up a connection that does not answer, and probe an idle one.
 QStringList ServerArguments(const TDatabaseSettings& settings) {
     QStringList arguments;
     if (!settings.Host.isEmpty())
@@ -26,18 +35,42 @@ QStringList ServerArguments(const TDatabaseSettings& settings) {
         arguments << QStringLiteral("--port") << QString::number(settings.Port);
     if (!settings.User.isEmpty())
         arguments << QStringLiteral("--username") << settings.User;
-    arguments << QStringLiteral("--no-password") << QStringLiteral("--dbname") << settings.Name;
+    arguments << QStringLiteral("--no-password") << QStringLiteral("--dbname")
+              << QStringLiteral("dbname=%1 connect_timeout=%2 keepalives=1 keepalives_idle=%2 keepalives_interval=2 "
+                                "keepalives_count=2")
+                     .arg(ConnectionValue(settings.Name))
+                     .arg(TSqlDialect::kWaitSeconds);
     return arguments;
 }
 
-void RunTool(const QString& tool, const QStringList& arguments) {
+// Runs a PostgreSQL tool. With a server to watch, the server is asked every few seconds whether it still answers
+// (a dump's own connection may wait for ever on a server gone silent): when it does not, the tool is stopped.
+void RunTool(const QString& tool, const QStringList& arguments, const TDatabaseSettings* server = nullptr) {
+    const QString probe = QStringLiteral("vykdb-probe");
+    if (server)
+        OpenDatabase(*server, probe);
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(tool, arguments);
-    if (!process.waitForStarted())
+    if (!process.waitForStarted()) {
+        CloseDatabase(probe);
         throw Exception(QStringLiteral("%1 cannot be started (Debian's postgresql-client has it): %2")
                             .arg(tool, process.errorString()).toStdString());
-    process.waitForFinished(-1);
+    }
+    QString silent;
+    while (!process.waitForFinished(2000) && process.state() != QProcess::NotRunning && server && silent.isEmpty()) {
+        try {
+            Rows(QSqlDatabase::database(probe, false), QStringLiteral("select 1"));
+        } catch (const std::exception& error) {
+            silent = QString::fromUtf8(error.what()).section(QLatin1Char('\n'), 0, 0);
+            process.kill();
+            process.waitForFinished(-1);
+        }
+    }
+    if (server)
+        CloseDatabase(probe);
+    if (!silent.isEmpty())
+        throw Exception(QStringLiteral("%1 was stopped: %2").arg(tool, silent).toStdString());
     const QString output = QString::fromLocal8Bit(process.readAll()).trimmed();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         throw Exception(QStringLiteral("%1 failed%2").arg(tool, output.isEmpty() ? QString() : QStringLiteral(": ") + output)
@@ -48,8 +81,11 @@ void DumpServer(const TDatabaseSettings& settings, const QString& file) {
     const QString part = file + QStringLiteral(".part");
     QFile::remove(part);
     try {
-        RunTool(QStringLiteral("pg_dump"), QStringList{QStringLiteral("--format=custom"), QStringLiteral("--file"), part} +
-                                               ServerArguments(settings));
+        RunTool(QStringLiteral("pg_dump"),
+                QStringList{QStringLiteral("--format=custom"), QStringLiteral("--lock-wait-timeout=%1s").arg(TSqlDialect::kWaitSeconds),
+                            QStringLiteral("--file"), part} +
+                    ServerArguments(settings),
+                &settings);
     } catch (...) {
         QFile::remove(part);
         throw;
@@ -130,7 +166,8 @@ int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, bool
             RunTool(QStringLiteral("pg_restore"), QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),
                                                               QStringLiteral("--single-transaction"),
                                                               QStringLiteral("--no-owner"), copy} +
-                                                      ServerArguments(settings));
+                                                      ServerArguments(settings),
+                    &settings);
         }
         Print(stdout, QStringLiteral("vykdb: put %1 back into %2 %3; the database as it was is in %4.")
                           .arg(copy, settings.Driver, settings.Location(), aside));

@@ -1,5 +1,7 @@
 #include "BatchInsert.h"
 
+#include "AnswerBound.h"
+
 #include "Exception.h"
 #include "Sql.h"
 
@@ -19,7 +21,13 @@ QString TBatchInsert::Statement(int rows) const {
         .arg(Table, quoted.join(QLatin1Char(',')), QStringList(rows, one).join(QLatin1Char(',')));
 }
 
+TBatchInsert::~TBatchInsert() {
+    TAnswerBound bound(Full.driver());
+    Full.clear();
+}
+
 void TBatchInsert::Run(QSqlQuery& query, int rows) {
+    TAnswerBound bound(query.driver());
     for (qsizetype i = 0; i < qsizetype(rows) * Columns.size(); ++i)
         query.bindValue(int(i), Pending[size_t(i)]);
     if (!query.exec())

@@ -13,6 +13,10 @@ public:
     static constexpr int kRows = 200;
 
     TBatchInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns);
+    // Drops the prepared statement under the statement bound: a silent server is not waited for.
+    ~TBatchInsert();
+    TBatchInsert(const TBatchInsert&) = delete;
+    TBatchInsert& operator=(const TBatchInsert&) = delete;
 
     // Adds a row (one value per column); runs the batch when it is full. Throws Exception when the database
     // refuses it.

@@ -20,7 +20,7 @@ QStringList FindFaultsAtOnce(const QSqlDatabase& db) {
         Exec(db, QStringLiteral("ROLLBACK"));
         return faults;
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        Rollback(db);
         throw;
     }
 }
@@ -61,7 +61,7 @@ void RepairAtOnce(const QSqlDatabase& db, bool addKeys) {
         }
         Exec(db, QStringLiteral("COMMIT"));
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        Rollback(db);
         throw;
     }
 }

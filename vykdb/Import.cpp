@@ -1,5 +1,7 @@
 #include "Import.h"
 
+#include "AnswerBound.h"
+
 #include "BatchInsert.h"
 #include "DbfFile.h"
 #include "Exception.h"
@@ -256,6 +258,7 @@ TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict) {
     const QString announce = TSqlDialect::Of(db).AnnounceStatement();
     if (!announce.isEmpty() && counts.Written > 0) {
         // the other stations read the tables again; one message for the whole table
+        TAnswerBound bound(db);
         QSqlQuery query(db);
         query.prepare(announce);
         query.bindValue(QStringLiteral(":payload"), QStringLiteral("%1 0").arg(QLatin1String(table.Name)));
@@ -313,7 +316,7 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
                                            : QString()));
         return leftOut > 0 ? kImportPartly : kImportDone;
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        Rollback(db);
         throw;
     }
 }

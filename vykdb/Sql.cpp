@@ -4,12 +4,29 @@
 #include "Schema.h"
 #include "SqlDialect.h"
 
+#include "AnswerBound.h"
+
 #include <QSqlError>
 #include <QSqlField>
 
+namespace {
+
+// The failure's text: a server that stayed silent is said so, in the words the stations use.
+QString Failure(const QString& statement, const QSqlError& error, bool timedOut) {
+    if (timedOut)
+        return QStringLiteral("the database server did not answer for %1 s (сервер базы данных не отвечает дольше %1 с)\nSQL : %2")
+            .arg(kAnswerSeconds)
+            .arg(statement);
+    return QStringLiteral("SQL : %1\n%2").arg(statement, error.text());
+}
+
+} // namespace
+
 QSqlQuery Exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    // every round trip waits for a silent server at most the statement bound; the rows come whole with the
+    // statement (not forward-only), so reading them later waits for nobody
+    TAnswerBound bound(db);
     QSqlQuery query(db);
-    query.setForwardOnly(true);
     bool done = false;
     if (values.isEmpty()) {
         done = query.exec(statement);
@@ -19,16 +36,25 @@ QSqlQuery Exec(const QSqlDatabase& db, const QString& statement, const QVariantL
         done = query.exec();
     }
     if (!done)
-        throw Exception(QStringLiteral("SQL : %1\n%2").arg(statement, query.lastError().text()).toStdString());
+        throw Exception(Failure(statement, query.lastError(), bound.Expired()).toStdString());
+    if (!values.isEmpty() && !query.isSelect())
+        query.clear(); // the server drops the prepared statement now, under the bound, not in some destructor
     return query;
 }
 
 QList<QSqlRecord> Rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values) {
+    TAnswerBound bound(db);
     QSqlQuery query = Exec(db, statement, values);
     QList<QSqlRecord> rows;
     while (query.next())
         rows.append(query.record());
+    query.clear();
     return rows;
+}
+
+void Rollback(const QSqlDatabase& db) {
+    TAnswerBound bound(db);
+    QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
 }
 
 QString ValueText(const QVariant& value) {
@@ -59,7 +85,7 @@ void BeginWritingEveryTable(const QSqlDatabase& db) {
             if (const QString lock = dialect.LockForIdAllocation(table); !lock.isEmpty())
                 Exec(db, lock);
     } catch (...) {
-        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        Rollback(db);
         throw;
     }
 }

@@ -6,8 +6,12 @@
 #include <QSqlRecord>
 #include <QVariantList>
 
-// Runs a statement with values bound in order; throws Exception naming the statement and the driver's reason.
+// Runs a statement with values bound in order; throws Exception naming the statement and the driver's reason, or
+// that the server stayed silent past the statement bound. A select's rows come with it.
 QSqlQuery Exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
+
+// Ends the transaction running on db without its changes; a failure (a connection already gone) is no matter.
+void Rollback(const QSqlDatabase& db);
 
 // Every row a query returns.
 QList<QSqlRecord> Rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});

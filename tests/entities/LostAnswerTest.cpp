@@ -15,6 +15,9 @@
 #include "StorageFixture.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -97,7 +100,8 @@ std::future<qint64> SecondStationSaving(const TDatabaseSettings& settings, const
     });
 }
 
-class LostAnswer : public ::testing::TestWithParam<TFault> {
+// A database of the test's own, the station's connection through the relay, a direct one to look at what is stored.
+class RelayedDatabase : public ::testing::Test {
 protected:
     void SetUp() override {
         if (qEnvironmentVariableIsEmpty("VYK_TEST_PG"))
@@ -113,10 +117,7 @@ protected:
         Direct.Name = Database;
         CreateSchema(OpenDatabase(Direct, kDirect, true), BuiltInSchema());
         Relay = std::make_unique<TPgRelay>(Server.Host, Server.Port);
-        TDatabaseSettings relayed = Direct;
-        relayed.Host = QStringLiteral("127.0.0.1");
-        relayed.Port = Relay->ListeningPort();
-        OpenDatabase(relayed);
+        OpenDatabase(Relayed());
     }
 
     void TearDown() override {
@@ -130,6 +131,20 @@ protected:
         }
     }
 
+    TDatabaseSettings Relayed() const {
+        TDatabaseSettings relayed = Direct;
+        relayed.Host = QStringLiteral("127.0.0.1");
+        relayed.Port = Relay->ListeningPort();
+        return relayed;
+    }
+
+    TDatabaseSettings Server, Direct;
+    QString Database;
+    std::unique_ptr<TPgRelay> Relay;
+};
+
+class LostAnswer : public RelayedDatabase, public ::testing::WithParamInterface<TFault> {
+protected:
     QVariant Value(const QString& statement) {
         QSqlQuery query(QSqlDatabase::database(kDirect));
         EXPECT_TRUE(query.exec(statement) && query.next()) << statement.toStdString();
@@ -207,9 +222,6 @@ protected:
         }
     }
 
-    TDatabaseSettings Server, Direct;
-    QString Database;
-    std::unique_ptr<TPgRelay> Relay;
     RecordingInterfaceForm Form;
     QList<qint64> Stalls; // how long each operation held the interface thread, ms
     QString Said;
@@ -313,3 +325,66 @@ INSTANTIATE_TEST_SUITE_P(Relay, LostAnswer,
                          [](const ::testing::TestParamInfo<TFault>& fault) {
                              return std::string(Name(fault.param.Op)) + Name(fault.param.Mode);
                          });
+
+namespace {
+
+struct TVykdbRun {
+    int ExitCode = -1;
+    QString Output;
+    qint64 Took = 0;
+};
+
+} // namespace
+
+// The database tool on a server that falls silent once it is connected (the first statement after its BEGIN is
+// lost): it gives up within the statement bound with a clear message and leaves no half-made copy.
+class VykdbOnASilentServer : public RelayedDatabase {
+protected:
+    TVykdbRun Vykdb(const QStringList& arguments) {
+        const QString configDir = Folder.filePath(QStringLiteral("cfg/"));
+        QDir().mkpath(configDir);
+        QFile::remove(Folder.filePath(QStringLiteral("vykdb")));
+        QFile::copy(QStringLiteral(VYKDB_PATH), Folder.filePath(QStringLiteral("vykdb")));
+        QFile vykIni(Folder.filePath(QStringLiteral("vyk.ini")));
+        vykIni.open(QIODevice::WriteOnly);
+        vykIni.write("[config]\ndir=" + configDir.toUtf8() + "\n");
+        vykIni.close();
+        const TDatabaseSettings relayed = Relayed();
+        QFile config(configDir + QStringLiteral("config.ini"));
+        config.open(QIODevice::WriteOnly);
+        config.write(QStringLiteral("[database]\ndriver=QPSQL\nhost=%1\nport=%2\nname=%3\nuser=%4\n")
+                         .arg(relayed.Host)
+                         .arg(relayed.Port)
+                         .arg(relayed.Name, relayed.User)
+                         .toUtf8());
+        config.close();
+        Relay->SetMode(TMode::SilentInTransaction);
+        QProcess process;
+        process.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        process.start(Folder.filePath(QStringLiteral("vykdb")), arguments);
+        process.waitForFinished(60000);
+        return {process.exitCode(), QString::fromUtf8(process.readAll()), clock.elapsed()};
+    }
+    QTemporaryDir Folder;
+};
+
+TEST_F(VykdbOnASilentServer, CheckGivesUpWithinTheBound) {
+    const TVykdbRun run = Vykdb({QStringLiteral("check")});
+    EXPECT_TRUE(Relay->HasTriggered());
+    EXPECT_EQ(run.ExitCode, 2) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("did not answer for %1 s").arg(kAnswerSeconds))) << run.Output.toStdString();
+    EXPECT_LT(run.Took, (kAnswerSeconds + 5) * 1000);
+}
+
+TEST_F(VykdbOnASilentServer, BackupGivesUpWithinTheBoundAndLeavesNoHalfMadeCopy) {
+    const QString copy = Folder.filePath(QStringLiteral("copy.dump"));
+    const TVykdbRun run = Vykdb({QStringLiteral("backup"), copy});
+    EXPECT_TRUE(Relay->HasTriggered());
+    EXPECT_EQ(run.ExitCode, 1) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("pg_dump was stopped"))) << run.Output.toStdString();
+    EXPECT_TRUE(run.Output.contains(QStringLiteral("no backup was made"))) << run.Output.toStdString();
+    EXPECT_LT(run.Took, (kAnswerSeconds + 8) * 1000);
+    EXPECT_EQ(QDir(Folder.path()).entryList({QStringLiteral("copy.dump*")}, QDir::Files), QStringList());
+}
