@@ -131,12 +131,14 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
 void CloseDatabase(const QString& connectionName) {
     if (!QSqlDatabase::contains(connectionName))
         return;
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
     {
-        TAnswerBound bound(db); // dropping the prepared statements is a round trip each
-        if (connectionName == QLatin1String(QSqlDatabase::defaultConnection))
-            TADOEntity::ForgetPreparedStatements(); // an entity that outlives the connection prepares on the next one
-    }
-    db.close();
+        QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+        {
+            TAnswerBound bound(db); // dropping the prepared statements is a round trip each
+            if (connectionName == QLatin1String(QSqlDatabase::defaultConnection))
+                TADOEntity::ForgetPreparedStatements(); // an entity that outlives the connection prepares on the next one
+        }
+        db.close();
+    } // no handle of ours may outlive the connection's removal
     QSqlDatabase::removeDatabase(connectionName);
 }
