@@ -2,15 +2,27 @@
 
 #include "Sql.h"
 
+#include <QDate>
+#include <QMap>
+#include <QSet>
+#include <QTime>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
 namespace {
 
-// A query whose every row is one fault, and the line that says it (%1, %2: the row's columns).
+bool IsSqlite(const QSqlDatabase& db) {
+    return db.driverName() != QLatin1String("QPSQL");
+}
+
+// A query whose every row is one fault, and the line that says it (%1, %2, %3: the row's columns).
 struct TCheck {
     QString Query;
     QString Text;
 };
 
-QList<TCheck> Checks() {
+QList<TCheck> Checks(const QSqlDatabase& db) {
     QList<TCheck> checks = {
         {QStringLiteral("select id from records r where not exists (select 1 from measure m where m.id = r.id) "
                         "order by id"),
@@ -52,19 +64,333 @@ QList<TCheck> Checks() {
         checks.append({QStringLiteral("select n from (select count(*) as n from %1 where id is null) c where n > 0")
                            .arg(QLatin1String(table)),
                        QStringLiteral("%1: %2 rows without an id").arg(QLatin1String(table), QStringLiteral("%1"))});
+    // the journal shows its own copy of the gross weight; a wrong value in either is said by the value checks
+    const QString whole =
+        IsSqlite(db) ? QStringLiteral(" and typeof(brutto) = 'integer' and typeof(gross) = 'integer'") : QString();
+    checks.append(
+        {QStringLiteral("select id, brutto, gross from (select r.id, r.brutto, (select w.weight from weighs w "
+                        "where w.msr_id = r.id and w.type = 1 order by w.id limit 1) as gross from records r) g "
+                        "where brutto <> gross%1 order by id")
+             .arg(whole),
+         QStringLiteral("records: journal row %1: brutto %2 is not the measured gross %3")});
+    // the journal and the net-weight base read these; the stations would write them back as the empty text
+    for (const auto& [table, what] : {std::pair{"measure", "measurement"}, {"weighs", "weighing"}})
+        checks.append(
+            {QStringLiteral("select id from %1 where time_stamp is null order by id").arg(QLatin1String(table)),
+             QStringLiteral("%1: %2 %3: time_stamp is NULL")
+                 .arg(QLatin1String(table), QLatin1String(what), QStringLiteral("%1"))});
     return checks;
+}
+
+constexpr qint64 kInt32Min = std::numeric_limits<qint32>::min();
+constexpr qint64 kInt32Max = std::numeric_limits<qint32>::max();
+// A station gives a new row max(id) + 1 and cannot go past kInt32Max. No site comes near by saving (a busy one
+// gives a few thousand ids a day), so an id in the last million is a damaged or typed-in one, and saying it now
+// leaves a person a million saves to mend it in.
+constexpr qint64 kHighestSoundId = kInt32Max - 1'000'000;
+
+// What an integer column must hold for the stations to read its row: a whole number that 32 bits hold, in the
+// range the program gives it. OfType: for weighs.num only, the rule of the weighings of this type (0: any other).
+struct TValueRule {
+    const char* Table;
+    const char* Column;
+    qint64 Min = kInt32Min, Max = kInt32Max;
+    bool NullIsFault = false;
+    int OfType = 0;
+};
+
+const QList<TValueRule>& ValueRules() {
+    static const QList<TValueRule> rules = {
+        {"measure", "id", 1, kHighestSoundId},
+        {"measure", "type"},
+        // the station refuses to load a measurement of more
+        {"measure", "axes_cnt", 0, 9},
+        {"measure", "bogies_cnt", 0, 6},
+        {"weighs", "id", 1, kHighestSoundId},
+        {"weighs", "type", 1, 3, true},
+        // a bogie's or an axle's place; the station leaves out a weighing without one
+        {"weighs", "num", 1, 6, true, 2},
+        {"weighs", "num", 1, 9, true, 3},
+        {"weighs", "num"},
+        {"weighs", "calc"},
+        {"weighs", "axes_cnt", 0, 9},
+        {"weighs", "weight", 0, kInt32Max, true},
+        {"weighs", "error"},
+        {"weighs", "limit"},
+        {"weighs", "msr_id"},
+        {"records", "id", 1, kHighestSoundId},
+        {"records", "base_id"},
+        {"records", "tractor_id"},
+        {"records", "trailer_id"},
+        {"records", "driver_id"},
+        {"records", "type"},
+        {"records", "load", 0, 2, true},
+        {"records", "netto", 0, kInt32Max},
+        // an entry without one opens as weighing 0 kg
+        {"records", "brutto", 0, kInt32Max, true},
+        {"vehicles", "id", 1, kHighestSoundId},
+        {"vehicles", "model_id"},
+        {"models", "id", 1, kHighestSoundId},
+        {"models", "class"},
+        {"models", "unladen_w"},
+        {"drivers", "id", 1, kHighestSoundId},
+    };
+    return rules;
+}
+
+QString RowNoun(const QString& table) {
+    static const QMap<QString, QString> nouns = {
+        {QStringLiteral("measure"), QStringLiteral("measurement")},
+        {QStringLiteral("weighs"), QStringLiteral("weighing")},
+        {QStringLiteral("records"), QStringLiteral("journal row")},
+        {QStringLiteral("vehicles"), QStringLiteral("vehicle")},
+        {QStringLiteral("models"), QStringLiteral("model")},
+        {QStringLiteral("drivers"), QStringLiteral("driver")},
+    };
+    return nouns.value(table);
+}
+
+bool IsWhole(const QVariant& value) {
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The rule of the column that applies to row: the first of its type, else the general one.
+const TValueRule* RuleFor(const QString& table, const QString& column, const QSqlRecord& row) {
+    const QVariant type = row.value(QStringLiteral("type"));
+    for (const TValueRule& rule : ValueRules())
+        if (table == QLatin1String(rule.Table) && column == QLatin1String(rule.Column) &&
+            (rule.OfType == 0 || (IsWhole(type) && type.toLongLong() == rule.OfType)))
+            return &rule;
+    return nullptr;
+}
+
+// What is wrong with the value of the rule's column; empty when nothing.
+QString ValueProblem(const TValueRule& rule, const QVariant& value) {
+    const QString column = QLatin1String(rule.Column);
+    if (value.isNull())
+        return rule.NullIsFault ? column + QStringLiteral(" is NULL") : QString();
+    if (!IsWhole(value))
+        return QStringLiteral("%1 %2 is not a whole number").arg(column, ValueText(value));
+    const qint64 number = value.toLongLong();
+    if (column == QLatin1String("id") && number > rule.Max)
+        return QStringLiteral("id %1 is above %2: the stations give max(id) + 1, which cannot pass %3")
+            .arg(number)
+            .arg(rule.Max)
+            .arg(kInt32Max);
+    if (number < rule.Min || number > rule.Max)
+        return QStringLiteral("%1 %2 is outside %3..%4").arg(column).arg(number).arg(rule.Min).arg(rule.Max);
+    return {};
+}
+
+// The rows of table that may break a rule, in one pass over the table.
+QString DoubtfulRowsQuery(const QSqlDatabase& db, const QString& table) {
+    QStringList conditions;
+    for (const TValueRule& rule : ValueRules()) {
+        if (table != QLatin1String(rule.Table))
+            continue;
+        const QString column = Quoted(QLatin1String(rule.Column));
+        QString condition = QStringLiteral("%1 < %2 or %1 > %3").arg(column).arg(rule.Min).arg(rule.Max);
+        if (rule.NullIsFault)
+            condition += QStringLiteral(" or %1 is null").arg(column);
+        // SQLite keeps whatever it is given in any column
+        if (IsSqlite(db) && rule.OfType == 0)
+            condition += QStringLiteral(" or typeof(%1) not in ('integer', 'null')").arg(column);
+        if (rule.OfType != 0)
+            condition = QStringLiteral("type = %1 and (%2)").arg(rule.OfType).arg(condition);
+        conditions.append(QLatin1Char('(') + condition + QLatin1Char(')'));
+    }
+    return QStringLiteral("select * from %1 where %2 order by id").arg(table, conditions.join(QStringLiteral(" or ")));
+}
+
+// The values the stations cannot read, or read as something they never write.
+QStringList ValueFaults(const QSqlDatabase& db) {
+    QStringList faults;
+    QStringList tables;
+    for (const TValueRule& rule : ValueRules())
+        if (!tables.contains(QLatin1String(rule.Table)))
+            tables.append(QLatin1String(rule.Table));
+    for (const QString& table : tables)
+        for (const QSqlRecord& row : Rows(db, DoubtfulRowsQuery(db, table))) {
+            QStringList checked;
+            for (const TValueRule& rule : ValueRules()) {
+                const QString column = QLatin1String(rule.Column);
+                if (table != QLatin1String(rule.Table) || checked.contains(column))
+                    continue;
+                checked.append(column);
+                const TValueRule* applying = RuleFor(table, column, row);
+                const QString problem = applying ? ValueProblem(*applying, row.value(column)) : QString();
+                if (!problem.isEmpty())
+                    faults.append(QStringLiteral("%1: %2 %3: %4")
+                                      .arg(table, RowNoun(table), ValueText(row.value(QStringLiteral("id"))), problem));
+            }
+        }
+    return faults;
+}
+
+// A station fixes a measurement's weighings before it saves it, the last one seconds before, the first minutes
+// before when axles roll on one by one. An hour leaves room for a measurement broken off and taken up again; a
+// minute after allows for a clock set back meanwhile.
+constexpr qint64 kFixingSeconds = 3600;
+constexpr qint64 kClockSlackSeconds = 60;
+
+// A stored time stamp "yyyy.mm.dd hh:nn:ss" as seconds on one scale, read at the digit positions the stations read
+// (as ParseTimeStamp does), but without a time zone: both sides of a comparison are one station's clock.
+std::optional<qint64> StampSeconds(const QString& stamp) {
+    if (stamp.size() < 19)
+        return std::nullopt;
+    const auto digits = [&stamp](int from, int count) {
+        int number = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (!stamp[i].isDigit())
+                return -1;
+            number = number * 10 + stamp[i].digitValue();
+        }
+        return number;
+    };
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return date.toJulianDay() * 86400 + time.msecsSinceStartOfDay() / 1000;
+}
+
+// The stored form of a time on that scale.
+QString StampText(qint64 seconds) {
+    return QDate::fromJulianDay(seconds / 86400).toString(QStringLiteral("yyyy.MM.dd ")) +
+           QTime(0, 0).addSecs(int(seconds % 86400)).toString(QStringLiteral("HH:mm:ss"));
+}
+
+bool FixedFor(qint64 weighing, qint64 measurement) {
+    return weighing >= measurement - kFixingSeconds && weighing <= measurement + kClockSlackSeconds;
 }
 
 } // namespace
 
+int WeighingsInPlace(const QSqlDatabase& db, const QVariant& measurement, const QVariant& type, const QVariant& num) {
+    return Rows(db,
+                QStringLiteral("select count(distinct id) from weighs where msr_id = ? and type = ? and "
+                               "(type = 1 or num = ?)"),
+                {measurement, type, num})
+        .value(0)
+        .value(0)
+        .toInt();
+}
+
+QList<TMisplacedWeighing> MisplacedWeighings(const QSqlDatabase& db) {
+    // most weighings are fixed in the hour (by the clock's face) of their measurement's time stamp and before it:
+    // they are accounted for without a look, and the few others are looked at here
+    QList<TMisplacedWeighing> strays;
+    QSet<QString> seen; // a weighing stored twice is said once
+    QSqlQuery rows = Exec(db, QStringLiteral("select w.id, w.msr_id, w.time_stamp, w.type, w.num, m.time_stamp from "
+                                             "weighs w, measure m where m.id = w.msr_id and not (substr(w.time_stamp, "
+                                             "1, 13) = substr(m.time_stamp, 1, 13) and w.time_stamp <= m.time_stamp)"));
+    while (rows.next()) {
+        const std::optional<qint64> weighing = StampSeconds(rows.value(2).toString()),
+                                    own = StampSeconds(rows.value(5).toString());
+        const QString key = ValueText(rows.value(0)) + QLatin1Char(' ') + ValueText(rows.value(1));
+        if (weighing && own && !FixedFor(*weighing, *own) && !seen.contains(key)) {
+            seen.insert(key);
+            strays.append(
+                {rows.value(0), rows.value(1), {}, rows.value(2).toString(), {}, rows.value(3), rows.value(4)});
+        }
+    }
+    QList<TMisplacedWeighing> misplaced;
+    for (TMisplacedWeighing& stray : strays) {
+        const std::optional<qint64> weighing = StampSeconds(stray.Stamp);
+        if (!weighing)
+            continue;
+        // a measurement stored twice under one id accounts for a weighing when either of its rows does
+        bool timed = false, accounted = false;
+        for (const QSqlRecord& row :
+             Rows(db, QStringLiteral("select time_stamp from measure where id = ?"), {stray.Named}))
+            if (const std::optional<qint64> own = StampSeconds(row.value(0).toString())) {
+                timed = true;
+                accounted = accounted || FixedFor(*weighing, *own);
+            }
+        if (!timed || accounted)
+            continue;
+        QMap<QString, QSqlRecord> claimants;
+        for (const QSqlRecord& row :
+             Rows(db, QStringLiteral("select id, time_stamp from measure where time_stamp >= ? and time_stamp <= ?"),
+                  {StampText(*weighing - kClockSlackSeconds), StampText(*weighing + kFixingSeconds)})) {
+            const std::optional<qint64> measurement = StampSeconds(row.value(1).toString());
+            if (measurement && FixedFor(*weighing, *measurement) && ValueText(row.value(0)) != ValueText(stray.Named))
+                claimants.insert(ValueText(row.value(0)), row);
+        }
+        if (claimants.size() != 1)
+            continue;
+        stray.Claimant = claimants.first().value(0);
+        stray.ClaimantStamp = claimants.first().value(1).toString();
+        // a measurement broken off and finished hours later looks the same by its times: only a weighing its
+        // measurement has a second of, or one that the other measurement lacks every weighing for, was moved
+        const bool surplus = WeighingsInPlace(db, stray.Named, stray.Type, stray.Num) > 1;
+        const bool bare = Rows(db, QStringLiteral("select count(*) from weighs where msr_id = ?"), {stray.Claimant})
+                              .value(0)
+                              .value(0)
+                              .toInt() == 0;
+        if (surplus || bare)
+            misplaced.append(stray);
+    }
+    std::sort(misplaced.begin(), misplaced.end(), [](const TMisplacedWeighing& a, const TMisplacedWeighing& b) {
+        return a.Id.toLongLong() < b.Id.toLongLong();
+    });
+    return misplaced;
+}
+
+QStringList DoubledPlaces(const QSqlDatabase& db) {
+    // rows of one id are said as such, not as a second weighing; a place without a number is said by the values
+    const QString place = QStringLiteral("case when type = 1 then 0 else num end");
+    QStringList lines;
+    for (const QSqlRecord& row :
+         Rows(db,
+              QStringLiteral("select msr_id, type, place, n from (select msr_id, type, %1 as place, count(distinct id) "
+                             "as n from weighs where type in (1, 2, 3) and (type = 1 or num is not null) group by "
+                             "msr_id, type, %1) g where n > 1 and exists (select 1 from measure m where m.id = "
+                             "g.msr_id) order by msr_id, type, place")
+                  .arg(place))) {
+        QStringList weighings;
+        for (const QSqlRecord& weighing :
+             Rows(db,
+                  QStringLiteral("select distinct id from weighs where msr_id = ? and type = ? and %1 = ? order by id")
+                      .arg(place),
+                  {row.value(0), row.value(1), row.value(2)}))
+            weighings.append(ValueText(weighing.value(0)));
+        const int type = row.value(1).toInt();
+        lines.append(QStringLiteral("measure: measurement %1 has %2 %3: weighs %4")
+                         .arg(ValueText(row.value(0)))
+                         .arg(weighings.size())
+                         .arg(type == 1 ? QStringLiteral("vehicle weighings")
+                                        : QStringLiteral("weighings of %1 %2")
+                                              .arg(type == 2 ? QStringLiteral("bogie") : QStringLiteral("axle"),
+                                                   ValueText(row.value(2))),
+                              weighings.join(QStringLiteral(", "))));
+    }
+    return lines;
+}
+
 QStringList FindFaults(const QSqlDatabase& db) {
     QStringList faults;
-    for (const TCheck& check : Checks())
+    for (const TCheck& check : Checks(db))
         for (const QSqlRecord& row : Rows(db, check.Query)) {
             QString text = check.Text;
             for (int i = 0; i < row.count(); ++i)
                 text = text.arg(ValueText(row.value(i)));
             faults.append(text);
         }
+    faults += ValueFaults(db);
+    faults += DoubledPlaces(db);
+    for (const TMisplacedWeighing& weighing : MisplacedWeighings(db))
+        faults.append(QStringLiteral("weighs: weighing %1: msr_id %2, but its time_stamp '%3' is that of measurement "
+                                     "%4 ('%5')")
+                          .arg(ValueText(weighing.Id), ValueText(weighing.Named), weighing.Stamp,
+                               ValueText(weighing.Claimant), weighing.ClaimantStamp));
     return faults;
 }

@@ -1,5 +1,6 @@
 #include "Repair.h"
 
+#include "Check.h"
 #include "Sql.h"
 
 #include <QSqlField>
@@ -98,22 +99,57 @@ void ClearReference(const QSqlDatabase& db, const QString& table, const QString&
     Exec(db, QStringLiteral("update %1 set %2 = 0 where %3").arg(table, column, condition));
 }
 
+// Gives a weighing back to the measurement its time stamp names, unless a weighing there has its place already.
+void PlaceMisplacedWeighings(const QSqlDatabase& db, QStringList& done) {
+    for (const TMisplacedWeighing& w : MisplacedWeighings(db)) {
+        if (WeighingsInPlace(db, w.Claimant, w.Type, w.Num) > 0) {
+            done.append(QStringLiteral("left for a person: weighs: weighing %1 of measurement %2 has the time_stamp "
+                                       "'%3' of measurement %4 ('%5'), which has a weighing in its place already")
+                            .arg(ValueText(w.Id), ValueText(w.Named), w.Stamp, ValueText(w.Claimant), w.ClaimantStamp));
+            continue;
+        }
+        Exec(db, QStringLiteral("update weighs set msr_id = ? where id = ? and msr_id = ?"),
+             {w.Claimant, w.Id, w.Named});
+        done.append(QStringLiteral("weighs: msr_id of weighing %1 set from %2 to %3: its time_stamp '%4' is that of "
+                                   "measurement %3 ('%5')")
+                        .arg(ValueText(w.Id), ValueText(w.Named), ValueText(w.Claimant), w.Stamp, w.ClaimantStamp));
+    }
+}
+
+// Says the rows condition picks, with all their values, as left for a person for reason.
+void LeaveRows(const QSqlDatabase& db, const QString& table, const QString& condition, const QString& reason,
+               QStringList& done) {
+    for (const QSqlRecord& row :
+         Rows(db, QStringLiteral("select * from %1 where %2 order by id").arg(table, condition)))
+        done.append(QStringLiteral("left for a person: %1: %2: %3")
+                        .arg(table, reason.arg(ValueText(row.value(QStringLiteral("id")))), RowText(row)));
+}
+
 } // namespace
 
 QStringList Repair(const QSqlDatabase& db) {
     QStringList done;
+    // first, so that a measurement that gets its weighing back is not taken for one without
+    PlaceMisplacedWeighings(db, done);
+    // a journal row is a completed entry: neither it nor what it shows is deleted, whatever else it lacks
+    const QString journalRow = QStringLiteral("exists (select 1 from records r where r.id = %1)");
+    const QString noMeasurement = QStringLiteral("not exists (select 1 from measure m where m.id = weighs.msr_id)");
     DeleteRows(db, QStringLiteral("weighs"),
-               QStringLiteral("not exists (select 1 from measure m where m.id = weighs.msr_id)"),
+               noMeasurement + QStringLiteral(" and not ") + journalRow.arg(QStringLiteral("weighs.msr_id")),
                QStringLiteral("its measurement is missing"), done);
-    // a journal row is the completion of its measurement: without the measurement it shows nothing
+    LeaveRows(db, QStringLiteral("weighs"),
+              noMeasurement + QStringLiteral(" and ") + journalRow.arg(QStringLiteral("weighs.msr_id")),
+              QStringLiteral("weighing %1 is kept: its measurement is missing, but not the journal row of it"), done);
     const QString noWeighing = QStringLiteral("not exists (select 1 from weighs w where w.msr_id = measure.id)");
-    DeleteRows(db, QStringLiteral("records"),
-               QStringLiteral("exists (select 1 from measure where measure.id = records.id and %1)").arg(noWeighing),
-               QStringLiteral("its measurement has no weighing"), done);
-    DeleteRows(db, QStringLiteral("measure"), noWeighing, QStringLiteral("it has no weighing"), done);
-    DeleteRows(db, QStringLiteral("records"),
-               QStringLiteral("not exists (select 1 from measure m where m.id = records.id)"),
-               QStringLiteral("its measurement is missing"), done);
+    DeleteRows(db, QStringLiteral("measure"),
+               noWeighing + QStringLiteral(" and not ") + journalRow.arg(QStringLiteral("measure.id")),
+               QStringLiteral("it has no weighing"), done);
+    LeaveRows(db, QStringLiteral("records"),
+              QStringLiteral("exists (select 1 from measure where measure.id = records.id and %1)").arg(noWeighing),
+              QStringLiteral("journal row %1 is kept, though its measurement has no weighing"), done);
+    LeaveRows(db, QStringLiteral("records"),
+              QStringLiteral("not exists (select 1 from measure m where m.id = records.id)"),
+              QStringLiteral("journal row %1 is kept, though it has no measurement"), done);
     KeepMostCompleteRecords(db, done);
     for (const char* table : {"measure", "weighs", "vehicles", "models", "drivers"})
         RemoveIdenticalCopies(db, QLatin1String(table), done);
@@ -122,5 +158,8 @@ QStringList Repair(const QSqlDatabase& db) {
     ClearReference(db, QStringLiteral("records"), QStringLiteral("trailer_id"), QStringLiteral("vehicles"), done);
     ClearReference(db, QStringLiteral("records"), QStringLiteral("driver_id"), QStringLiteral("drivers"), done);
     ClearReference(db, QStringLiteral("vehicles"), QStringLiteral("model_id"), QStringLiteral("models"), done);
+    // which of two weighings in one place is the vehicle's own only a person can tell
+    for (const QString& place : DoubledPlaces(db))
+        done.append(QStringLiteral("left for a person: ") + place);
     return done;
 }
