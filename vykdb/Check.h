@@ -2,29 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
-#include <QVariant>
 
 // The faults of the six tables, one line each naming the table, the ids and, for a wrong value, the column; empty
 // when the database is sound. Throws Exception when a query fails.
 QStringList FindFaults(const QSqlDatabase& db);
-
-// A weighing whose time stamp says it was fixed for another measurement than the one it names.
-struct TMisplacedWeighing {
-    QVariant Id, Named, Claimant; // the weighing, the measurement it names, the one its time stamp belongs to
-    QString Stamp, ClaimantStamp;
-    QVariant Type, Num;
-};
-
-// The weighings that were moved to another measurement: a station fixes a measurement's weighings in the hour before
-// it saves it, and the weighing's time stamp lies outside that hour of the measurement it names and inside that
-// of exactly one other; and that one lacks every weighing, or the weighing's place (see WeighingsInPlace) is
-// taken twice where it is. A time stamp that is not a date and time says nothing.
-QList<TMisplacedWeighing> MisplacedWeighings(const QSqlDatabase& db);
-
-// How many weighings (rows of one id counted once) of measurement take the place of a weighing of type and num: a
-// vehicle weighing has one place, a bogie or an axle the place of its number.
-int WeighingsInPlace(const QSqlDatabase& db, const QVariant& measurement, const QVariant& type, const QVariant& num);
-
-// One line per place of a measurement (its vehicle weighing, a bogie, an axle) taken by more than one weighing:
-// the stations keep the first and cannot show the others.
-QStringList DoubledPlaces(const QSqlDatabase& db);

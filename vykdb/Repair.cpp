@@ -1,6 +1,6 @@
 #include "Repair.h"
 
-#include "Check.h"
+#include "WeighingPlaces.h"
 #include "Sql.h"
 
 #include <QSqlField>
