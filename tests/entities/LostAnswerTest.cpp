@@ -10,7 +10,7 @@
 #include "Schema.h"
 #include "Transaction.h"
 
-#include "PgRelay.h"
+#include "RelayedDatabase.h"
 #include "ServerSettings.h"
 #include "StorageFixture.h"
 
@@ -62,8 +62,6 @@ constexpr int kSlackMs = 2000;
 // How soon a second station must save again after the fault.
 constexpr int kOthersSaveWithinMs = 20000;
 
-const QString kDirect = QStringLiteral("direct");
-
 // A second station on its own connection (not through the relay): from the moment the relay acts it tries what
 // every save begins with, the locks of the three journal tables, until it gets them. Gives the time it took.
 std::future<qint64> SecondStationSaving(const TDatabaseSettings& settings, const TPgRelay& relay) {
@@ -99,49 +97,6 @@ std::future<qint64> SecondStationSaving(const TDatabaseSettings& settings, const
         return took;
     });
 }
-
-// A database of the test's own, the station's connection through the relay, a direct one to look at what is stored.
-class RelayedDatabase : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (qEnvironmentVariableIsEmpty("VYK_TEST_PG"))
-            GTEST_SKIP() << "VYK_TEST_PG names no PostgreSQL server";
-        Server = PostgresSettings(qEnvironmentVariable("VYK_TEST_PG"));
-        Database = QStringLiteral("vyk_lost_%1").arg(QCoreApplication::applicationPid());
-        {
-            QSqlDatabase admin = OpenDatabase(Server, QStringLiteral("admin"), true);
-            QSqlQuery(admin).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database));
-            ASSERT_TRUE(QSqlQuery(admin).exec(QStringLiteral("CREATE DATABASE %1").arg(Database)));
-        }
-        Direct = Server;
-        Direct.Name = Database;
-        CreateSchema(OpenDatabase(Direct, kDirect, true), BuiltInSchema());
-        Relay = std::make_unique<TPgRelay>(Server.Host, Server.Port);
-        OpenDatabase(Relayed());
-    }
-
-    void TearDown() override {
-        Relay.reset();
-        CloseDatabase();
-        CloseDatabase(kDirect);
-        if (QSqlDatabase::contains(QStringLiteral("admin"))) {
-            QSqlQuery(QSqlDatabase::database(QStringLiteral("admin")))
-                .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database));
-            CloseDatabase(QStringLiteral("admin"));
-        }
-    }
-
-    TDatabaseSettings Relayed() const {
-        TDatabaseSettings relayed = Direct;
-        relayed.Host = QStringLiteral("127.0.0.1");
-        relayed.Port = Relay->ListeningPort();
-        return relayed;
-    }
-
-    TDatabaseSettings Server, Direct;
-    QString Database;
-    std::unique_ptr<TPgRelay> Relay;
-};
 
 class LostAnswer : public RelayedDatabase, public ::testing::WithParamInterface<TFault> {
 protected:
