@@ -49,7 +49,7 @@ void TADOEntity::ForgetPreparedStatements() {
     RetiredQueries().clear();
 }
 
-QSqlDatabase TADOEntity::Database() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
+QSqlDatabase TADOEntity::Database() { return ProgramDatabase(); }
 
 TADOEntity::~TADOEntity() {
     LiveEntities().remove(this);
@@ -260,7 +260,7 @@ int TADOEntity::AllocateId(const QString& table) {
 }
 
 void TADOEntity::LogADOInfo() {
-    const QSqlDatabase db = QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
+    const QSqlDatabase db = ProgramDatabase();
     ReportError(QStringLiteral("ADO version: %1").arg(db.isOpen() ? TSqlDialect::Of(db).VersionText(db)
                                                                   : db.driverName() + QStringLiteral(", Qt ") +
                                                                         QString::fromLatin1(qVersion())) +

@@ -91,8 +91,7 @@ TAnswerBound::TAnswerBound(const QSqlDatabase& db, int milliseconds) : TAnswerBo
 TAnswerBound::TAnswerBound(const QSqlDriver* driver, int milliseconds) {
     const PGconn* connection = PostgresHandle(driver);
     Socket = connection ? PQsocket(connection) : -1;
-    ProgramConnection =
-        driver && driver == QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false).driver();
+    ProgramConnection = driver && driver == ProgramDatabase().driver();
     if (Socket >= 0)
         TAnswerWatchdog::Instance().Arm(Socket, milliseconds);
 }

@@ -15,11 +15,7 @@ namespace {
 
 
 // A value of a libpq connection string, quoted.
-QByteArray Quoted(const QString& value) {
-    QByteArray quoted = value.toUtf8();
-    quoted.replace('\\', "\\\\").replace('\'', "\\'");
-    return '\'' + quoted + '\'';
-}
+QByteArray Quoted(const QString& value) { return QuotedConnectionValue(value).toUtf8(); }
 
 // The watched connection's server process: its own notifications are not news to this station.
 int OwnProcess(const QString& connectionName) {

@@ -1,7 +1,6 @@
 #include "CommitOutcome.h"
 
 #include "Connection.h"
-#include "DatabaseError.h"
 #include "SqlDialect.h"
 
 #include <QElapsedTimer>
@@ -9,10 +8,6 @@
 #include <QThread>
 
 namespace {
-
-QSqlDatabase ProgramDatabase() {
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-}
 
 // The first value of a statement on the program's connection; nullopt when it failed or gave no row.
 std::optional<QVariant> FirstValue(const QString& statement, int milliseconds) {
@@ -43,18 +38,6 @@ TCommitOutcome AskOnce(const TSqlDialect& dialect, const TCommitTicket& ticket, 
 
 } // namespace
 
-std::optional<TCommitTicket> TakeCommitTicket(const QSqlDatabase& db) {
-    const QString statement = TSqlDialect::Of(db).CommitTicketStatement();
-    if (statement.isEmpty())
-        return std::nullopt;
-    QSqlQuery query(db);
-    if (!RunWatched(query, statement) || !query.next()) {
-        NoteConnectionFailure(db, query.lastError());
-        throw Exception(StatementFailure(db, statement, query.lastError()).toStdString());
-    }
-    return TCommitTicket{query.value(0).toLongLong(), query.value(1).toInt()};
-}
-
 TCommitOutcome LearnCommitOutcome(const TCommitTicket& ticket, int milliseconds) {
     QElapsedTimer clock;
     clock.start();
@@ -69,6 +52,15 @@ TCommitOutcome LearnCommitOutcome(const TCommitTicket& ticket, int milliseconds)
         QThread::msleep(200);
     }
     return TCommitOutcome::Unknown;
+}
+
+bool StoredAfterAll(const TCommitTicket& ticket) {
+    switch (LearnCommitOutcome(ticket, kAnswerSeconds * 1000)) {
+    case TCommitOutcome::Committed: return true;
+    case TCommitOutcome::RolledBack: return false;
+    case TCommitOutcome::Unknown: break;
+    }
+    throw Exception(UnknownCommitText().toStdString());
 }
 
 QString UnknownCommitText() {

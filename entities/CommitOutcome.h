@@ -3,7 +3,6 @@
 #include "Exception.h"
 
 #include <QSqlDatabase>
-#include <optional>
 
 // A COMMIT whose answer never came (the server restarted, the network fell silent) may have stored everything or
 // nothing. The server knows which: the transaction's id, taken before the COMMIT, is asked about on a new
@@ -15,10 +14,6 @@ struct TCommitTicket {
 };
 
 enum class TCommitOutcome { Committed, RolledBack, Unknown };
-
-// Inside a write transaction on db: its ticket; nothing where the driver answers every COMMIT in process
-// (SQLite). A failing statement raises.
-std::optional<TCommitTicket> TakeCommitTicket(const QSqlDatabase& db);
 
 // Opens the program's connection anew and asks the server what became of the transaction, within milliseconds.
 // A transaction the server still holds for the lost connection is ended first, so the answer is final: it can
@@ -35,3 +30,7 @@ public:
 
 // The operator's text when a save's outcome is still unknown.
 QString UnknownCommitText();
+
+// Before a writer writes again what an earlier save of unknown outcome wrote: whether that save was stored after
+// all. Raises Exception (UnknownCommitText) while the server still cannot say.
+bool StoredAfterAll(const TCommitTicket& ticket);

@@ -14,10 +14,6 @@ namespace {
 bool Lost = false;
 bool TimedOut = false; // the last watched statement was cut by the bound
 
-QSqlDatabase ProgramDatabase() {
-    return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false);
-}
-
 // Closes the program's connection without a round trip: a silent server's socket is shut first, so the
 // statements dropped with the connection fail at once instead of waiting for answers that never come.
 void CloseWithoutWaiting(QSqlDatabase& db) {
@@ -41,14 +37,23 @@ bool OpenWithSession(QSqlDatabase& db) {
 
 } // namespace
 
+QSqlDatabase ProgramDatabase() { return QSqlDatabase::database(QLatin1String(QSqlDatabase::defaultConnection), false); }
+
 PGconn* PostgresHandle(const QSqlDriver* driver) {
-    if (!driver || !driver->isOpen())
+    // not isOpen(): the driver says a connection that broke is not open, and its state is what is asked here
+    if (!driver)
         return nullptr;
     // the driver's handle names the type as libpq declares it
     const QVariant handle = driver->handle();
     if (!handle.isValid() || (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
         return nullptr;
     return *static_cast<PGconn* const*>(handle.constData());
+}
+
+QString QuotedConnectionValue(const QString& value) {
+    return QLatin1Char('\'') +
+           QString(value).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'")) +
+           QLatin1Char('\'');
 }
 
 void NoteConnectionOpened() { Lost = false; }

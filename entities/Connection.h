@@ -13,8 +13,15 @@
 
 class QSqlDriver;
 struct pg_conn;
-// The PostgreSQL connection behind a driver, or null on another driver (or a closed one).
+// The PostgreSQL connection behind a driver, also one that broke; null on another driver or a closed one.
 pg_conn* PostgresHandle(const QSqlDriver* driver);
+
+// The program's connection, never opened by asking for it: Qt would open a PostgreSQL connection that broke anew
+// behind the program's back, without its session settings, under statements prepared on the old one.
+QSqlDatabase ProgramDatabase();
+
+// A value of a libpq connection string ("dbname='…'"), quoted so that spaces and quotes in it stay its own.
+QString QuotedConnectionValue(const QString& value);
 
 // The program's connection was opened: whatever loss was noted belonged to the connection before.
 void NoteConnectionOpened();

@@ -1,7 +1,6 @@
 #include "Measurement.h"
 
 #include "Exception.h"
-#include "AnswerBound.h"
 #include "Strtools.h"
 #include "Transaction.h"
 #include "VYKInterfaceForm.h"
@@ -239,17 +238,11 @@ void TVYKMeasurementImpl::LoadWeighing(int weighingId) {
 void TVYKMeasurementImpl::ResolveUnknownSave() {
     if (!Unresolved)
         return;
-    switch (LearnCommitOutcome(Unresolved->Ticket, kAnswerSeconds * 1000)) {
-    case TCommitOutcome::Committed:
-        // stored: the save below writes over it, with whatever was weighed since
+    if (StoredAfterAll(Unresolved->Ticket)) {
+        // the save below writes over it, with whatever was weighed since
         Id = Unresolved->Id;
         for (const auto& [weighing, id] : Unresolved->Weighings)
             weighing->Id = id;
-        break;
-    case TCommitOutcome::RolledBack:
-        break;
-    case TCommitOutcome::Unknown:
-        throw Exception(UnknownCommitText().toStdString());
     }
     Unresolved.reset();
 }

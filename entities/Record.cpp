@@ -1,7 +1,7 @@
 #include "Record.h"
 
-#include "AnswerBound.h"
 #include "Compliance.h"
+#include "Connection.h"
 #include "JournalOverload.h"
 
 #include "DictConfig.h"
@@ -128,16 +128,10 @@ bool TVYKRecordImpl::Load(int id) {
 void TVYKRecordImpl::ResolveUnknownSave() {
     if (!Unresolved)
         return;
-    switch (LearnCommitOutcome(Unresolved->Ticket, kAnswerSeconds * 1000)) {
-    case TCommitOutcome::Committed:
+    if (StoredAfterAll(Unresolved->Ticket)) {
         // the row holds what that save wrote: the save below changes it from there
         Stored = true;
         StoredRow = Unresolved->Row;
-        break;
-    case TCommitOutcome::RolledBack:
-        break;
-    case TCommitOutcome::Unknown:
-        throw Exception(UnknownCommitText().toStdString());
     }
     Unresolved.reset();
 }
@@ -213,7 +207,7 @@ void TVYKRecordImpl::LockLoadedMeasurement() {
     // weighing, and this entry's is gone
     SetSQL(QStringLiteral("select m.time_stamp as time_stamp, (select w.weight from weighs w where w.msr_id = m.id and "
                           "w.type = 1 order by w.id limit 1) as gross from measure m where m.id = :id") +
-           TSqlDialect::Of(QSqlDatabase::database()).RowLock(true));
+           TSqlDialect::Of(ProgramDatabase()).RowLock(true));
     SetParam(QStringLiteral("id"), Id);
     Open();
     const bool same = !Eof() && GetText(QStringLiteral("time_stamp")) == Measurement->StoredTimeStamp &&
@@ -243,7 +237,7 @@ bool TVYKRecordImpl::DeleteChecked(int id, TDeleteCheck& check) {
             // the weighing the operator agreed to delete, not a later one that was given its id meanwhile
             if (check.Version) {
                 SetSQL(QStringLiteral("select time_stamp from measure where id = :id") +
-                       TSqlDialect::Of(QSqlDatabase::database()).RowLock(true));
+                       TSqlDialect::Of(ProgramDatabase()).RowLock(true));
                 SetParam(QStringLiteral("id"), id);
                 Open();
                 replaced = !Eof() && GetText(QStringLiteral("time_stamp")) != *check.Version;

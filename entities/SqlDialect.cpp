@@ -104,6 +104,7 @@ public:
     // SQLite answers its COMMIT in process: the outcome is never in doubt
     QString CommitTicketStatement() const override { return {}; }
     QString CommitStatusStatement(qint64) const override { return {}; }
+    bool CommitInDoubt(const QSqlError&) const override { return false; }
     QString EndOrphanedTransactionStatement(int, qint64) const override { return {}; }
     QString VersionText(const QSqlDatabase& db) const override {
         return QStringLiteral("QSQLITE, SQLite %1, Qt %2")
@@ -163,8 +164,7 @@ public:
             return QStringLiteral("диск сервера базы данных заполнен");
         if (state == QLatin1String("25006") || state == QLatin1String("42501"))
             return QStringLiteral("нет права записи в базу данных, или сервер принимает только чтение");
-        if (state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
-            error.type() == QSqlError::ConnectionError) {
+        if (IsConnectionFailure(error)) {
             if (DriverText(error).contains(QLatin1String("timeout"), Qt::CaseInsensitive))
                 return QStringLiteral("сервер базы данных не отвечает дольше %1 с").arg(kWaitSeconds);
             return QStringLiteral("нет связи с сервером базы данных");
@@ -193,6 +193,15 @@ public:
     QString CommitTicketStatement() const override {
         return QStringLiteral("select txid_current(), pg_backend_pid()");
     }
+    static bool IsConnectionFailure(const QSqlError& error) {
+        const QString state = error.nativeErrorCode();
+        return state.startsWith(QLatin1String("08")) || state.startsWith(QLatin1String("57P")) ||
+               error.type() == QSqlError::ConnectionError;
+    }
+    // every answer of the server carries a state; a failure without one is libpq's own: the answer never came
+    bool CommitInDoubt(const QSqlError& error) const override {
+        return error.nativeErrorCode().isEmpty() || IsConnectionFailure(error);
+    }
     QString CommitStatusStatement(qint64 xid) const override {
         return QStringLiteral("select coalesce(txid_status(%1), 'unknown')").arg(xid);
     }
@@ -218,10 +227,12 @@ public:
 
 } // namespace
 
-const TSqlDialect& TSqlDialect::Of(const QSqlDatabase& db) {
+const TSqlDialect& TSqlDialect::Of(const QSqlDatabase& db) { return OfDriver(db.driverName()); }
+
+const TSqlDialect& TSqlDialect::OfDriver(const QString& driverName) {
     static const SqliteDialect sqlite;
     static const PostgresDialect postgres;
-    if (db.driverName() == QLatin1String("QPSQL"))
+    if (driverName == QLatin1String("QPSQL"))
         return postgres;
     return sqlite;
 }

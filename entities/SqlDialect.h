@@ -14,6 +14,8 @@ public:
 
     // The dialect of a connection's driver (SQLite's for anything unknown).
     static const TSqlDialect& Of(const QSqlDatabase& db);
+    // The dialect of a driver by its name (QSQLITE, QPSQL).
+    static const TSqlDialect& OfDriver(const QString& driverName);
 
     // The schema statements of a new installation, from the schema text.
     virtual QStringList SchemaStatements(const QString& schema) const = 0;
@@ -36,6 +38,9 @@ public:
     // Inside a write transaction: the statement whose one row gives the transaction's id and the server process
     // running it, so that a COMMIT whose answer was lost can be asked about; empty where a COMMIT always answers.
     virtual QString CommitTicketStatement() const = 0;
+    // Whether a failed COMMIT may have committed all the same: no answer came, or the server ended the connection
+    // (a restart) instead of refusing the transaction.
+    virtual bool CommitInDoubt(const QSqlError& error) const = 0;
     // The statement whose one value is what became of transaction xid: committed, aborted or in progress.
     virtual QString CommitStatusStatement(qint64 xid) const = 0;
     // The statement that ends transaction xid where server process still holds it for a connection that is gone.

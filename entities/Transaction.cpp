@@ -1,6 +1,5 @@
 #include "Transaction.h"
 
-#include "CommitOutcome.h"
 #include "DatabaseError.h"
 #include "Exception.h"
 #include "Connection.h"
@@ -40,49 +39,68 @@ void TTransaction::LockTable(const QString& table, QSqlDatabase db) {
         Run(db, statement);
 }
 
+std::optional<TCommitTicket> TTransaction::Ticket() const {
+    const QString statement = TSqlDialect::Of(Db).CommitTicketStatement();
+    if (statement.isEmpty())
+        return std::nullopt;
+    QSqlQuery named = Run(Db, statement);
+    named.next();
+    return TCommitTicket{named.value(0).toLongLong(), named.value(1).toInt()};
+}
+
 void TTransaction::Commit() {
     if (!Outermost)
         return;
-    const std::optional<TCommitTicket> ticket = TakeCommitTicket(Db);
+    const std::optional<TCommitTicket> ticket = Ticket();
     QElapsedTimer clock;
     clock.start();
-    try {
-        Run(Db, QStringLiteral("COMMIT"), kCommitAnswerMs);
+    const QString statement = QStringLiteral("COMMIT");
+    QSqlQuery commit(Db);
+    if (RunWatched(commit, statement, kCommitAnswerMs)) {
         Done = true;
-    } catch (const Exception& failure) {
-        if (!ticket || !ConnectionLost())
-            throw; // the server answered: nothing was stored
-        Done = true; // the connection is gone, and with it anything to roll back
-        const QString detail = QString::fromUtf8(failure.what());
-        switch (LearnCommitOutcome(*ticket, kAnswerSeconds * 1000 - int(clock.elapsed()))) {
-        case TCommitOutcome::Committed:
-            return;
-        case TCommitOutcome::RolledBack:
-            throw Exception((QStringLiteral("Связь с сервером базы данных прервалась при завершении записи; сервер "
-                                            "её отменил: ничего не записано.\n") +
-                             detail)
-                                .toStdString());
-        case TCommitOutcome::Unknown:
-            break;
-        }
-        throw TUnknownCommit((UnknownCommitText() + QLatin1Char('\n') + detail).toStdString(), *ticket);
+        return;
     }
+    const QSqlError error = commit.lastError();
+    if (!ticket || !(LastStatementTimedOut() || TSqlDialect::Of(Db).CommitInDoubt(error)))
+        Fail(Db, statement, error); // the server refused it: nothing was stored
+    Done = true; // the connection is gone, and with it anything to roll back
+    MarkConnectionLost();
+    SayWhatBecameOf(*ticket, DriverText(error), kAnswerSeconds * 1000 - int(clock.elapsed()));
+}
+
+void TTransaction::SayWhatBecameOf(const TCommitTicket& ticket, const QString& detail, int milliseconds) {
+    switch (LearnCommitOutcome(ticket, milliseconds)) {
+    case TCommitOutcome::Committed:
+        return;
+    case TCommitOutcome::RolledBack:
+        throw Exception((QStringLiteral("Связь с сервером базы данных прервалась при завершении записи; сервер "
+                                        "её отменил: ничего не записано.\n") +
+                         detail)
+                            .toStdString());
+    case TCommitOutcome::Unknown:
+        break;
+    }
+    throw TUnknownCommit((UnknownCommitText() + QLatin1Char('\n') + detail).toStdString(), ticket);
 }
 
 bool TTransaction::Running() { return Depth > 0; }
 
-void TTransaction::Run(const QSqlDatabase& db, const QString& statement, int milliseconds) {
+QSqlQuery TTransaction::Run(const QSqlDatabase& db, const QString& statement, int milliseconds) {
     QSqlQuery query(db);
-    if (RunWatched(query, statement, milliseconds))
-        return;
-    NoteConnectionFailure(db, query.lastError());
-    if (TSqlDialect::Of(db).IsRetryable(query.lastError()))
-        throw TRetryableFailure(DriverText(query.lastError()).toStdString());
-    QString reason = DatabaseFailureReason(db, query.lastError());
+    if (!RunWatched(query, statement, milliseconds))
+        Fail(db, statement, query.lastError());
+    return query;
+}
+
+void TTransaction::Fail(const QSqlDatabase& db, const QString& statement, const QSqlError& error) {
+    NoteConnectionFailure(db, error);
+    if (TSqlDialect::Of(db).IsRetryable(error))
+        throw TRetryableFailure(DriverText(error).toStdString());
+    QString reason = DatabaseFailureReason(db, error);
     if (reason.isEmpty())
         reason = QStringLiteral("запись не начинается или не завершается");
     throw Exception((QStringLiteral("База данных не может быть использована для записи: %1.\nSQL : %2\n%3")
-                         .arg(reason, statement, DriverText(query.lastError())))
+                         .arg(reason, statement, DriverText(error)))
                         .toStdString());
 }
 

@@ -1,17 +1,21 @@
 #pragma once
 
-#include "AnswerBound.h"
+#include "CommitOutcome.h"
+#include "Connection.h"
 #include "Exception.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <functional>
+#include <optional>
 
 // A write transaction for the lifetime of the object: committed by Commit(), rolled back when the object goes out
 // of scope without it (an exception). Nested transactions join the outermost one, so an entity's Save can run
 // inside its owner's Save and everything commits or rolls back together.
 class TTransaction {
 public:
-    explicit TTransaction(QSqlDatabase db = QSqlDatabase::database());
+    explicit TTransaction(QSqlDatabase db = ProgramDatabase());
     ~TTransaction();
     TTransaction(const TTransaction&) = delete;
     TTransaction& operator=(const TTransaction&) = delete;
@@ -19,7 +23,7 @@ public:
     // Takes the lock that keeps id allocation for table safe against other writers (see TSqlDialect).
     void LockForIdAllocation(const QString& table) { LockTable(table, Db); }
     // The same inside whatever transaction runs on db: writers of table wait for its end, readers go on.
-    static void LockTable(const QString& table, QSqlDatabase db = QSqlDatabase::database());
+    static void LockTable(const QString& table, QSqlDatabase db = ProgramDatabase());
     // Throws Exception when the commit fails; the transaction is then rolled back. When the COMMIT's answer is
     // lost, the server is asked what became of it: committed is success, rolled back raises, and an outcome that
     // cannot be learnt within the statement bound raises TUnknownCommit.
@@ -31,7 +35,14 @@ public:
     static bool Running();
 
 private:
-    static void Run(const QSqlDatabase& db, const QString& statement, int milliseconds = kAnswerSeconds * 1000);
+    // Runs statement and gives its result; a failure raises with the operator's reason.
+    static QSqlQuery Run(const QSqlDatabase& db, const QString& statement, int milliseconds = kAnswerSeconds * 1000);
+    // Where a COMMIT's answer can be lost, the transaction's name to ask about it by.
+    std::optional<TCommitTicket> Ticket() const;
+    // After a COMMIT whose answer was lost: returns when the server says it committed, else raises.
+    static void SayWhatBecameOf(const TCommitTicket& ticket, const QString& detail, int milliseconds);
+    // Raises the failure of statement: TRetryableFailure when running again may succeed, else Exception.
+    [[noreturn]] static void Fail(const QSqlDatabase& db, const QString& statement, const QSqlError& error);
 
     QSqlDatabase Db;
     bool Outermost = false;

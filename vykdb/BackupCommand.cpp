@@ -1,11 +1,11 @@
 #include "BackupCommand.h"
 
-#include "Sql.h"
-#include "SqlDialect.h"
-
+#include "Connection.h"
 #include "DatabaseBackup.h"
 #include "Exception.h"
 #include "Output.h"
+#include "Sql.h"
+#include "SqlDialect.h"
 #include "UserFolders.h"
 
 #include <QDateTime>
@@ -19,12 +19,6 @@
 
 namespace {
 
-// A value of a libpq connection string, quoted.
-QString ConnectionValue(const QString& value) {
-    return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'")) +
-           QLatin1Char('\'');
-}
-
 // pg_dump and pg_restore reach the server as the program does: its host, port, user and database; the password
 // from ~/.pgpass or PGPASSWORD. They give up a connection that does not answer, and probe an idle one.
 QStringList ServerArguments(const TDatabaseSettings& settings) {
@@ -35,11 +29,10 @@ QStringList ServerArguments(const TDatabaseSettings& settings) {
         arguments << QStringLiteral("--port") << QString::number(settings.Port);
     if (!settings.User.isEmpty())
         arguments << QStringLiteral("--username") << settings.User;
+    // the connection options of the program's own connection, as libpq keywords
+    const QString options = QString(TSqlDialect::OfDriver(settings.Driver).ConnectOptions()).replace(QLatin1Char(';'), QLatin1Char(' '));
     arguments << QStringLiteral("--no-password") << QStringLiteral("--dbname")
-              << QStringLiteral("dbname=%1 connect_timeout=%2 keepalives=1 keepalives_idle=%2 keepalives_interval=2 "
-                                "keepalives_count=2")
-                     .arg(ConnectionValue(settings.Name))
-                     .arg(TSqlDialect::kWaitSeconds);
+              << QStringLiteral("dbname=%1 %2").arg(QuotedConnectionValue(settings.Name), options);
     return arguments;
 }
 

@@ -11,6 +11,7 @@
 //   DELETED/NOTDELETED <id>
 // and at the end TRIES <n> (journal saves attempted).
 #include "CommitOutcome.h"
+#include "Connection.h"
 #include "Database.h"
 #include "Entity.h"
 #include "Exception.h"
@@ -38,7 +39,7 @@ QString FirstLine(const std::exception& error) { return QString::fromUtf8(error.
 
 QList<int> MeasurementIds() {
     QList<int> ids;
-    QSqlQuery query(QSqlDatabase::database());
+    QSqlQuery query(ProgramDatabase());
     // the newest few: the stations meet on the same entries, as operators do on the lorry just weighed
     query.exec(QStringLiteral("select id from measure order by id desc limit 4"));
     while (query.next())
@@ -132,7 +133,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (settings.Driver == QLatin1String("QPSQL"))
-        QSqlQuery(QSqlDatabase::database()).exec(QStringLiteral("SET search_path TO %1").arg(arguments[6]));
+        QSqlQuery(ProgramDatabase()).exec(QStringLiteral("SET search_path TO %1").arg(arguments[6]));
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < seconds * 1000) {

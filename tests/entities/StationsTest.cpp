@@ -174,8 +174,11 @@ TEST(StationsAcrossARestart, TheServerKilledMidRunLosesAndDoublesNothingAndNoFai
     CloseDatabase(QStringLiteral("restart"));
     const int seconds = std::max(Seconds(), 6);
     const std::vector<TOutcomes> outcomes = RunStations({QStringLiteral("pg"), cluster.Keywords(), QStringLiteral("public")}, seconds, [&] {
-        QThread::msleep(seconds * 1000 / 3);
-        EXPECT_TRUE(cluster.RestartImmediately());
+        // twice: the more saves a kill falls into, the likelier one of them is caught with its COMMIT in flight
+        for (int restart = 0; restart < 2; ++restart) {
+            QThread::msleep(seconds * 1000 / 3);
+            EXPECT_TRUE(cluster.RestartImmediately());
+        }
     });
     for (const TOutcomes& station : outcomes)
         for (const QString& failure : station.Failures) // the restart may refuse a save; nothing else may go wrong
