@@ -23,6 +23,7 @@ public:
         HoldCommit,        // the COMMIT never reaches the server, nor anything after it on that connection
         CutAtCommit,       // the same, and from that moment the whole relay is silent: the station vanished
         DropCommitAnswer,  // the COMMIT reaches the server; its answer and everything after it are lost
+        CloseAtCommit,     // the COMMIT reaches the server, and the connection ends before its answer (a restart)
         SilentInTransaction, // the first statement after a BEGIN is lost, and from then on everything
     };
 
@@ -137,8 +138,12 @@ private:
                 return;
             }
             link.Upstream->write(message);
-            if (commit && mode == TMode::DropCommitAnswer)
+            if (commit && (mode == TMode::DropCommitAnswer || mode == TMode::CloseAtCommit))
                 Trigger(link, false);
+            if (commit && mode == TMode::CloseAtCommit) {
+                link.Upstream->waitForReadyRead(2000); // the server has the COMMIT: its answer comes
+                link.Client->abort();
+            }
         }
         if (begin)
             link.InTransaction = true;

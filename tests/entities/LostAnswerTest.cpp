@@ -1,5 +1,6 @@
 // A station on PostgreSQL behind a relay that fails at chosen moments of a save, a journal edit and a delete:
 // silent before the operation, silent in its middle, the COMMIT held back, the COMMIT's station cut off for good,
+// the connection ended right after the COMMIT (as a server restart ends it),
 // the COMMIT's answer lost, silent after. For each: what the station reports is what is stored, the interface
 // thread never waits past the statement bound, and a second station saves again well within 20 s of the fault.
 #include "AnswerBound.h"
@@ -53,6 +54,7 @@ const char* Name(TMode mode) {
     case TMode::HoldCommit: return "CommitHeld";
     case TMode::CutAtCommit: return "StationCutAtCommit";
     case TMode::DropCommitAnswer: return "CommitAnswerLost";
+    case TMode::CloseAtCommit: return "ConnectionEndsAtCommit";
     }
     return "";
 }
@@ -163,7 +165,8 @@ protected:
     TReported Expected(TMode mode) const {
         switch (mode) {
         case TMode::Forward:
-        case TMode::DropCommitAnswer: return TReported::Saved;
+        case TMode::DropCommitAnswer:
+        case TMode::CloseAtCommit: return TReported::Saved;
         case TMode::CutAtCommit: return TReported::Unknown;
         default: return TReported::NotSaved;
         }
@@ -273,7 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Relay, LostAnswer,
                              std::vector<TFault> faults;
                              for (const TOp op : {TOp::SaveMeasurement, TOp::EditJournal, TOp::DeleteEntry})
                                  for (const TMode mode : {TMode::Silent, TMode::SilentInTransaction, TMode::HoldCommit,
-                                                          TMode::CutAtCommit, TMode::DropCommitAnswer, TMode::Forward})
+                                                          TMode::CutAtCommit, TMode::DropCommitAnswer, TMode::CloseAtCommit,
+                                                          TMode::Forward})
                                      faults.push_back({op, mode});
                              return faults;
                          }()),
