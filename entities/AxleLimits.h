@@ -20,8 +20,13 @@ struct TAxleLimits {
     std::map<int, int> Vehicle;   // by the number of axles, without a trailer
     std::map<int, int> RoadTrain; // by the number of axles, tractor and trailer together
 
-    // Reads path. A missing file gives limits not Loaded and no Error; a damaged one not Loaded, with Error.
+    // Reads path. A missing file gives limits not Loaded and no Error; a damaged one not Loaded, with Error, and so
+    // does one over 1 MB or not a regular file, refused unread. A file is read again only once it changed.
     static TAxleLimits Read(const QString& path);
+    // How many times Read has read a file (not answered from what it read before).
+    static quint64 FilesRead();
+    // A tolerance that may be granted: a finite number of percent from 0 to 10.
+    static bool SaneTolerance(double percent);
     // Reads text as the contents of file (named in the error).
     static TAxleLimits Parse(const QString& text, const QString& file);
 

@@ -33,11 +33,14 @@ int VehicleLimit(const TAxleLimits& limits, int axles, TTrailer trailer, bool in
 }
 
 void Judge(TLoadCheck& check, const TAxleLimits& limits) {
-    if (check.Limit <= 0) {
+    // limits made by other means than reading a file are held to the same bounds: a tolerance of NaN or of 100 %
+    // must never turn into "within limits", and a negative weight is a damaged row, not a light vehicle
+    if (check.Limit <= 0 || !TAxleLimits::SaneTolerance(limits.TolerancePercent) || check.Weight < 0) {
         check.Verdict = TVerdict::Unknown;
         return;
     }
-    // the site's tolerance comes off the measured value before it is compared
+    // the site's tolerance comes off the measured value before it is compared; a weight is an int and the tolerance
+    // at most 10 %, so nothing here can overflow
     const qint64 tolerated = check.Weight - std::llround(double(check.Weight) * limits.TolerancePercent / 100.0);
     check.Excess = std::max<qint64>(0, tolerated - check.Limit);
     check.ExcessPercent = 100.0 * double(check.Excess) / check.Limit;

@@ -10,9 +10,13 @@
 #include "StorageFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
+#include <limits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -133,10 +137,10 @@ TEST(AxleLimits, ADamagedFileNamesItsLineAndAMissingOneChecksNothing) {
         const char* Error;
     };
     const TCase cases[] = {
-        {"[limits]\naxle=10000\ngroup2=восемнадцать\n", "limits.ini, строка 3: «group2=восемнадцать» — нагрузка — целое число килограммов больше нуля"},
-        {"[limits]\naxle=-5\n", "limits.ini, строка 2: «axle=-5» — нагрузка — целое число килограммов больше нуля"},
+        {"[limits]\naxle=10000\ngroup2=восемнадцать\n", "limits.ini, строка 3: «group2=восемнадцать» — нагрузка — целое число килограммов от 1 до 100000"},
+        {"[limits]\naxle=-5\n", "limits.ini, строка 2: «axle=-5» — нагрузка — целое число килограммов от 1 до 100000"},
         {"; note\n[vehicle]\n12=40000\n", "limits.ini, строка 3: «12=40000» — число осей — от 2 до 9"},
-        {"[limits]\ntolerance=150\n", "limits.ini, строка 2: «tolerance=150» — допуск — число процентов, не меньше 0 и меньше 100"},
+        {"[limits]\ntolerance=150\n", "limits.ini, строка 2: «tolerance=150» — допуск — число процентов от 0 до 10"},
         {"[wheels]\n", "limits.ini, строка 1: «[wheels]» — неизвестный раздел (есть [limits], [vehicle], [road_train])"},
         {"axle=10000\n", "limits.ini, строка 1: «axle=10000» — строка вне раздела"},
         {"[limits]\naxle 10000\n", "limits.ini, строка 2: «axle 10000» — нужна строка вида ключ=значение"},
@@ -158,6 +162,148 @@ TEST(AxleLimits, ADamagedFileNamesItsLineAndAMissingOneChecksNothing) {
     const TAxleLimits missing = TAxleLimits::Read(folder.path() + QStringLiteral("/limits.ini"));
     EXPECT_FALSE(missing.Loaded);
     EXPECT_TRUE(missing.Error.isEmpty());
+}
+
+// A number that is no sane limit never reaches a comparison: "nan" in any case read as a tolerance made every
+// vehicle "within limits", and a key given twice silently took its last value.
+TEST(AxleLimits, ANumberOutOfRangeOrGivenTwiceIsAnErrorNamingItsLines) {
+    struct TCase {
+        const char* Text;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"[limits]\ntolerance=nan\n", "строка 2: «tolerance=nan» — допуск — число процентов от 0 до 10"},
+        {"[limits]\ntolerance=NaN\n", "строка 2: «tolerance=NaN» — допуск — число процентов от 0 до 10"},
+        {"[limits]\ntolerance=NAN\n", "строка 2: «tolerance=NAN» — допуск — число процентов от 0 до 10"},
+        {"[limits]\ntolerance=-nan\n", "строка 2: «tolerance=-nan» — допуск — число процентов от 0 до 10"},
+        {"[limits]\ntolerance=inf\n", "строка 2: «tolerance=inf» — допуск — число процентов от 0 до 10"},
+        {"[limits]\ntolerance=-INF\n", "строка 2: «tolerance=-INF» — допуск — число процентов от 0 до 10"},
+        {"[limits]\ntolerance=1e400\n", "строка 2: «tolerance=1e400» — допуск — число процентов от 0 до 10"},
+        {"[limits]\ntolerance=99,9999\n", "строка 2: «tolerance=99,9999» — допуск — число процентов от 0 до 10"},
+        {"[limits]\ntolerance=10.01\n", "строка 2: «tolerance=10.01» — допуск — число процентов от 0 до 10"},
+        {"[limits]\naxle=100001\n", "строка 2: «axle=100001» — нагрузка — целое число килограммов от 1 до 100000"},
+        {"[limits]\naxle=9223372036854775807\n",
+         "строка 2: «axle=9223372036854775807» — нагрузка — целое число килограммов от 1 до 100000"},
+        {"[limits]\naxle=0\n", "строка 2: «axle=0» — нагрузка — целое число килограммов от 1 до 100000"},
+        {"[limits]\naxle=10000\ngroup2=18000\nAxle=99999\n", "строка 4: «Axle=99999» — ключ уже задан в строке 2"},
+        {"[vehicle]\n2=18000\n[road_train]\n2=20000\n[VEHICLE]\n3=25000\n",
+         "строка 5: «[VEHICLE]» — раздел уже начат в строке 1"},
+    };
+    for (const TCase& test : cases) {
+        const TAxleLimits limits = TAxleLimits::Parse(QString::fromUtf8(test.Text), QStringLiteral("limits.ini"));
+        EXPECT_FALSE(limits.Loaded) << test.Text;
+        EXPECT_EQ(limits.Error, QStringLiteral("limits.ini, ") + QString::fromUtf8(test.Error)) << test.Text;
+    }
+    // the edges themselves are limits
+    const TAxleLimits edges = TAxleLimits::Parse(QStringLiteral("[limits]\ntolerance=10\naxle=100000\ngroup2=1\n"),
+                                                 QStringLiteral("limits.ini"));
+    EXPECT_TRUE(edges.Loaded) << edges.Error.toStdString();
+}
+
+// Limits that came by another road than the file get the same care: the arithmetic never overflows and an insane
+// tolerance or a negative weight is never "within limits".
+TEST(Compliance, InsaneLimitsOrWeightsAreNeverWithinLimits) {
+    const auto lorry = Measured({15000, 15000}, {}, 30000);
+    const auto damaged = Measured({-5, std::numeric_limits<int>::max()}, {}, std::numeric_limits<int>::min());
+    for (const double tolerance : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                   -std::numeric_limits<double>::infinity(), 99.9999, -1.0, 1e300}) {
+        TAxleLimits limits;
+        limits.Loaded = true;
+        limits.TolerancePercent = tolerance;
+        limits.Axle = 10000;
+        limits.Vehicle[2] = 18000;
+        for (const auto* measurement : {lorry.get(), damaged.get()}) {
+            const TCompliance result = CheckCompliance(*measurement, TTrailer::No, limits);
+            EXPECT_EQ(result.Verdict, TVerdict::Unknown) << tolerance;
+            EXPECT_NE(result.VerdictText(), QStringLiteral("Нагрузки в пределах допустимых")) << tolerance;
+        }
+    }
+    TAxleLimits sane;
+    sane.Loaded = true;
+    sane.TolerancePercent = 10;
+    sane.Axle = 100000;
+    const TCompliance extreme = CheckCompliance(*damaged, TTrailer::No, sane);
+    ASSERT_NE(extreme.AxleCheck(2), nullptr);
+    EXPECT_EQ(extreme.AxleCheck(2)->Verdict, TVerdict::Over);
+    EXPECT_EQ(extreme.AxleCheck(1)->Verdict, TVerdict::Unknown); // a negative weight is a damaged row
+}
+
+// A file that is no page of text is refused unread, at once: /dev/zero as the file exhausted memory, a pipe would
+// block the station's start. What was refused is kept as such, so the card of a weighing then says nothing either.
+TEST(AxleLimits, AFileThatIsNoPageOfTextIsRefusedUnreadAndKeptAsRefused) {
+    QTemporaryDir folder;
+    const QString config = folder.path() + QLatin1Char('/');
+    const QString path = config + QStringLiteral("limits.ini");
+    const QDateTime monday(QDate(2026, 12, 7), QTime(8, 0));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[limits]\naxle=10000\n");
+    }
+    TAxleLimits::KeepCurrent(config, monday);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Make;
+        const char* Error;
+    };
+    const TCase cases[] = {
+        {"2 MB", [&] {
+             QFile file(path);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("[limits]\naxle=10000\n");
+             file.write(QByteArray(2 * 1024 * 1024, ';'));
+         }, "limits.ini: файл больше 1 МБ: не читается"},
+        {"/dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "limits.ini: не обычный файл (устройство, канал или папка): не читается"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "limits.ini: не обычный файл (устройство, канал или папка): не читается"},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(path)); },
+         "limits.ini: не обычный файл (устройство, канал или папка): не читается"},
+    };
+    int day = 1;
+    for (const TCase& test : cases) {
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        test.Make();
+        QElapsedTimer clock;
+        clock.start();
+        const TAxleLimits limits = TAxleLimits::Read(path);
+        EXPECT_FALSE(limits.Loaded) << test.Name;
+        EXPECT_EQ(limits.Error, QString::fromUtf8(test.Error)) << test.Name;
+        const QDateTime later = monday.addDays(day++);
+        EXPECT_TRUE(TAxleLimits::KeepCurrent(config, later).isEmpty()) << test.Name;
+        EXPECT_LT(clock.elapsed(), 5000) << test.Name;
+        EXPECT_FALSE(TAxleLimits::InForceAt(config, later.addSecs(60)).Loaded) << test.Name;
+        EXPECT_EQ(TAxleLimits::InForceAt(config, monday.addSecs(3600)).Axle, 10000) << test.Name;
+    }
+}
+
+// The journal asks for the limits at every refresh: a file is read once per change, and every change is seen.
+TEST(AxleLimits, AFileIsReadOncePerChange) {
+    QTemporaryDir folder;
+    const QString path = folder.path() + QStringLiteral("/limits.ini");
+    const auto write = [&](const QByteArray& text) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text);
+    };
+    write("[limits]\naxle=10000\n");
+    const quint64 before = TAxleLimits::FilesRead();
+    EXPECT_EQ(TAxleLimits::Read(path).Axle, 10000);
+    for (int refresh = 0; refresh < 5; ++refresh)
+        EXPECT_EQ(TAxleLimits::Read(path).Axle, 10000);
+    EXPECT_EQ(TAxleLimits::FilesRead(), before + 1);
+    // the same size, written within the same second: still a change
+    write("[limits]\naxle=11000\n");
+    EXPECT_EQ(TAxleLimits::Read(path).Axle, 11000);
+    // replaced by another file, as an editor saves
+    write("[limits]\naxle=12000\n");
+    QFile::rename(path, path + QStringLiteral(".old"));
+    write("[limits]\naxle=12500\n");
+    EXPECT_EQ(TAxleLimits::Read(path).Axle, 12500);
+    QFile::remove(path);
+    EXPECT_FALSE(TAxleLimits::Read(path).Loaded);
+    EXPECT_EQ(TAxleLimits::FilesRead(), before + 3);
 }
 
 // The card prints the limits in force when the vehicle was weighed: each change of the file is kept with its time.
