@@ -3,10 +3,18 @@
 #include "Exception.h"
 #include "ReadAheadFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
 #include <shapefil.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,6 +40,74 @@ bool KnownVersion(uint8_t version) {
     }
 }
 
+constexpr qsizetype kHeaderSize = 32;     // before the column descriptors
+constexpr qsizetype kDescriptorSize = 32; // one a column
+constexpr uint8_t kColumnsEnd = 0x0D;     // after the last descriptor
+constexpr uint8_t kFileEnd = 0x1A;        // after the last row; dBase writes it, some writers do not
+
+// A FIFO's open waits for a writer and a device may never end: neither is a table, nor a code page file.
+void RefuseIrregular(const QString& path, mode_t mode) {
+    if (S_ISREG(mode))
+        return;
+    const QString kind = S_ISFIFO(mode)                   ? QStringLiteral("a FIFO")
+                         : S_ISDIR(mode)                  ? QStringLiteral("a folder")
+                         : S_ISCHR(mode) || S_ISBLK(mode) ? QStringLiteral("a device")
+                         : S_ISSOCK(mode)                 ? QStringLiteral("a socket")
+                                                          : QStringLiteral("of an unknown kind");
+    Fail(path, QStringLiteral("not a regular file (%1)").arg(kind));
+}
+
+// shapelib opens the code page file beside a table too (its name with .cpg, any case through our hooks); the hooks
+// would refuse one that is no regular file without a word, and it is named here instead.
+void RefuseIrregularCodePageFile(const QString& tablePath) {
+    const QFileInfo table(tablePath);
+    const QString wanted = table.completeBaseName() + QStringLiteral(".cpg");
+    const QDir folder = table.absoluteDir();
+    for (const QString& name :
+         folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (name.compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        const QString path = table.dir().filePath(name);
+        struct stat status {};
+        if (stat(QFile::encodeName(path).constData(), &status) == 0) // a dangling link is no file: shapelib finds none
+            RefuseIrregular(path, status.st_mode);
+    }
+}
+
+// A descriptor closed however the constructor ends.
+struct TDescriptor {
+    int Value = -1;
+    ~TDescriptor() {
+        if (Value >= 0)
+            close(Value);
+    }
+};
+
+QByteArray ReadAt(int descriptor, qint64 offset, qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < size) {
+        const ssize_t got = pread(descriptor, bytes.data() + done, size_t(size - done), off_t(offset + done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    bytes.truncate(done);
+    return bytes;
+}
+
+// The bytes of a damaged name as they can be read in a message: control bytes as \xNN.
+QString Shown(QByteArrayView name) {
+    QString shown;
+    for (const char c : name)
+        shown += uint8_t(c) < 0x20 || uint8_t(c) == 0x7F
+                     ? QStringLiteral("\\x%1").arg(uint8_t(c), 2, 16, QLatin1Char('0'))
+                     : QString(QLatin1Char(c));
+    return shown;
+}
+
 } // namespace
 
 namespace {
@@ -40,17 +116,104 @@ DBFHandle Dbf(void* handle) {
 }
 } // namespace
 
+// shapelib takes a header at its word: a row count one byte off leaves rows out or reads beyond them, a column one
+// byte narrower shifts every column after it, a damaged name makes a column of ours missing. Each would import
+// wrong values without a word, so the header is read here first and must describe the file exactly.
 TDbfFile::TDbfFile(const QString& path) : FilePath(path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(path, file.errorString());
-    const QByteArray head = file.read(32);
-    file.close();
-    if (head.size() < 32)
+    TDescriptor file;
+    file.Value = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.Value < 0)
+        Fail(path, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status {};
+    if (fstat(file.Value, &status) != 0)
+        Fail(path, QString::fromLocal8Bit(std::strerror(errno)));
+    RefuseIrregular(path, status.st_mode);
+    RefuseIrregularCodePageFile(path);
+    const qint64 size = status.st_size;
+
+    const QByteArray head = ReadAt(file.Value, 0, kHeaderSize);
+    if (head.size() < kHeaderSize)
         Fail(path, QStringLiteral("too short for a dBase header (%1 bytes)").arg(head.size()));
     const uint8_t version = uint8_t(head[0]);
     if (!KnownVersion(version))
         Fail(path, QStringLiteral("not a dBase III/IV table (version byte 0x%1)").arg(version, 2, 16, QLatin1Char('0')));
+    const quint32 rows = qFromLittleEndian<quint32>(head.constData() + 4);
+    const int headerLength = qFromLittleEndian<quint16>(head.constData() + 8);
+    const int recordLength = qFromLittleEndian<quint16>(head.constData() + 10);
+    const QByteArray header = ReadAt(file.Value, 0, headerLength);
+    if (header.size() < headerLength)
+        Fail(path, QStringLiteral("truncated in its header (%1 of %2 bytes)").arg(size).arg(headerLength));
+
+    // the descriptors, each 32 bytes, end with a mark where the header length says
+    qsizetype at = kHeaderSize;
+    int rowBytes = 1; // the deletion mark
+    for (; at < headerLength && uint8_t(header[at]) != kColumnsEnd; at += kDescriptorSize) {
+        if (at + kDescriptorSize > headerLength)
+            break;
+        const QByteArrayView descriptor(header.constData() + at, kDescriptorSize);
+        const int number = int(FieldList.size()) + 1;
+        // a name ends at its NUL; a writer may pad it with blanks before that
+        QByteArrayView stored = descriptor.first(XBASE_FLDNAME_LEN_READ);
+        if (const qsizetype nul = stored.indexOf('\0'); nul >= 0)
+            stored = stored.first(nul);
+        while (!stored.isEmpty() && stored.back() == ' ')
+            stored = stored.first(stored.size() - 1);
+        bool damaged = stored.isEmpty();
+        for (const char c : stored)
+            damaged = damaged || uint8_t(c) <= 0x20 || uint8_t(c) == 0x7F;
+        if (damaged)
+            Fail(path, QStringLiteral("the name of column %1 is damaged (\"%2\")").arg(number).arg(Shown(stored)));
+
+        TDbfField field;
+        field.Name = QString::fromLatin1(stored).toUpper();
+        field.Type = descriptor[11];
+        field.Offset = rowBytes;
+        field.Width = uint8_t(descriptor[16]);
+        // as shapelib reads them: a text's decimals byte is no part of its width
+        field.Decimals = field.Type == 'N' || field.Type == 'F' ? uint8_t(descriptor[17]) : 0;
+        if (field.Width == 0)
+            Fail(path, QStringLiteral("the column %1 has the width 0").arg(field.Name));
+        if (FieldIndex(field.Name) >= 0)
+            Fail(path, QStringLiteral("two columns are named %1").arg(field.Name));
+        rowBytes += field.Width;
+        FieldList.append(field);
+    }
+    if (at >= headerLength || uint8_t(header[at]) != kColumnsEnd)
+        Fail(path,
+             QStringLiteral("the list of columns has no end mark 0x0D within the header's %1 bytes").arg(headerLength));
+    const qsizetype room = (headerLength - kHeaderSize - 1) / kDescriptorSize;
+    if (FieldList.size() != room)
+        Fail(path,
+             QStringLiteral("the list of columns ends after %1 columns, but the header's length leaves room for %2")
+                 .arg(FieldList.size())
+                 .arg(room));
+    if (FieldList.isEmpty())
+        Fail(path, QStringLiteral("the header describes no columns"));
+    if (rowBytes != recordLength)
+        Fail(path, QStringLiteral("the record length in the header is %1 bytes, but its columns take %2 (with the "
+                                  "deletion mark)")
+                       .arg(recordLength)
+                       .arg(rowBytes));
+
+    // the rows follow the header: a copy cut short loses rows at the end, which no row could tell; bytes beyond the
+    // rows the header promises are rows a damaged count leaves out
+    const qint64 expected = qint64(headerLength) + qint64(rows) * recordLength;
+    if (size < expected)
+        Fail(path,
+             QStringLiteral("truncated: the header promises %1 rows, the file holds %2 whole rows (%3 of %4 bytes)")
+                 .arg(rows)
+                 .arg((size - headerLength) / recordLength)
+                 .arg(size)
+                 .arg(expected));
+    const qint64 beyond = size - expected;
+    if (beyond > 1 || (beyond == 1 && ReadAt(file.Value, expected, 1) != QByteArray(1, char(kFileEnd))))
+        Fail(path, QStringLiteral("the header promises %1 rows, but %2 byte(s) follow them (%3 whole rows), where only "
+                                  "the end-of-file mark 0x1A belongs")
+                       .arg(rows)
+                       .arg(beyond)
+                       .arg(beyond / recordLength));
+    if (rows > quint32(std::numeric_limits<int>::max()))
+        Fail(path, QStringLiteral("the header promises %1 rows, more than can be read").arg(rows));
 
     SAHooks hooks;
     SASetupDefaultHooks(&hooks);
@@ -62,31 +225,12 @@ TDbfFile::TDbfFile(const QString& path) : FilePath(path) {
         Fail(path, QStringLiteral("not readable as a dBase table%1")
                        .arg(LastShapelibError.empty() ? QString()
                                                       : QStringLiteral(" (%1)").arg(QString::fromStdString(LastShapelibError))));
-
-    // the rows follow the header; a copy cut short loses rows at the end, which no row could tell
-    const qint64 expected = qint64(Dbf(Handle)->nHeaderLength) + qint64(Dbf(Handle)->nRecords) * Dbf(Handle)->nRecordLength;
-    const qint64 size = QFileInfo(path).size();
-    if (Dbf(Handle)->nRecords < 0 || size < expected) {
-        const qint64 whole = Dbf(Handle)->nRecordLength > 0 ? qMax<qint64>(0, size - Dbf(Handle)->nHeaderLength) / Dbf(Handle)->nRecordLength : 0;
-        const QString promised = QString::number(Dbf(Handle)->nRecords);
+    // shapelib read the same header; it reads otherwise only when the file changed meanwhile
+    if (Dbf(Handle)->nRecords != int(rows) || Dbf(Handle)->nHeaderLength != headerLength ||
+        Dbf(Handle)->nRecordLength != recordLength || DBFGetFieldCount(Dbf(Handle)) != FieldList.size()) {
         DBFClose(Dbf(Handle));
         Handle = nullptr;
-        Fail(path, QStringLiteral("truncated: the header promises %1 rows, the file holds %2 whole rows (%3 of %4 bytes)")
-                       .arg(promised).arg(whole).arg(size).arg(expected));
-    }
-
-    char name[XBASE_FLDNAME_LEN_READ + 1];
-    for (int i = 0; i < DBFGetFieldCount(Dbf(Handle)); ++i) {
-        TDbfField field;
-        int width = 0;
-        int decimals = 0;
-        DBFGetFieldInfo(Dbf(Handle), i, name, &width, &decimals);
-        field.Name = QString::fromLatin1(name).toUpper();
-        field.Type = DBFGetNativeFieldType(Dbf(Handle), i);
-        field.Offset = Dbf(Handle)->panFieldOffset[i];
-        field.Width = width;
-        field.Decimals = decimals;
-        FieldList.append(field);
+        Fail(path, QStringLiteral("changed while it was opened"));
     }
 }
 

@@ -7,7 +7,7 @@
 
 // One column of a dBase table as its header describes it.
 struct TDbfField {
-    QString Name; // upper case, as dBase stores it
+    QString Name; // upper case, as dBase stores it, without the blanks a writer may pad it with
     char Type = 'C';
     int Offset = 0; // within the raw row, which begins with the deletion mark (the first column is at 1)
     int Width = 0;
@@ -15,9 +15,12 @@ struct TDbfField {
 };
 
 // A dBase III/IV table read row by row through shapelib, so that even a table of millions of rows takes only the
-// memory of one row. Opening checks what shapelib does not: the version byte, and that the file holds every row
-// its header promises (a truncated copy is refused before anything is read from it). Throws Exception naming the
-// file and what is wrong with it.
+// memory of one row. Opening checks what shapelib does not, before anything is read from the rows: that the file is
+// a regular file, and so is the code page file beside it that shapelib opens too (a FIFO would hold the import for
+// ever); the version byte; that the header describes the file exactly: columns of sound names, none of them twice,
+// none of width 0, their widths adding up to the record length, the list of them ending where the header length
+// says, and the rows filling the file to its end but for the end-of-file mark (a copy cut short, or a damaged row
+// count, is refused). Throws Exception naming the file and what is wrong with it.
 class TDbfFile {
 public:
     explicit TDbfFile(const QString& path);

@@ -14,6 +14,7 @@
 #include "SqlDialect.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <memory>
@@ -32,15 +33,16 @@ struct TSource {
     const TImportTable* Table = nullptr;
     std::unique_ptr<TDbfFile> File;
     std::unique_ptr<TSingleByteCodec> Codec;
-    std::vector<int> FieldOf; // per column of ours: the dBase field, or -1 when the file has none; the id has one
+    std::vector<int> FieldOf; // per column of ours: the dBase field
     QString FileName() const { return QFileInfo(File->Path()).fileName(); }
 };
 
-// The file of a table in folder, whatever case DOS gave its name.
+// The file of a table in folder, whatever case DOS gave its name. A FIFO, a device or a folder of that name is found
+// too, so that it is refused as what it is rather than reported missing.
 QString TableFile(const QString& folder, const QString& table) {
     const QString wanted = table + QStringLiteral(".dbf");
-    const QStringList found = QDir(folder).entryList({wanted}, QDir::Files | QDir::CaseSensitive) +
-                              QDir(folder).entryList(QDir::Files);
+    const QDir::Filters any = QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
+    const QStringList found = QDir(folder).entryList({wanted}, any | QDir::CaseSensitive) + QDir(folder).entryList(any);
     for (const QString& name : found)
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
             return QDir(folder).filePath(name);
@@ -63,11 +65,6 @@ bool TypeFits(TImportKind kind, char type) {
         return type == 'C';
     }
     return false;
-}
-
-// A column the old table lacks is written empty: texts as an empty text, numbers as 0.
-bool HoldsText(TImportKind kind) {
-    return kind == TImportKind::Text || kind == TImportKind::TimeStamp;
 }
 
 QString KindName(TImportKind kind) {
@@ -109,19 +106,22 @@ std::vector<TSource> OpenSources(const TImportOptions& options) {
                               .arg(source.File->LanguageDriver(), 2, 16, QLatin1Char('0')));
         }
         source.Codec = std::make_unique<TSingleByteCodec>(codePage);
+        // every column of ours: the old program made them all, so one missing is a damaged name (written as 0 or
+        // empty, a weight or a plate would be lost on every row); the list shows what the damage made of it
+        QStringList names;
+        for (const TDbfField& field : source.File->Fields())
+            names.append(field.Name);
         for (const TImportColumn& column : table.Columns) {
             const int field = source.File->FieldIndex(QString::fromLatin1(column.Name));
             source.FieldOf.push_back(field);
-            if (field >= 0 && !TypeFits(column.Kind, source.File->Fields()[field].Type))
+            if (field < 0)
+                faults.append(
+                    QStringLiteral("%1: has no column %2 (its columns are %3)")
+                        .arg(source.File->Path(), QLatin1String(column.Name), names.join(QStringLiteral(", "))));
+            else if (!TypeFits(column.Kind, source.File->Fields()[field].Type))
                 faults.append(QStringLiteral("%1: the column %2 is of the dBase type %3, which holds no %4")
-                                  .arg(source.File->Path(), QLatin1String(column.Name), QChar::fromLatin1(source.File->Fields()[field].Type),
-                                       KindName(column.Kind)));
-            else if (field < 0 && column.Kind == TImportKind::Id)
-                faults.append(QStringLiteral("%1: has no column id").arg(source.File->Path()));
-            else if (field < 0)
-                Print(stdout, QStringLiteral("%1: has no column %2; it is written as %3")
-                                  .arg(source.FileName(), QLatin1String(column.Name),
-                                       HoldsText(column.Kind) ? QStringLiteral("an empty text") : QStringLiteral("0")));
+                                  .arg(source.File->Path(), QLatin1String(column.Name),
+                                       QChar::fromLatin1(source.File->Fields()[field].Type), KindName(column.Kind)));
         }
         sources.push_back(std::move(source));
     }
@@ -198,11 +198,77 @@ QStringList CollidingIds(const QSqlDatabase& db, const TSource& source) {
                 .arg(collisions.join(QStringLiteral(", ")), count > 10 ? QStringLiteral(", …") : QString())};
 }
 
+// The rows left out. A damaged table can make millions of them: the screen gets the first thousand, and a count of
+// the rest; the file --rejected-list names gets every one.
+class TLeftOutList {
+public:
+    explicit TLeftOutList(const QString& path) : File(path) {
+        if (path.isEmpty())
+            return;
+        if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            Print(stderr,
+                  QStringLiteral("vykdb: cannot write the list of rows left out to %1: %2; nothing was imported.")
+                      .arg(path, File.errorString()));
+            throw TStop{kImportFailed};
+        }
+    }
+
+    void Add(TProgress& progress, const QString& line) {
+        ++Total;
+        if (File.isOpen())
+            File.write(line.toUtf8() + '\n');
+        if (Total > kListed) {
+            ++UnlistedInTable;
+            return;
+        }
+        progress.Clear();
+        Print(stdout, line);
+    }
+
+    // Counts the rows of the table not listed on the screen, where they would have been.
+    void EndTable(const QString& fileName) {
+        if (UnlistedInTable > 0)
+            Print(stdout,
+                  QStringLiteral("%1: … and %2 more rows left out, %3")
+                      .arg(fileName)
+                      .arg(UnlistedInTable)
+                      .arg(File.isOpen() ? QStringLiteral("listed only in %1").arg(File.fileName())
+                                         : QStringLiteral("not listed (--rejected-list FILE lists every one)")));
+        UnlistedInTable = 0;
+    }
+
+    // Throws when the file could not take every row: the import would then be left with rows no list names.
+    void Close() {
+        if (File.isOpen() && (!File.flush() || File.error() != QFileDevice::NoError))
+            throw Exception(QStringLiteral("cannot write the list of rows left out to %1: %2")
+                                .arg(File.fileName(), File.errorString())
+                                .toStdString());
+        File.close();
+    }
+
+    qint64 Count() const { return Total; }
+
+    // How the closing line of the import says where the rows left out are listed.
+    QString Where() const {
+        if (!File.fileName().isEmpty())
+            return QStringLiteral("each listed in %1").arg(File.fileName());
+        if (Total > kListed)
+            return QStringLiteral("the first %1 listed above").arg(kListed);
+        return QStringLiteral("each listed above");
+    }
+
+private:
+    static constexpr qint64 kListed = 1000;
+    QFile File;
+    qint64 Total = 0;
+    qint64 UnlistedInTable = 0;
+};
+
 struct TCounts {
     qint64 Deleted = 0, Written = 0, LeftOut = 0;
 };
 
-TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict) {
+TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict, TLeftOutList& leftOut) {
     const TImportTable& table = *source.Table;
     QStringList columns;
     for (const TImportColumn& column : table.Columns)
@@ -212,7 +278,7 @@ TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict) {
     std::vector<QVariant> values(table.Columns.size());
     const TDbfFile& file = *source.File;
     const int idField = source.FieldOf[0];
-    TIdSet ids; // the first row of an id keeps it
+    TIdSet ids; // of the rows written: the first row taken with an id keeps it, a row left out holds none
     TProgress progress(source.FileName(), file.RowCount());
     for (int row = 0; row < file.RowCount(); ++row) {
         progress.Step(row);
@@ -220,30 +286,25 @@ TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict) {
             ++counts.Deleted;
             continue;
         }
-        int id = 0;
-        const bool repeated = ReadId(file.Fields()[idField], file.Raw(idField), id) && !ids.Insert(id);
         QStringList faults;
         for (size_t c = 0; c < table.Columns.size(); ++c) {
             const TImportColumn& column = table.Columns[c];
             const int field = source.FieldOf[c];
-            if (field < 0) {
-                values[c] = HoldsText(column.Kind) ? QVariant(QStringLiteral("")) : QVariant(0);
-                continue;
-            }
             QString why;
             if (!ConvertValue(column, file.Fields()[field], file.Raw(field), *source.Codec, values[c], why))
                 faults.append(QStringLiteral("%1 %2").arg(QLatin1String(column.Name), why));
         }
-        if (faults.isEmpty() && repeated)
-            faults.append(QStringLiteral("id %1 is taken by an earlier row").arg(id));
+        // the id is the first column, and converted when nothing else is wrong with the row
+        if (faults.isEmpty() && !ids.Insert(values[0].toInt()))
+            faults.append(QStringLiteral("id %1 is taken by an earlier row").arg(values[0].toInt()));
         if (!faults.isEmpty()) {
             ++counts.LeftOut;
-            progress.Clear();
             const QString storedId = QString::fromLatin1(file.Raw(idField)).trimmed();
-            Print(stdout, QStringLiteral("%1 row %2 (id %3): %4")
-                              .arg(source.FileName())
-                              .arg(row + 1)
-                              .arg(storedId.isEmpty() ? QStringLiteral("none") : storedId, faults.join(QStringLiteral("; "))));
+            leftOut.Add(progress, QStringLiteral("%1 row %2 (id %3): %4")
+                                      .arg(source.FileName())
+                                      .arg(row + 1)
+                                      .arg(storedId.isEmpty() ? QStringLiteral("none") : storedId,
+                                           faults.join(QStringLiteral("; "))));
             if (strict) {
                 Print(stderr, QStringLiteral("vykdb: stopped at the first row that cannot be taken (--strict); "
                                              "nothing was imported."));
@@ -255,6 +316,7 @@ TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict) {
         ++counts.Written;
     }
     insert.Flush();
+    leftOut.EndTable(source.FileName());
     const QString announce = TSqlDialect::Of(db).AnnounceStatement();
     if (!announce.isEmpty() && counts.Written > 0) {
         // the other stations read the tables again; one message for the whole table
@@ -270,6 +332,7 @@ TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict) {
 
 int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
     std::vector<TSource> sources = OpenSources(options);
+    TLeftOutList leftOut(options.RejectedList);
     if (settings.IsSqlite() && !QDir().mkpath(settings.Folder)) {
         Print(stderr, QStringLiteral("vykdb: cannot create the folder %1").arg(settings.Folder));
         return kImportFailed;
@@ -298,10 +361,8 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
             Print(stderr, QStringLiteral("vykdb: ids would collide; nothing was imported."));
             throw TStop{kImportRefused};
         }
-        qint64 leftOut = 0;
         for (const TSource& source : sources) {
-            const TCounts counts = WriteTable(db, source, options.Strict);
-            leftOut += counts.LeftOut;
+            const TCounts counts = WriteTable(db, source, options.Strict, leftOut);
             Print(stdout, QStringLiteral("%1: %2 rows read, %3 deleted (skipped), %4 written, %5 left out")
                               .arg(source.FileName())
                               .arg(source.File->RowCount())
@@ -309,12 +370,15 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
                               .arg(counts.Written)
                               .arg(counts.LeftOut));
         }
+        leftOut.Close();
         Exec(db, QStringLiteral("COMMIT"));
-        Print(stdout, QStringLiteral("vykdb: imported the six tables of %1 into %2 %3 in one transaction%4.")
-                          .arg(QDir(options.Folder).absolutePath(), settings.Driver, settings.Location(),
-                               leftOut > 0 ? QStringLiteral("; %1 rows were left out, each listed above").arg(leftOut)
-                                           : QString()));
-        return leftOut > 0 ? kImportPartly : kImportDone;
+        Print(stdout,
+              QStringLiteral("vykdb: imported the six tables of %1 into %2 %3 in one transaction%4.")
+                  .arg(QDir(options.Folder).absolutePath(), settings.Driver, settings.Location(),
+                       leftOut.Count() > 0
+                           ? QStringLiteral("; %1 rows were left out, %2").arg(leftOut.Count()).arg(leftOut.Where())
+                           : QString()));
+        return leftOut.Count() > 0 ? kImportPartly : kImportDone;
     } catch (...) {
         Rollback(db);
         throw;

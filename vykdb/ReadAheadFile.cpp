@@ -26,9 +26,24 @@ TReadAheadFile* Of(SAFile file) {
     return reinterpret_cast<TReadAheadFile*>(file);
 }
 
+// Opens without waiting (a FIFO's open waits for a writer that may never come) and only a regular file: a FIFO, a
+// device or a folder holds no table, and reading one could wait for ever or never end.
+int OpenRegular(const char* name) {
+    const int descriptor = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return -1;
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(descriptor);
+        errno = EINVAL;
+        return -1;
+    }
+    return descriptor;
+}
+
 // shapelib asks for name.dbf, then name.DBF; a table copied from DOS may be Measure.Dbf.
 int OpenAnyCase(const char* name) {
-    const int descriptor = open(name, O_RDONLY | O_CLOEXEC);
+    const int descriptor = OpenRegular(name);
     if (descriptor >= 0 || errno != ENOENT)
         return descriptor;
     const std::string path = name;
@@ -41,7 +56,7 @@ int OpenAnyCase(const char* name) {
     int found = -1;
     while (const dirent* entry = readdir(entries)) {
         if (strcasecmp(entry->d_name, file.c_str()) == 0) {
-            found = open((folder + entry->d_name).c_str(), O_RDONLY | O_CLOEXEC);
+            found = OpenRegular((folder + entry->d_name).c_str());
             break;
         }
     }

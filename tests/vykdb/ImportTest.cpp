@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QtEndian>
+#include <sys/stat.h>
 
 namespace {
 
@@ -343,4 +345,221 @@ TEST_F(ImportSqliteTest, DatesOfDBaseNamesInAnyCaseAndColumnsOfAnotherKind) {
     EXPECT_TRUE(memo.Output.contains(QStringLiteral("records.dbf: the column document is of the dBase type M, which holds no text")))
         << memo.Output.toStdString();
     EXPECT_TRUE(second.Dump().isEmpty());
+}
+
+namespace {
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+void Replace(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+}
+
+// Where the 32 bytes that describe a column begin in a dBase header: its name (11 bytes, ended by a NUL), its type,
+// four bytes of offset, its width and its decimals.
+qsizetype Descriptor(const QByteArray& table, const char* column) {
+    for (qsizetype at = 32; at + 32 <= table.size() && table[at] != '\r'; at += 32)
+        if (table.mid(at, 11).split('\0').value(0) == column)
+            return at;
+    ADD_FAILURE() << "no column " << column;
+    return 0;
+}
+
+void SetRowCount(QByteArray& table, quint32 rows) {
+    qToLittleEndian(rows, table.data() + 4);
+}
+
+// A vykdb that hangs on a file is stopped and fails the test, instead of holding up the whole suite.
+TVykdbResult RunWithin(const TInstallation& station, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(station.Path(QStringLiteral("vykdb")), arguments);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(20000)) {
+        process.kill();
+        process.waitForFinished();
+        ADD_FAILURE() << "vykdb " << arguments.join(QLatin1Char(' ')).toStdString() << " still ran after 20 s";
+        return {-1, QString::fromUtf8(process.readAll())};
+    }
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAll())};
+}
+
+} // namespace
+
+TEST_F(ImportSqliteTest, AHeaderThatMisdescribesItsRowsOrColumnsStopsTheImportBeforeAnythingIsWritten) {
+    WriteOldTables(Old(), ADayOfAnOldStation(QStringLiteral("cp1251"), true));
+    // one damaged byte or two in a good table; shapelib alone reads each of these into wrong values or none
+    struct Case {
+        const char* Name;
+        const char* Table;
+        void (*Damage)(QByteArray& table);
+        const char* Says;
+    } cases[] = {
+        {"a row count below the rows stored", "weighs", [](QByteArray& t) { SetRowCount(t, 4); },
+         "the header promises 4 rows, but 281 byte(s) follow them (4 whole rows)"},
+        {"a row count of none", "weighs", [](QByteArray& t) { SetRowCount(t, 0); },
+         "the header promises 0 rows, but 561 byte(s) follow them (8 whole rows)"},
+        {"a row count above the rows stored", "weighs", [](QByteArray& t) { SetRowCount(t, 9); },
+         "truncated: the header promises 9 rows, the file holds 8 whole rows"},
+        {"a byte after the end-of-file mark", "weighs", [](QByteArray& t) { t.append(' '); },
+         "the header promises 8 rows, but 2 byte(s) follow them (0 whole rows)"},
+        {"the end-of-file mark overwritten", "weighs", [](QByteArray& t) { t.back() = 'x'; },
+         "the header promises 8 rows, but 1 byte(s) follow them (0 whole rows)"},
+        {"a column narrower than its rows", "weighs", [](QByteArray& t) { t[Descriptor(t, "MSR_ID") + 16] = 9; },
+         "the record length in the header is 70 bytes, but its columns take 69"},
+        {"a column wider than its rows", "measure", [](QByteArray& t) { t[Descriptor(t, "TYPE") + 16] = 4; },
+         "the record length in the header is 39 bytes, but its columns take 40"},
+        {"a column of no width", "measure", [](QByteArray& t) { t[Descriptor(t, "TYPE") + 16] = 0; },
+         "the column TYPE has the width 0"},
+        {"a name with a flipped bit", "weighs", [](QByteArray& t) { t[Descriptor(t, "WEIGHT")] ^= 0x01; },
+         "has no column weight (its columns are ID, TIME_STAMP, TYPE, NUM, CALC, AXES_CNT, VEIGHT, ERROR, LIMIT, "
+         "MSR_ID)"},
+        {"a 0x0D inside a name", "drivers", [](QByteArray& t) { t[Descriptor(t, "SURNAME") + 3] = '\r'; },
+         "the name of column 3 is damaged (\"SUR\\x0dAME\")"},
+        {"a 0x0D where a column begins", "measure", [](QByteArray& t) { t[Descriptor(t, "AXES_CNT")] = '\r'; },
+         "the list of columns ends after 3 columns, but the header's length leaves room for 5"},
+        {"two columns of one name", "measure",
+         [](QByteArray& t) { t.replace(Descriptor(t, "AXES_CNT"), 9, QByteArray("TYPE\0\0\0\0\0", 9)); },
+         "two columns are named TYPE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = Old() + QStringLiteral("/%1.dbf").arg(QLatin1String(c.Table));
+        const QByteArray good = Contents(path);
+        QByteArray damaged = good;
+        c.Damage(damaged);
+        Replace(path, damaged);
+        TInstallation station(Backend::Sqlite); // of its own, so that a case imported wrongly leaves the next alone
+        const TVykdbResult result = station.Run({QStringLiteral("import"), Old()});
+        Replace(path, good);
+        EXPECT_EQ(result.ExitCode, 1) << result.Output.toStdString();
+        EXPECT_TRUE(result.Output.contains(path + QStringLiteral(": ") + QString::fromUtf8(c.Says)))
+            << result.Output.toStdString();
+        EXPECT_TRUE(result.Output.contains(QStringLiteral("nothing was imported"))) << result.Output.toStdString();
+        EXPECT_TRUE(station.Dump().isEmpty()) << station.Dump().join(QLatin1Char('\n')).toStdString();
+    }
+
+    // a name padded with a blank before its NUL is still that name: the values are read where they are
+    const QString measure = Old() + QStringLiteral("/measure.dbf");
+    QByteArray padded = Contents(measure);
+    padded[Descriptor(padded, "TYPE") + 4] = ' ';
+    Replace(measure, padded);
+    const TVykdbResult result = Station.Run({QStringLiteral("import"), Old()});
+    EXPECT_EQ(result.ExitCode, 0) << result.Output.toStdString();
+    EXPECT_EQ(Station.Dump(), kTheDayImported);
+}
+
+TEST_F(ImportSqliteTest, ATableOrItsCodePageFileThatIsNoRegularFileIsRefusedWithoutWaitingOnIt) {
+    struct Case {
+        const char* Name;
+        const char* File; // replaces the table of that name, or lies beside its table
+        void (*Make)(const QString& path);
+        const char* Says;
+    } cases[] = {
+        {"a FIFO as a table", "WEIGHS.DBF",
+         [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "not a regular file (a FIFO)"},
+        {"a FIFO as the code page file", "Measure.CPG",
+         [](const QString& path) { ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0); },
+         "not a regular file (a FIFO)"},
+        {"a folder as a table", "drivers.dbf", [](const QString& path) { ASSERT_TRUE(QDir().mkpath(path)); },
+         "not a regular file (a folder)"},
+        {"a device as the code page file", "models.cpg",
+         [](const QString& path) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path)); },
+         "not a regular file (a device)"},
+    };
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString folder = Old(QStringLiteral("old%1").arg(++made));
+        WriteOldTables(folder, ADayOfAnOldStation(QStringLiteral("cp1251"), true));
+        const QString path = folder + QLatin1Char('/') + QLatin1String(c.File);
+        QFile::remove(folder + QLatin1Char('/') + QString::fromLatin1(c.File).toLower());
+        c.Make(path);
+        TInstallation station(Backend::Sqlite);
+        const TVykdbResult result = RunWithin(station, {QStringLiteral("import"), folder});
+        EXPECT_EQ(result.ExitCode, 1) << result.Output.toStdString();
+        EXPECT_TRUE(result.Output.contains(path + QStringLiteral(": ") + QString::fromUtf8(c.Says)))
+            << result.Output.toStdString();
+        EXPECT_TRUE(station.Dump().isEmpty()) << station.Dump().join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+TEST_F(ImportSqliteTest, AnIdBelongsToTheFirstRowTakenWithIt) {
+    TOldTable measure{QStringLiteral("measure"),
+                      kMeasure,
+                      {Row({5, "2015.13.07 09:05:00", 1, 0, 0}), Row({5, "2015.03.07 09:05:00", 1, 0, 0}),
+                       Row({6, "2015.03.07 10:00:00", 1, 0, 0}), Row({6, "2015.03.07 25:00:00", 1, 0, 0}),
+                       Row({6, "2015.03.07 11:00:00", 1, 0, 0})}};
+    WriteOldTables(Old(), EmptyTablesBut(measure));
+
+    const TVykdbResult result = Station.Run({QStringLiteral("import"), Old()});
+    EXPECT_EQ(result.ExitCode, 3) << result.Output.toStdString();
+    EXPECT_EQ(Station.Dump(), (QStringList{QStringLiteral("measure: 5|2015.03.07 09:05:00|1|0|0"),
+                                           QStringLiteral("measure: 6|2015.03.07 10:00:00|1|0|0")}));
+    for (const char* line : {"measure.dbf row 1 (id 5): time_stamp '2015.13.07 09:05:00' is not a date and time",
+                             "measure.dbf row 4 (id 6): time_stamp '2015.03.07 25:00:00' is not a date and time",
+                             "measure.dbf row 5 (id 6): id 6 is taken by an earlier row\n"})
+        EXPECT_TRUE(result.Output.contains(QString::fromUtf8(line))) << line << "\n" << result.Output.toStdString();
+    EXPECT_FALSE(result.Output.contains(QStringLiteral("id 5 is taken"))) << result.Output.toStdString();
+    EXPECT_TRUE(
+        result.Output.contains(QStringLiteral("measure.dbf: 5 rows read, 0 deleted (skipped), 2 written, 3 left out")))
+        << result.Output.toStdString();
+}
+
+TEST_F(ImportSqliteTest, AThousandRowsLeftOutAreListedAndTheRestCountedOrAllWrittenToAFile) {
+    // rows left out in two tables: the listing counts over the whole import
+    TOldTable measure{QStringLiteral("measure"), kMeasure, {Row({1, "2015.03.07 09:05:00", 1, 0, 0})}};
+    for (int id = 2; id <= 901; ++id)
+        measure.Rows.append(Row({id, "bad", 1, 0, 0}));
+    TOldTable weighs{QStringLiteral("weighs"), WeighsFields(QStringLiteral("L")), {}};
+    for (int id = 1; id <= 300; ++id)
+        weighs.Rows.append(Row({id, "bad", 1, 0, false, 0, 1000, 0, 0, 1}));
+    QList<TOldTable> tables = EmptyTablesBut(measure);
+    tables[4] = weighs;
+    WriteOldTables(Old(), tables);
+    static const QRegularExpression listed(QStringLiteral("^(measure|weighs)\\.dbf row \\d+ \\(id \\d+\\): "),
+                                           QRegularExpression::MultilineOption);
+
+    const TVykdbResult capped = Station.Run({QStringLiteral("import"), Old()});
+    EXPECT_EQ(capped.ExitCode, 3) << capped.Output.left(2000).toStdString();
+    EXPECT_EQ(capped.Output.count(listed), 1000);
+    for (const char* line : {"weighs.dbf row 100 (id 100): time_stamp 'bad'",
+                             "… and 200 more rows left out, not listed (--rejected-list FILE lists every one)",
+                             "1200 rows were left out, the first 1000 listed above"})
+        EXPECT_TRUE(capped.Output.contains(QString::fromUtf8(line))) << line << "\n"
+                                                                     << capped.Output.right(2000).toStdString();
+    EXPECT_FALSE(capped.Output.contains(QStringLiteral("weighs.dbf row 101 ")))
+        << capped.Output.right(2000).toStdString();
+    EXPECT_EQ(Station.Dump(), QStringList{QStringLiteral("measure: 1|2015.03.07 09:05:00|1|0|0")});
+
+    TInstallation second(Backend::Sqlite);
+    const QString list = second.Path(QStringLiteral("left-out.txt"));
+    const TVykdbResult whole = second.Run({QStringLiteral("import"), Old(), QStringLiteral("--rejected-list"), list});
+    EXPECT_EQ(whole.ExitCode, 3) << whole.Output.left(2000).toStdString();
+    EXPECT_EQ(whole.Output.count(listed), 1000);
+    EXPECT_TRUE(whole.Output.contains(QStringLiteral("1200 rows were left out, each listed in ") + list))
+        << whole.Output.right(2000).toStdString();
+    const QString written = QString::fromUtf8(Contents(list));
+    EXPECT_EQ(written.count(listed), 1200);
+    EXPECT_TRUE(written.startsWith(QStringLiteral("measure.dbf row 2 (id 2): time_stamp 'bad'")))
+        << written.left(200).toStdString();
+    EXPECT_TRUE(written.endsWith(
+        QStringLiteral("weighs.dbf row 300 (id 300): time_stamp 'bad' is not a date and time yyyy.mm.dd hh:mm:ss\n")))
+        << written.right(200).toStdString();
+
+    // a list that cannot be written is known before anything is
+    TInstallation third(Backend::Sqlite);
+    const TVykdbResult nowhere = third.Run({QStringLiteral("import"), Old(), QStringLiteral("--rejected-list"),
+                                            third.Path(QStringLiteral("no/such/folder/list.txt"))});
+    EXPECT_EQ(nowhere.ExitCode, 1) << nowhere.Output.toStdString();
+    EXPECT_TRUE(nowhere.Output.contains(QStringLiteral("nothing was imported"))) << nowhere.Output.toStdString();
+    EXPECT_TRUE(third.Dump().isEmpty());
 }
