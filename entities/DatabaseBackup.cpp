@@ -1,6 +1,7 @@
 #include "DatabaseBackup.h"
 
 #include "Exception.h"
+#include "Leftovers.h"
 #include "Logger.h"
 #include "Schema.h"
 
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <tuple>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
@@ -112,18 +115,46 @@ qint64 Count(sqlite3* db, const char* statement, QString* text = nullptr) {
     return value;
 }
 
-// A copy worth putting back: SQLite, whole, and with the program's six tables.
+// A copy worth putting back: SQLite, whole to the last index entry, and with the program's six tables and their
+// columns. A quick check passes a copy whose index lies about its table; the check of the tables' rows would then
+// find faults that are not there, and a repair would delete sound rows for them.
 void CheckCopy(sqlite3* db, const QString& file) {
     QString verdict;
-    Count(db, "pragma quick_check", &verdict);
+    Count(db, "pragma integrity_check", &verdict);
     if (verdict != QLatin1String("ok"))
-        Fail(QStringLiteral("%1 is not a sound SQLite database (%2)")
+        Fail(QStringLiteral("%1: копия повреждена или не база SQLite (%2)")
                  .arg(file, verdict.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : verdict));
     for (const QString& table : SchemaTables()) {
-        const QByteArray statement = QStringLiteral("select count(*) from sqlite_master where type = 'table' and name = '%1'")
-                                         .arg(table).toUtf8();
-        if (Count(db, statement.constData()) != 1)
-            Fail(QStringLiteral("%1 has no table %2: it is not a database of the program").arg(file, table));
+        QStringList missing = SchemaColumns(table);
+        sqlite3_stmt* columns = nullptr;
+        const QByteArray statement = QStringLiteral("select name from pragma_table_info('%1')").arg(table).toUtf8();
+        if (sqlite3_prepare_v2(db, statement.constData(), -1, &columns, nullptr) == SQLITE_OK)
+            while (sqlite3_step(columns) == SQLITE_ROW)
+                missing.removeAll(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0))).toLower());
+        sqlite3_finalize(columns);
+        if (missing == SchemaColumns(table))
+            Fail(QStringLiteral("%1: в копии нет таблицы %2 — это не база программы").arg(file, table));
+        if (!missing.isEmpty())
+            Fail(QStringLiteral("%1: в таблице %2 копии нет столбцов %3 — это не база программы")
+                     .arg(file, table, missing.join(QStringLiteral(", "))));
+    }
+}
+
+// SQLite's journals beside a database file: a stale write-ahead journal beside a new file would be replayed into it.
+void RemoveJournalsOf(const QString& file) {
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Reads a copy just written back as any reader would open it, from its own name.
+void CheckWritten(const QString& copy) {
+    try {
+        TSqliteHandle written = OpenSqlite(copy, SQLITE_OPEN_READONLY);
+        CheckCopy(written.get(), copy);
+    } catch (const std::exception& error) {
+        RemoveJournalsOf(copy);
+        QFile::remove(copy);
+        Fail(QStringLiteral("%1 (копия не читается целой и удалена)").arg(QString::fromUtf8(error.what())));
     }
 }
 
@@ -138,8 +169,10 @@ void BackupSqliteFile(const QString& database, const QString& copy) {
     for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
         if (target == live + suffix || QFileInfo(target).canonicalFilePath() == live + suffix)
             Fail(QStringLiteral("%1 is the database itself; name another file for the copy").arg(copy));
-    // a name of this process's own: two programs started at once each make a whole copy, the last one stays
-    const QString part = copy + QStringLiteral(".part-%1").arg(getpid());
+    // a name of this process's own: two programs started at once each make a whole copy, the last one stays; the
+    // parts of this name that killed processes left are thrown away first
+    RemoveLeftoverParts(QFileInfo(copy).absolutePath(), QFileInfo(copy).fileName());
+    const QString part = PartName(copy);
     QFile::remove(part);
     {
         TSqliteHandle from = OpenSqlite(database, SQLITE_OPEN_READWRITE);
@@ -154,33 +187,95 @@ void BackupSqliteFile(const QString& database, const QString& copy) {
             throw;
         }
     }
+    // the journals of a database that had this name would be read as the copy's own
+    RemoveJournalsOf(copy);
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0) {
         QFile::remove(part);
         Fail(QStringLiteral("%1: cannot be written").arg(copy));
     }
+    CheckWritten(copy);
 }
 
-QString DescribeSqliteCopy(const QString& copy) {
-    if (!QFileInfo::exists(copy))
-        Fail(QStringLiteral("%1: there is no such file").arg(copy));
-    TSqliteHandle db = OpenSqlite(copy, SQLITE_OPEN_READONLY);
-    CheckCopy(db.get(), copy);
-    QString latest;
-    Count(db.get(), "select max(time_stamp) from measure", &latest);
-    const qint64 entries = Count(db.get(), "select count(*) from records");
-    return QStringLiteral("%1 journal entries, the latest measurement of %2")
-        .arg(entries)
-        .arg(latest.isEmpty() ? QStringLiteral("none") : latest);
+namespace {
+
+// A copy staged beside the database: the copied file, with the write-ahead journal it carries folded in.
+QString StageCopy(const QString& copy, const QString& folder) {
+    const QFileInfo info(copy);
+    if (!info.exists())
+        Fail(QStringLiteral("%1: нет такого файла").arg(copy));
+    if (!info.isFile())
+        Fail(QStringLiteral("%1: не файл копии (папка, устройство или канал)").arg(copy));
+    if (!QDir().mkpath(folder))
+        Fail(QStringLiteral("%1: папку нельзя создать").arg(folder));
+    const QString staged = PartName(folder + QStringLiteral("restore-") + info.fileName());
+    RemoveJournalsOf(staged);
+    QFile::remove(staged);
+    QFile from(copy);
+    if (!from.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("%1: копия не читается (%2)").arg(copy, from.errorString()));
+    from.close();
+    // the copy's journal is part of it, as it would be to any reader opening it where it lies
+    const bool copied = QFile::copy(copy, staged) &&
+                        (!QFileInfo(copy + QStringLiteral("-wal")).isFile() ||
+                         QFile::copy(copy + QStringLiteral("-wal"), staged + QStringLiteral("-wal")));
+    if (!copied) {
+        RemoveJournalsOf(staged);
+        QFile::remove(staged);
+        Fail(QStringLiteral("%1: копию не удалось скопировать в %2 (нет места?)").arg(copy, folder));
+    }
+    QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner); // a copy from read-only media is read-only
+    return staged;
 }
 
-void RestoreSqliteFile(const QString& copy, const QString& database) {
-    TSqliteHandle from = OpenSqlite(copy, SQLITE_OPEN_READONLY);
-    CheckCopy(from.get(), copy);
+qint64 PageSize(const QString& file) {
+    TSqliteHandle db = OpenSqlite(file, SQLITE_OPEN_READONLY);
+    return Count(db.get(), "pragma page_size");
+}
+
+} // namespace
+
+TStagedCopy::TStagedCopy(const QString& copy, const QString& database)
+    : Copy(copy), Database(database), Staged(StageCopy(copy, QFileInfo(database).absolutePath() + QStringLiteral("/backup/"))) {
+    try {
+        TSqliteHandle db = OpenSqlite(Staged, SQLITE_OPEN_READWRITE);
+        QString verdict;
+        // a file that is no database fails here, before it is checked: the check names the copy, not the stage
+        if (Count(db.get(), "pragma journal_mode = delete", &verdict) < 0 && verdict.isEmpty())
+            Fail(QStringLiteral("%1: не база SQLite (%2)").arg(copy, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+        CheckCopy(db.get(), copy);
+        // pages are put back one for one, and a database that runs with a write-ahead journal cannot take pages of
+        // another size: the copy is brought to the database's page size
+        if (QFileInfo::exists(database)) {
+            const qint64 pageSize = PageSize(database);
+            if (pageSize > 0 && pageSize != Count(db.get(), "pragma page_size")) {
+                Exec(db.get(), copy, QStringLiteral("pragma page_size = %1").arg(pageSize).toUtf8().constData());
+                Exec(db.get(), copy, "vacuum");
+            }
+        }
+        QString latest;
+        Count(db.get(), "select max(time_stamp) from measure", &latest);
+        Description = QStringLiteral("%1 journal entries, the latest measurement of %2")
+                          .arg(Count(db.get(), "select count(*) from records"))
+                          .arg(latest.isEmpty() ? QStringLiteral("none") : latest);
+    } catch (...) {
+        RemoveJournalsOf(Staged);
+        QFile::remove(Staged);
+        throw;
+    }
+}
+
+TStagedCopy::~TStagedCopy() {
+    RemoveJournalsOf(Staged);
+    QFile::remove(Staged);
+}
+
+void TStagedCopy::PutBack() const {
+    TSqliteHandle from = OpenSqlite(Staged, SQLITE_OPEN_READONLY);
     // a database lost with its disk is what a copy is put back for
-    if (!QFileInfo::exists(database) && !QDir().mkpath(QFileInfo(database).absolutePath()))
-        Fail(QStringLiteral("%1: the folder cannot be made").arg(QFileInfo(database).absolutePath()));
-    TSqliteHandle to = OpenSqlite(database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    CopyPages(from.get(), to.get(), copy, database);
+    if (!QFileInfo::exists(Database) && !QDir().mkpath(QFileInfo(Database).absolutePath()))
+        Fail(QStringLiteral("%1: the folder cannot be made").arg(QFileInfo(Database).absolutePath()));
+    TSqliteHandle to = OpenSqlite(Database, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    CopyPages(from.get(), to.get(), Copy, Database);
 }
 
 QString DailyBackupFolder(const TDatabaseSettings& settings) {
@@ -198,18 +293,41 @@ TDailyBackupResult MakeDailyBackup(const TDatabaseSettings& settings, const QDat
         BackupSqliteFile(settings.SqliteFile(), result.File);
         result.Made = true;
     }
-    // copies broken off by a program that ended meanwhile; one being made right now is younger than an hour
-    for (const QFileInfo& part : QDir(folder).entryInfoList({base + QStringLiteral("-*.sqlite.part-*")}, QDir::Files))
-        if (part.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
-            QFile::remove(part.absoluteFilePath());
-    // the date in the name sorts them; copies of other databases in the folder are not ours to remove
-    QStringList copies = QDir(folder).entryList({base + QStringLiteral("-\?\?\?\?-\?\?-\?\?.sqlite")}, QDir::Files, QDir::Name);
-    while (copies.size() > keep) {
-        const QString oldest = folder + copies.takeFirst();
-        if (QFile::remove(oldest))
-            result.Removed.append(oldest);
+    // Ordered by the day in the name, then by when the file was written. A copy of a later day than today, or
+    // written after today, tells of a clock set back (a dead battery): it is kept and said, never counted as old,
+    // and the copy of the day is never the one removed. Copies of other databases in the folder are not ours.
+    struct TDailyCopy {
+        QDate Day;
+        QDateTime Written;
+        QString File;
+    };
+    QList<TDailyCopy> older;
+    const QDateTime tomorrow(today.addDays(1), QTime(0, 0));
+    for (const QFileInfo& copy : QDir(folder).entryInfoList({base + QStringLiteral("-\?\?\?\?-\?\?-\?\?.sqlite")}, QDir::Files)) {
+        const QDate day = QDate::fromString(copy.fileName().mid(base.size() + 1, 10), QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid() || copy.absoluteFilePath() == QFileInfo(result.File).absoluteFilePath())
+            continue;
+        if (day > today || copy.lastModified() >= tomorrow)
+            result.Future.append(copy.absoluteFilePath());
+        else
+            older.append({day, copy.lastModified(), copy.absoluteFilePath()});
     }
+    std::sort(older.begin(), older.end(), [](const TDailyCopy& a, const TDailyCopy& b) {
+        return std::tie(a.Day, a.Written) < std::tie(b.Day, b.Written);
+    });
+    result.Future.sort();
+    // the copy of the day is one of the kept
+    for (qsizetype excess = older.size() + 1 - keep, i = 0; i < excess; ++i)
+        if (QFile::remove(older[i].File))
+            result.Removed.append(older[i].File);
     return result;
+}
+
+QString FutureCopiesText(const QStringList& future) {
+    return QStringLiteral("Резервные копии базы датированы будущим числом (%1) — часы станции отстают? Эти копии "
+                          "сохранены")
+        .arg(future.size() == 1 ? QFileInfo(future.first()).fileName()
+                                : QStringLiteral("%1 шт., последняя %2").arg(future.size()).arg(QFileInfo(future.last()).fileName()));
 }
 
 namespace {
@@ -224,14 +342,20 @@ TDatabaseSettings Absolute(TDatabaseSettings settings) {
 
 } // namespace
 
-TBackgroundDailyBackup::TBackgroundDailyBackup(const TDatabaseSettings& settings)
-    : Worker([settings = Absolute(settings)] {
+TBackgroundDailyBackup::TBackgroundDailyBackup(const TDatabaseSettings& settings, std::function<void(const QString&)> warn)
+    : Worker([settings = Absolute(settings), warn = std::move(warn)] {
           try {
               const TDailyBackupResult result = MakeDailyBackup(settings, QDate::currentDate());
               if (result.Made)
                   Logger().Log("Резервная копия базы за сегодня: %s", result.File.toUtf8().constData());
               for (const QString& removed : result.Removed)
                   Logger().Log("Удалена старая резервная копия базы: %s", removed.toUtf8().constData());
+              if (!result.Future.isEmpty()) {
+                  const QString text = FutureCopiesText(result.Future);
+                  Logger().Log("%s: %s", text.toUtf8().constData(), result.Future.join(QStringLiteral(", ")).toUtf8().constData());
+                  if (warn)
+                      warn(text);
+              }
           } catch (const std::exception& error) {
               Logger().LogError("Не удалось сделать резервную копию базы: %s", error.what());
           }

@@ -4,6 +4,8 @@
 #include "SqlDialect.h"
 
 #include <QFile>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -11,6 +13,23 @@ const QStringList& SchemaTables() {
     static const QStringList tables = {QStringLiteral("measure"),  QStringLiteral("weighs"), QStringLiteral("records"),
                                        QStringLiteral("vehicles"), QStringLiteral("models"), QStringLiteral("drivers")};
     return tables;
+}
+
+const QStringList& SchemaColumns(const QString& table) {
+    // read from the schema text itself, so that a column added there is a column checked everywhere
+    static const QHash<QString, QStringList> columns = [] {
+        QHash<QString, QStringList> found;
+        static const QRegularExpression create(QStringLiteral("CREATE TABLE (\\w+) \\((.*?)\\);"),
+                                               QRegularExpression::DotMatchesEverythingOption);
+        for (const QRegularExpressionMatch& match : create.globalMatch(BuiltInSchema()))
+            for (const QString& line : match.captured(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+                if (const QString name = line.trimmed().section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"')); !name.isEmpty())
+                    found[match.captured(1)].append(name);
+        return found;
+    }();
+    static const QStringList none;
+    const auto found = columns.constFind(table);
+    return found == columns.cend() ? none : *found;
 }
 
 QStringList ExistingTables(const QSqlDatabase& db) {

@@ -6,6 +6,9 @@
 // The six tables of the program.
 const QStringList& SchemaTables();
 
+// The columns of one of the six tables, as the schema text names them (without quotes); empty for another name.
+const QStringList& SchemaColumns(const QString& table);
+
 // The tables of the six that already exist in db.
 QStringList ExistingTables(const QSqlDatabase& db);
 

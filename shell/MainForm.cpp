@@ -2,6 +2,7 @@
 
 #include "ChangeWatcher.h"
 #include "DatabaseBackup.h"
+#include "ProgramLeftovers.h"
 #include <QStatusBar>
 
 #include "ADOEntity.h"
@@ -184,6 +185,8 @@ void TMainForm::OpenDatabaseConnection() {
     // is current again afterwards, whatever happened.
     const QString startFolder = QDir::currentPath();
     const TDatabaseSettings settings = ReadDatabaseSettings(*ConfigIni, CfgDir);
+    for (const QString& removed : RemoveProgramLeftovers(settings, CfgDir))
+        Logger().Log("Удалён недописанный файл прерванного запуска: %s", removed.toUtf8().constData());
     QString failure;
     QDir::setCurrent(CfgDir);
     try {
@@ -191,13 +194,18 @@ void TMainForm::OpenDatabaseConnection() {
         DatabaseOpen = true;
         // a file database's copy of the day, made at the day's first start; a server keeps its own backups
         if (settings.IsSqlite())
-            DailyBackup = std::make_unique<TBackgroundDailyBackup>(settings);
+            DailyBackup = std::make_unique<TBackgroundDailyBackup>(settings, [this](const QString& warning) {
+                QMetaObject::invokeMethod(this, [this, warning] { statusBar()->showMessage(warning); }, Qt::QueuedConnection);
+            });
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
     QDir::setCurrent(startFolder);
     if (DatabaseOpen)
         return;
+    // the launcher could not make the database: that, not the connection, is what went wrong
+    if (const QString notMade = qEnvironmentVariable("TARVIS_INIT_FAILURE"); !notMade.isEmpty())
+        failure = QStringLiteral("База данных не создана при запуске: %1\n%2").arg(notMade, failure);
     // the connection dump is in the log before the window waits for the operator, who may end the program there
     TADOEntity().LogADOInfo();
     ReportError(failure + QStringLiteral("\n@ TMainForm::FormCreate"), QStringLiteral("Не удалось подключится к базе данных."));

@@ -1,11 +1,10 @@
 #include "ProgramConfig.h"
 
 #include "IniFile.h"
+#include "Leftovers.h"
 #include "Logger.h"
 #include "UserFolders.h"
 
-#include <QCoreApplication>
-#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -37,11 +36,8 @@ bool MakeConfigFromTemplate(const QString& from, const QString& to) {
         return false;
     // a copy broken off by an earlier start is thrown away; this start's copy has a name of its own, so a second
     // program started at the same moment cannot take it half made
-    for (const QFileInfo& stale : QDir(QFileInfo(target).path()).entryInfoList({QFileInfo(target).fileName() + QStringLiteral(".part*")},
-                                                                                QDir::Dirs | QDir::NoDotAndDotDot))
-        if (stale.lastModified().secsTo(QDateTime::currentDateTime()) > 3600)
-            QDir(stale.absoluteFilePath()).removeRecursively();
-    const QString part = target + QStringLiteral(".part-%1").arg(QCoreApplication::applicationPid());
+    RemoveLeftoverParts(QFileInfo(target).path(), QFileInfo(target).fileName());
+    const QString part = PartName(target);
     QDir(part).removeRecursively();
     const bool copied = CopyFolder(from, part);
     if (copied && QDir().rename(part, target))

@@ -1,10 +1,13 @@
 #include "Backup.h"
 
+#include "Exception.h"
+#include "Leftovers.h"
 #include "Schema.h"
 #include "Sql.h"
 #include "SqlDialect.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -13,8 +16,19 @@ QString SqliteBackup(const QSqlDatabase& db, const QString& file, const QString&
     QString copy = QStringLiteral("%1.backup-%2").arg(file, moment);
     for (int n = 2; QFileInfo::exists(copy); ++n) // two repairs within one second
         copy = QStringLiteral("%1.backup-%2-%3").arg(file, moment).arg(n);
-    // a consistent copy that includes what the write-ahead journal still holds, whoever reads meanwhile
-    Exec(db, QStringLiteral("VACUUM INTO '%1'").arg(QString(copy).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    // a consistent copy that includes what the write-ahead journal still holds, whoever reads meanwhile; written
+    // under a name of its own and renamed when whole, so that a copy cut short never passes for a backup
+    const QString part = PartName(copy);
+    try {
+        Exec(db, QStringLiteral("VACUUM INTO '%1'").arg(QString(part).replace(QLatin1Char('\''), QStringLiteral("''"))));
+    } catch (...) {
+        QFile::remove(part);
+        throw;
+    }
+    if (!QFile::rename(part, copy)) {
+        QFile::remove(part);
+        throw Exception(QStringLiteral("%1: cannot be written").arg(copy).toStdString());
+    }
     return QStringLiteral("the file %1").arg(copy);
 }
 

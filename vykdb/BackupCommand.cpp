@@ -1,8 +1,10 @@
 #include "BackupCommand.h"
 
+#include "Check.h"
 #include "Connection.h"
 #include "DatabaseBackup.h"
 #include "Exception.h"
+#include "Leftovers.h"
 #include "Output.h"
 #include "Sql.h"
 #include "SqlDialect.h"
@@ -14,6 +16,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSqlError>
+#include <memory>
 #include <iostream>
 #include <string>
 
@@ -71,7 +75,8 @@ void RunTool(const QString& tool, const QStringList& arguments, const TDatabaseS
 }
 
 void DumpServer(const TDatabaseSettings& settings, const QString& file) {
-    const QString part = file + QStringLiteral(".part");
+    RemoveLeftoverParts(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+    const QString part = PartName(file);
     QFile::remove(part);
     try {
         RunTool(QStringLiteral("pg_dump"),
@@ -121,12 +126,44 @@ int BackupDatabase(const TDatabaseSettings& settings, const QString& file) {
     return 0;
 }
 
-int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, bool confirmed) {
+namespace {
+
+// The faults vykdb check finds in the staged copy, read without writing to it.
+QStringList FaultsOfCopy(const QString& staged) {
+    const QString name = QStringLiteral("vykdb-copy");
+    QStringList faults;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(staged);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open())
+            throw Exception(QStringLiteral("%1: %2").arg(staged, db.lastError().text()).toStdString());
+        faults = FindFaults(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return faults;
+}
+
+} // namespace
+
+int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, const TRestoreOptions& options) {
     const QString copy = QFileInfo(file).absoluteFilePath();
     try {
         QString what;
+        std::unique_ptr<TStagedCopy> staged;
         if (settings.IsSqlite()) {
-            what = DescribeSqliteCopy(copy);
+            staged = std::make_unique<TStagedCopy>(copy, settings.SqliteFile());
+            // the rows as vykdb check reads them: a copy with faults would be put back only to be "repaired"
+            if (const QStringList faults = FaultsOfCopy(staged->File()); !faults.isEmpty()) {
+                for (const QString& fault : faults)
+                    Print(stderr, fault);
+                if (!options.DespiteFaults)
+                    throw Exception(QStringLiteral("%1: копия не прошла проверку vykdb check (%2 неисправн., выше); "
+                                                   "вернуть её всё же: --despite-faults")
+                                        .arg(copy).arg(faults.size()).toStdString());
+            }
+            what = staged->Describe();
         } else {
             if (!QFileInfo::exists(copy))
                 throw Exception(QStringLiteral("%1: there is no such file").arg(copy).toStdString());
@@ -137,7 +174,7 @@ int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, bool
                                                 "saved since that copy is lost.")
                                      .arg(settings.Driver, settings.Location(), copy,
                                           QFileInfo(copy).lastModified().toString(QStringLiteral("yyyy.MM.dd HH:mm:ss")), what);
-        if (!confirmed && !Confirmed(question)) {
+        if (!options.Confirmed && !Confirmed(question)) {
             Print(stderr, QStringLiteral("vykdb: not confirmed; nothing was changed."));
             return 2;
         }
@@ -153,7 +190,7 @@ int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, bool
                 BackupSqliteFile(settings.SqliteFile(), aside);
             else
                 aside = QStringLiteral("nowhere: there was no database file");
-            RestoreSqliteFile(copy, settings.SqliteFile());
+            staged->PutBack();
         } else {
             DumpServer(settings, aside);
             RunTool(QStringLiteral("pg_restore"), QStringList{QStringLiteral("--clean"), QStringLiteral("--if-exists"),

@@ -8,6 +8,7 @@
 #include "Init.h"
 #include "Output.h"
 #include "ProgramConfig.h"
+#include "ProgramLeftovers.h"
 
 #include <QCoreApplication>
 
@@ -20,9 +21,9 @@ int Usage() {
           QStringLiteral(
               "usage: vykdb init\n"
               "       vykdb check [--repair [--add-keys]]\n"
-              "       vykdb import FOLDER [--encoding 1251|866] [--append] [--strict]\n"
+              "       vykdb import FOLDER [--encoding 1251|866] [--append] [--strict] [--rejected-list FILE]\n"
               "       vykdb backup FILE\n"
-              "       vykdb restore FILE [--yes]\n"
+              "       vykdb restore FILE [--yes] [--despite-faults]\n"
               "Each works on the database configured by vyk.ini and config.ini beside this program.\n"
               "\n"
               "init  Creates the empty tables of a new installation, each with its primary key id. A database\n"
@@ -50,39 +51,52 @@ int Usage() {
               "import  Moves the dBase III/IV tables measure.dbf, weighs.dbf, records.dbf, vehicles.dbf, models.dbf\n"
               "      and drivers.dbf of an old installation in FOLDER into the database, in one transaction, keeping\n"
               "      every id. Texts are read in the code page the table's header names (Windows-1251 or DOS 866).\n"
-              "      Deleted rows are skipped. A row that cannot be taken (a damaged date, a text too long, a\n"
-              "      repeated id) is listed and left out. The tables are made when the database has none.\n"
+              "      Deleted rows are skipped. A row that cannot be taken (a damaged date, a text too long, an id\n"
+              "      taken by an earlier row) is listed and left out; the first 1000 are listed, then a count of\n"
+              "      the rest. A table whose header does not describe it (a row count or a record length that\n"
+              "      does not fit the file, a column of ours missing, a damaged column name) or that is no\n"
+              "      regular file stops the import. The tables are made when the database has none.\n"
               "  --encoding  Reads every table's texts in this code page, whatever the headers say.\n"
               "  --append  Adds to a database that has rows, when none of the ids is there already (checked\n"
               "      before anything is written). Without it a database with rows is refused.\n"
               "  --strict  Stops at the first row that cannot be taken; nothing is written then.\n"
+              "  --rejected-list FILE  Writes every row left out into FILE as well.\n"
               "      Exit status: 0 every row written, 1 failed (nothing written), 2 refused (nothing written),\n"
               "      3 written, with the rows left out listed.\n"
               "\n"
               "backup  Writes a consistent copy of the database into FILE while stations keep saving (SQLite:\n"
               "      an SQLite file; PostgreSQL: a pg_dump archive). Exit status: 0 made, 1 failed.\n"
               "\n"
-              "restore  Puts such a copy back after asking (--yes: without asking). The database as it was is\n"
-              "      copied aside first, and the command says where.\n"
+              "restore  Puts such a copy back after asking (--yes: without asking). An SQLite copy is checked\n"
+              "      whole first: every index entry, the six tables with their columns, and the rules of\n"
+              "      check; a copy whose rows check faults is put back only with --despite-faults. The database\n"
+              "      as it was is copied aside first, and the command says where.\n"
               "      Exit status: 0 put back, 1 failed (nothing changed), 2 not confirmed."));
     return kUsage;
 }
 
+// The configured database; what killed runs of the program left half written is thrown away first.
 TDatabaseSettings Settings() {
     const QString configDir = ConfigDirOf(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
-    return ReadDatabaseSettings(IniFile(configDir + QStringLiteral("config.ini")), configDir);
+    const TDatabaseSettings settings = ReadDatabaseSettings(IniFile(configDir + QStringLiteral("config.ini")), configDir);
+    for (const QString& removed : RemoveProgramLeftovers(settings, configDir))
+        Print(stderr, QStringLiteral("vykdb: removed %1, left half written by a run that ended").arg(removed));
+    return settings;
 }
 
 int ImportCommand(QStringList arguments) {
     TImportOptions options;
     options.Append = arguments.removeAll(QStringLiteral("--append")) > 0;
     options.Strict = arguments.removeAll(QStringLiteral("--strict")) > 0;
-    const qsizetype encoding = arguments.indexOf(QStringLiteral("--encoding"));
-    if (encoding >= 0) {
-        if (encoding + 1 >= arguments.size())
+    for (auto [name, value] : {std::pair{QStringLiteral("--encoding"), &options.Encoding},
+                               std::pair{QStringLiteral("--rejected-list"), &options.RejectedList}}) {
+        const qsizetype at = arguments.indexOf(name);
+        if (at < 0)
+            continue;
+        if (at + 1 >= arguments.size())
             return Usage();
-        options.Encoding = arguments[encoding + 1];
-        arguments.remove(encoding, 2);
+        *value = arguments[at + 1];
+        arguments.remove(at, 2);
     }
     if (arguments.size() != 1 || arguments[0].startsWith(QLatin1String("--")))
         return Usage();
@@ -103,9 +117,10 @@ int main(int argc, char** argv) {
         return BackupDatabase(Settings(), arguments[1]);
     if (arguments.value(0) == QLatin1String("restore")) {
         const qsizetype yes = arguments.removeAll(QStringLiteral("--yes"));
-        if (arguments.size() != 2 || yes > 1)
+        const qsizetype despiteFaults = arguments.removeAll(QStringLiteral("--despite-faults"));
+        if (arguments.size() != 2 || yes > 1 || despiteFaults > 1)
             return Usage();
-        return RestoreDatabase(Settings(), arguments[1], yes == 1);
+        return RestoreDatabase(Settings(), arguments[1], {yes == 1, despiteFaults == 1});
     }
     if (arguments.value(0) != QLatin1String("check"))
         return Usage();

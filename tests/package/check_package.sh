@@ -71,12 +71,18 @@ help=$(run "$root/opt/tarvis/vykreport" --help 2>&1) || fail "vykreport --help: 
 grep -q "Usage:" <<<"$help" || fail "vykreport --help said: $help"
 # the launcher: a new user's first start gets the database, then the program (here a stand-in that says what it
 # was started with); a station configured for a server is not held up by a question to it
-printf '#!/bin/sh\necho "vyk started: $*"\n' >"$root/opt/tarvis/vyk"
+printf '#!/bin/sh\necho "vyk started: $*${TARVIS_INIT_FAILURE:+ after: $TARVIS_INIT_FAILURE}"\n' >"$root/opt/tarvis/vyk"
 launch() { env -i PATH=/usr/bin:/bin HOME="$1" TARVIS_PROGRAM_DIR="$root/opt/tarvis" QT_QPA_PLATFORM=offscreen \
-             "${keep[@]}" sh "$root/usr/bin/tarvis" --from-the-menu; }
+             "${keep[@]}" ${2:+XDG_DATA_HOME="$2"} sh "$root/usr/bin/tarvis" --from-the-menu; }
 out=$(launch "$work/first") || fail "the launcher: $out"
 [ "$out" = "vyk started: --from-the-menu" ] || fail "the launcher said: $out"
 [ -f "$work/first/.local/share/tarvis/config/database/vyk.sqlite" ] || fail "the launcher made no database"
+# a data folder that cannot be made (under a file: even root cannot): the launcher says why, and so does the window
+touch "$work/a-file"
+out=$(launch "$work/unwritable" "$work/a-file/data" 2>"$work/launcher-said") || fail "the launcher: $out"
+grep -q "tarvis: база данных не создана (vykdb init, код 1): .*$work/a-file/data" "$work/launcher-said" ||
+  fail "the launcher did not say why vykdb init failed: $(cat "$work/launcher-said")"
+[[ "$out" == "vyk started: --from-the-menu after: "*"$work/a-file/data"* ]] || fail "the program was not told: $out"
 printf '#!/bin/sh\ntouch "%s"\n' "$work/vykdb-ran" >"$root/opt/tarvis/vykdb"
 out=$(launch "$work/first") || fail "the launcher's second start: $out"
 [ ! -e "$work/vykdb-ran" ] || fail "the launcher asked for a database that exists"

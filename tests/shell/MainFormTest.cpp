@@ -13,6 +13,7 @@
 #include "TextCodec.h"
 #include "Logger.h"
 #include "MainForm.h"
+#include "EndedProcess.h"
 #include "ModalWatcher.h"
 #include "ProgramFolder.h"
 #include "Version.h"
@@ -34,6 +35,8 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QElapsedTimer>
+#include <QStatusBar>
 #include <QThread>
 #include <QTreeWidget>
 #include "QtPrinters.h"
@@ -463,4 +466,46 @@ TEST(MainForm, TheDaysFirstStartCopiesAFileDatabaseAndSaysWhereInTheLog) {
     Start(folder).reset();
     EXPECT_EQ(QFileInfo(copy).lastModified(), made);
     EXPECT_EQ(QDir(folder.Path(QStringLiteral("config/database/backup"))).entryList(QDir::Files).size(), 1);
+}
+
+// What the window does with the files around its database at start: copies from after today tell of a clock set
+// back and are said in the status line (and kept); parts that a killed run left half written are removed, a part
+// of a running program is not.
+TEST(MainForm, CopiesFromAfterTodayAreSaidInTheStatusLineAndLeftoversAreRemoved) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    const QString future = QStringLiteral("config/database/backup/vyk-%1.sqlite")
+                               .arg(QDate::currentDate().addDays(30).toString(QStringLiteral("yyyy-MM-dd")));
+    folder.WriteFile(future, "a copy made while the clock was right");
+    const QString killed = QStringLiteral("config/database/backup/vyk-2026-12-01.sqlite.part-%1").arg(EndedProcessId());
+    const QString running = QStringLiteral("config/database/backup/vyk-2026-12-01.sqlite.part-%1").arg(QCoreApplication::applicationPid());
+    folder.WriteFile(killed, "half a copy");
+    folder.WriteFile(running, "a copy being made");
+    auto form = Start(folder);
+    QElapsedTimer clock;
+    clock.start();
+    while (form->statusBar()->currentMessage().isEmpty() && clock.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(form->statusBar()->currentMessage().contains(QStringLiteral("часы станции отстают?")))
+        << form->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(LogText().contains(QStringLiteral("часы станции отстают?")));
+    EXPECT_TRUE(QFile::exists(folder.Path(future)));
+    EXPECT_FALSE(QFile::exists(folder.Path(killed)));
+    EXPECT_TRUE(QFile::exists(folder.Path(running)));
+    EXPECT_TRUE(LogText().contains(QStringLiteral("Удалён недописанный файл прерванного запуска: ") + folder.Path(killed)));
+    form.reset();
+}
+
+// The launcher could not make the database: the window says so rather than blame the connection alone.
+TEST(MainForm, ADatabaseTheLauncherCouldNotMakeIsSaid) {
+    ProgramFolder folder;
+    qputenv("TARVIS_INIT_FAILURE", "vykdb: cannot create the folder /nowhere/tarvis/config/database/");
+    QList<Shown> shown;
+    auto form = Start(folder, &shown);
+    qunsetenv("TARVIS_INIT_FAILURE");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].Text, QStringLiteral("Не удалось подключится к базе данных."));
+    EXPECT_TRUE(shown[0].Info.startsWith(QStringLiteral("База данных не создана при запуске: vykdb: cannot create the folder "
+                                                         "/nowhere/tarvis/config/database/\nQSQLITE ")))
+        << shown[0].Info.toStdString();
 }

@@ -1,7 +1,9 @@
 #include "DatabaseBackup.h"
+#include "EndedProcess.h"
 #include "Installation.h"
 
 #include <QThread>
+#include <sys/stat.h>
 #include <atomic>
 
 namespace {
@@ -31,8 +33,10 @@ protected:
                             query.exec(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) "
                                                       "values (%1, '2026.12.13 10:00:00', 3, 2, 0)").arg(id));
                 for (int w = 0; done && w < 3; ++w)
-                    done = query.exec(QStringLiteral("insert into weighs (id, type, num, weight, msr_id) values (%1, 3, %2, 5000, %3)")
-                                          .arg(id * 10 + w).arg(w).arg(id));
+                    done = query.exec(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, msr_id) "
+                                                     "values (%1, '2026.12.13 10:00:00', 2, %2, 0, 0, 5000, %3)")
+                                          .arg(id * 10 + w).arg(w + 1).arg(id));
+                done = done && query.exec(QStringLiteral("insert into records values (%1, %1, 0, 0, 0, 0, 0, 0, 15000, '')").arg(id));
                 if (!done || !query.exec(QStringLiteral("COMMIT"))) {
                     Failure = query.lastError().text();
                     break;
@@ -100,7 +104,7 @@ TEST(Backup, ACopyMadeWhileAStationSavesIsWholeAndRestoreAsksBeforePuttingItBack
     EXPECT_EQ(declined.ExitCode, 2) << declined.Output.toStdString();
     EXPECT_TRUE(declined.Output.contains(QStringLiteral("Replace everything in QSQLITE %1 with the copy %2").arg(station.Settings.SqliteFile(), copy)))
         << declined.Output.toStdString();
-    EXPECT_TRUE(declined.Output.contains(QStringLiteral("(0 journal entries, the latest measurement of 2026.12.13 10:00:00)")))
+    EXPECT_TRUE(declined.Output.contains(QStringLiteral("%1 journal entries, the latest measurement of 2026.12.13 10:00:00)").arg(copied)))
         << declined.Output.toStdString();
     EXPECT_EQ(Count(station.Db(), QStringLiteral("select count(*) from measure")), saved);
 
@@ -182,6 +186,16 @@ TEST(Backup, AServerDatabaseIsDumpedAndPutBack) {
     QFile::remove(aside);
 }
 
+namespace {
+
+void SetWritten(const QString& file, const QDate& day) {
+    QFile copy(file);
+    ASSERT_TRUE(copy.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(copy.setFileTime(QDateTime(day, QTime(9, 0)), QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
 TEST(DailyBackup, OneCopyADayTheNewestFourteenKeptOthersFilesLeftAlone) {
     TInstallation station(Backend::Sqlite);
     ASSERT_EQ(station.Run({QStringLiteral("init")}).ExitCode, 0);
@@ -195,6 +209,7 @@ TEST(DailyBackup, OneCopyADayTheNewestFourteenKeptOthersFilesLeftAlone) {
     for (int day = 0; day < 16; ++day) {
         const TDailyBackupResult result = MakeDailyBackup(station.Settings, first.addDays(day));
         EXPECT_TRUE(result.Made) << day;
+        SetWritten(result.File, first.addDays(day)); // as written on that day
         EXPECT_EQ(result.File, folder + QStringLiteral("vyk-%1.sqlite").arg(first.addDays(day).toString(Qt::ISODate)));
         EXPECT_EQ(result.Removed.size(), day < 14 ? 0 : 1) << day;
     }
@@ -219,4 +234,266 @@ TEST(DailyBackup, OneCopyADayTheNewestFourteenKeptOthersFilesLeftAlone) {
     db.close();
     db = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("day copy"));
+}
+
+namespace {
+
+// Runs statements on an SQLite file of its own, outside the program's connections.
+void OnFile(const QString& file, const QStringList& statements) {
+    const QString name = QStringLiteral("fixture file");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open()) << file.toStdString();
+        QSqlQuery query(db);
+        for (const QString& statement : statements)
+            ASSERT_TRUE(query.exec(statement)) << statement.toStdString() << ": " << query.lastError().text().toStdString();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QStringList TablesOf(const QString& file) {
+    const QString name = QStringLiteral("tables of");
+    QStringList tables;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open())
+            tables = db.tables();
+    }
+    QSqlDatabase::removeDatabase(name);
+    tables.sort();
+    return tables;
+}
+
+// An installation with three measurements of three weighings each, and its journal.
+void Weighed(const TInstallation& station) {
+    ASSERT_EQ(station.Run({QStringLiteral("init")}).ExitCode, 0);
+    QStringList statements;
+    for (int id = 1; id <= 3; ++id) {
+        statements << QStringLiteral("insert into measure values (%1, '2026.12.1%1 10:00:00', 3, 3, 0)").arg(id)
+                   << QStringLiteral("insert into records values (%1, %1, 0, 0, 0, 0, 0, 0, 15000, '')").arg(id);
+        for (int w = 1; w <= 3; ++w)
+            statements << QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, msr_id) "
+                                         "values (%1, '2026.12.1%2 10:00:00', 2, %3, 0, 0, 5000, %2)").arg(id * 10 + w).arg(id).arg(w);
+    }
+    OnFile(station.Settings.SqliteFile(), statements);
+    CloseDatabase(QStringLiteral("installation"));
+}
+
+} // namespace
+
+// A copy written over an old database whose write-ahead journal is still beside it: the journal belonged to the old
+// file, and any reader opening the copy would replay it and see the old file's tables.
+TEST(Backup, ACopyOverADatabaseWithAStaleJournalIsTheCopy) {
+    TInstallation station(Backend::Sqlite);
+    Weighed(station);
+    const QString target = station.Path(QStringLiteral("copy.sqlite"));
+    OnFile(target, {QStringLiteral("pragma journal_mode = wal")});
+    {
+        // the old file's last transaction is in its journal, left there by a program killed before a checkpoint
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+        db.setDatabaseName(target);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("pragma wal_autocheckpoint = 0")));
+        ASSERT_TRUE(query.exec(QStringLiteral("create table other (x)")));
+        ASSERT_TRUE(QFile::copy(target + QStringLiteral("-wal"), station.Path(QStringLiteral("stale-wal"))));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("old"));
+    ASSERT_TRUE(QFile::copy(station.Path(QStringLiteral("stale-wal")), target + QStringLiteral("-wal")));
+
+    const TVykdbResult backup = station.Run({QStringLiteral("backup"), target});
+    ASSERT_EQ(backup.ExitCode, 0) << backup.Output.toStdString();
+    EXPECT_EQ(TablesOf(target), QStringList({QStringLiteral("drivers"), QStringLiteral("measure"), QStringLiteral("models"),
+                                             QStringLiteral("records"), QStringLiteral("vehicles"), QStringLiteral("weighs")}));
+    EXPECT_FALSE(QFile::exists(target + QStringLiteral("-wal")));
+}
+
+// A copy is checked whole before anything is put back, and what is wrong with it is said. The quick check passed a
+// copy whose index lies about its table: vykdb check then saw measurements without weighings that were there, and
+// its repair deleted them.
+TEST(Restore, ACopyIsCheckedWholeBeforeAnythingIsPutBack) {
+    TInstallation station(Backend::Sqlite);
+    Weighed(station);
+    const QStringList before = station.Dump();
+    CloseDatabase(QStringLiteral("installation"));
+    const QString good = station.Path(QStringLiteral("good.sqlite"));
+    ASSERT_EQ(station.Run({QStringLiteral("backup"), good}).ExitCode, 0);
+    const auto variant = [&](const QString& name, const QStringList& statements) {
+        const QString file = station.Path(name);
+        QFile::copy(good, file);
+        OnFile(file, statements);
+        return file;
+    };
+    // the last byte of the index of weighings by measurement: a row id of one entry
+    const QString flipped = variant(QStringLiteral("flipped.sqlite"), {});
+    {
+        qint64 root = 0, pageSize = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+            db.setDatabaseName(flipped);
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(QStringLiteral("select rootpage from sqlite_master where name = 'weighs_msr_id'")) && query.next());
+            root = query.value(0).toLongLong();
+            ASSERT_TRUE(query.exec(QStringLiteral("pragma page_size")) && query.next());
+            pageSize = query.value(0).toLongLong();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+        QFile file(flipped);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(root * pageSize - 1));
+        char byte = 0;
+        ASSERT_TRUE(file.getChar(&byte));
+        ASSERT_TRUE(file.seek(root * pageSize - 1));
+        ASSERT_TRUE(file.putChar(char(byte ^ 0x01)));
+    }
+    OnFile(flipped, {QStringLiteral("select 1 from pragma_quick_check where quick_check = 'ok'")});
+    const QString otherColumns = station.Path(QStringLiteral("other-columns.sqlite"));
+    QStringList tables;
+    for (const QString& table : SchemaTables())
+        tables << QStringLiteral("create table %1 (id integer primary key, name text)").arg(table);
+    OnFile(otherColumns, tables);
+    const QString faulty = variant(QStringLiteral("faulty.sqlite"), {QStringLiteral("delete from weighs where msr_id = 2")});
+    const QString pipe = station.Path(QStringLiteral("pipe.sqlite"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    struct TCase {
+        QString Copy;
+        QString Said;
+    };
+    const TCase refused[] = {
+        {flipped, QStringLiteral("%1: копия повреждена или не база SQLite (row 1").arg(flipped)},
+        {otherColumns, QStringLiteral("%1: в таблице measure копии нет столбцов time_stamp, type, axes_cnt, bogies_cnt — это "
+                                      "не база программы").arg(otherColumns)},
+        {faulty, QStringLiteral("%1: копия не прошла проверку vykdb check (1 неисправн., выше)").arg(faulty)},
+        {pipe, QStringLiteral("%1: не файл копии (папка, устройство или канал)").arg(pipe)},
+        {station.Path(QStringLiteral("none.sqlite")), QStringLiteral("нет такого файла")},
+    };
+    for (const TCase& test : refused) {
+        const TVykdbResult result = station.Run({QStringLiteral("restore"), test.Copy, QStringLiteral("--yes")});
+        EXPECT_EQ(result.ExitCode, 1) << result.Output.toStdString();
+        EXPECT_TRUE(result.Output.contains(test.Said)) << result.Output.toStdString();
+        EXPECT_TRUE(result.Output.contains(QStringLiteral("nothing was changed"))) << result.Output.toStdString();
+        EXPECT_EQ(station.Dump(), before) << test.Copy.toStdString();
+        CloseDatabase(QStringLiteral("installation"));
+    }
+    EXPECT_TRUE(station.Run({QStringLiteral("restore"), faulty, QStringLiteral("--yes")}).Output.contains(
+        QStringLiteral("measurement 2 has no weighing")));
+    // nothing staged is left behind
+    EXPECT_EQ(QDir(DailyBackupFolder(station.Settings)).entryList({QStringLiteral("restore-*")}, QDir::Files), QStringList());
+
+    // what a person decides to put back all the same
+    const TVykdbResult despite = station.Run({QStringLiteral("restore"), faulty, QStringLiteral("--yes"), QStringLiteral("--despite-faults")});
+    EXPECT_EQ(despite.ExitCode, 0) << despite.Output.toStdString();
+    EXPECT_EQ(station.Dump().size(), before.size() - 3);
+    CloseDatabase(QStringLiteral("installation"));
+
+    // a copy of another page size is put back whole into a database that runs with a write-ahead journal (which
+    // takes no pages of another size: "attempt to write a readonly database")
+    const QString bigPages = variant(QStringLiteral("big-pages.sqlite"), {QStringLiteral("pragma page_size = 65536"), QStringLiteral("vacuum")});
+    const TVykdbResult big = station.Run({QStringLiteral("restore"), bigPages, QStringLiteral("--yes")});
+    EXPECT_EQ(big.ExitCode, 0) << big.Output.toStdString();
+    EXPECT_EQ(station.Dump(), before);
+    CloseDatabase(QStringLiteral("installation"));
+
+    // a copy whose last rows are still in its write-ahead journal, as a reader opening it would see them
+    const QString source = variant(QStringLiteral("source.sqlite"), {QStringLiteral("pragma journal_mode = wal")});
+    const QString withJournal = station.Path(QStringLiteral("with-journal.sqlite"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("source"));
+        db.setDatabaseName(source);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("pragma wal_autocheckpoint = 0")));
+        ASSERT_TRUE(query.exec(QStringLiteral("insert into drivers (id, surname) values (7, 'Ёлкин')")));
+        ASSERT_TRUE(QFile::copy(source, withJournal));
+        ASSERT_TRUE(QFile::copy(source + QStringLiteral("-wal"), withJournal + QStringLiteral("-wal")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("source"));
+    const TVykdbResult journal = station.Run({QStringLiteral("restore"), withJournal, QStringLiteral("--yes")});
+    EXPECT_EQ(journal.ExitCode, 0) << journal.Output.toStdString();
+    EXPECT_TRUE(station.Dump().contains(QStringLiteral("drivers: 7|NULL|Ёлкин|NULL")));
+    CloseDatabase(QStringLiteral("installation"));
+    EXPECT_EQ(QDir(DailyBackupFolder(station.Settings)).entryList({QStringLiteral("restore-*")}, QDir::Files), QStringList());
+}
+
+// A clock set back (a dead battery) made the day's copy the oldest of them, deleted as soon as made, at every start.
+TEST(DailyBackup, CopiesFromAfterTodayAreKeptAndSaidAndTheDaysCopyStays) {
+    TInstallation station(Backend::Sqlite);
+    ASSERT_EQ(station.Run({QStringLiteral("init")}).ExitCode, 0);
+    const QString folder = DailyBackupFolder(station.Settings);
+    const QDate december(2026, 12, 1);
+    for (int day = 0; day < 14; ++day)
+        SetWritten(MakeDailyBackup(station.Settings, december.addDays(day)).File, december.addDays(day));
+    // a copy named for a day in spring but written in December is from after today too
+    const QString misnamed = folder + QStringLiteral("vyk-2026-05-20.sqlite");
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("vyk-2026-12-01.sqlite"), misnamed));
+    SetWritten(misnamed, QDate(2026, 12, 20));
+    const QDate june(2026, 6, 1);
+    for (int start = 0; start < 2; ++start) {
+        const TDailyBackupResult result = MakeDailyBackup(station.Settings, june);
+        EXPECT_TRUE(QFile::exists(result.File)) << start;
+        EXPECT_TRUE(result.Removed.isEmpty()) << start;
+        EXPECT_EQ(result.Future.size(), 15) << start;
+        EXPECT_EQ(FutureCopiesText(result.Future),
+                  QStringLiteral("Резервные копии базы датированы будущим числом (15 шт., последняя vyk-2026-12-14.sqlite) — "
+                                 "часы станции отстают? Эти копии сохранены"));
+    }
+    SetWritten(folder + QStringLiteral("vyk-2026-06-01.sqlite"), june);
+    // the clock right again: they are copies like any other, and the oldest go
+    const TDailyBackupResult right = MakeDailyBackup(station.Settings, QDate(2026, 12, 20));
+    EXPECT_TRUE(right.Future.isEmpty());
+    EXPECT_EQ(right.Removed, QStringList({misnamed, folder + QStringLiteral("vyk-2026-06-01.sqlite"), folder + QStringLiteral("vyk-2026-12-01.sqlite")}));
+    EXPECT_TRUE(QFile::exists(right.File));
+}
+
+// Parts that killed runs left half written, of every kind, go at the next start of any tool; the parts of a
+// running program stay. A copy into a folder of the user's choosing clears the parts of its own name.
+TEST(Leftovers, PartsOfEndedRunsGoAtTheNextStartOfAnyTool) {
+    TInstallation station(Backend::Sqlite);
+    ASSERT_EQ(station.Run({QStringLiteral("init")}).ExitCode, 0);
+    const QString state = station.Path(QStringLiteral("state"));
+    const QByteArray stateBefore = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", state.toUtf8());
+    const qint64 ended = EndedProcessId(), running = QCoreApplication::applicationPid();
+    const QStringList places = {
+        QStringLiteral("cfg/database/backup/vyk-2026-12-01.sqlite.part-%1"),
+        QStringLiteral("cfg/database/backup/before-restore-20261201-100000.sqlite.part-%1"),
+        QStringLiteral("cfg/database/backup/restore-copy.sqlite.part-%1"),
+        QStringLiteral("cfg/database/backup/restore-copy.sqlite.part-%1-journal"),
+        QStringLiteral("cfg/database/vyk.sqlite.backup-20261201-100000.part-%1"),
+        QStringLiteral("state/tarvis/before-restore-20261201-100000.dump.part-%1"),
+        QStringLiteral("usb/copy.sqlite.part-%1"),
+    };
+    QDir().mkpath(station.Path(QStringLiteral("cfg/database/backup")));
+    QDir().mkpath(station.Path(QStringLiteral("state/tarvis")));
+    QDir().mkpath(station.Path(QStringLiteral("usb")));
+    QDir().mkpath(station.Path(QStringLiteral("cfg.part-%1/reports").arg(ended))); // a configuration made from its template
+    for (const QString& place : places) {
+        station.Write(place.arg(ended), "half written");
+        station.Write(place.arg(running), "being written");
+    }
+    const TVykdbResult check = station.Run({QStringLiteral("check")});
+    EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+    EXPECT_FALSE(QFile::exists(station.Path(QStringLiteral("cfg.part-%1").arg(ended))));
+    for (const QString& place : places.mid(0, places.size() - 1)) {
+        EXPECT_FALSE(QFile::exists(station.Path(place.arg(ended)))) << place.toStdString();
+        EXPECT_TRUE(check.Output.contains(QStringLiteral("vykdb: removed %1, left half written by a run that ended").arg(station.Path(place.arg(ended)))))
+            << check.Output.toStdString();
+    }
+    for (const QString& place : places)
+        EXPECT_TRUE(QFile::exists(station.Path(place.arg(running)))) << place.toStdString();
+    // a copy where the user chose: its own name's parts go with the next copy of that name
+    EXPECT_TRUE(QFile::exists(station.Path(places.last().arg(ended))));
+    ASSERT_EQ(station.Run({QStringLiteral("backup"), station.Path(QStringLiteral("usb/copy.sqlite"))}).ExitCode, 0);
+    EXPECT_FALSE(QFile::exists(station.Path(places.last().arg(ended))));
+    EXPECT_TRUE(QFile::exists(station.Path(places.last().arg(running))));
+    if (stateBefore.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", stateBefore);
 }

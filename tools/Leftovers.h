@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A file being written is named NAME.part-PID after the process writing it, and renamed when whole. A process
+// killed midway leaves its part behind, often hundreds of megabytes of a database copy.
+
+// The name a process gives the file it is writing in place of name.
+QString PartName(const QString& name);
+
+// Whether a process of that number runs on this machine.
+bool ProcessRuns(qint64 pid);
+
+// Removes from folder every part (file or folder, and SQLite's journals beside one) whose process no longer runs;
+// with name, only the parts of that name. A part of a running process, this one's included, is left alone. Returns what it removed.
+QStringList RemoveLeftoverParts(const QString& folder, const QString& name = {});
