@@ -22,6 +22,7 @@ const QString kStampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 constexpr int kMaxKilograms = 100000;
 constexpr double kMaxTolerancePercent = 10;
+constexpr qint64 kRacyNanoseconds = 3'000'000'000;
 
 // A permitted load: a whole number of kilograms, from one to a hundred tonnes.
 bool Kilograms(const QString& text, int& value) {
@@ -144,7 +145,10 @@ TAxleLimits TAxleLimits::Parse(const QString& text, const QString& file) {
         const QString key = line.left(equals).trimmed().toLower();
         const QString value = line.mid(equals + 1).trimmed();
         if (!section.isEmpty()) {
-            const QString where = section + QLatin1Char('/') + key;
+            // "02" and "2" are one axle count
+            bool numeric = false;
+            const int axles = key.toInt(&numeric);
+            const QString where = section + QLatin1Char('/') + (numeric ? QString::number(axles) : key);
             if (const int earlier = keyLines.value(where); earlier > 0)
                 return fail(number, line, QStringLiteral("ключ уже задан в строке %1").arg(earlier));
             keyLines.insert(where, number);
@@ -205,8 +209,11 @@ TAxleLimits TAxleLimits::Read(const QString& path) {
         limits = Parse(read.Text, QFileInfo(path).fileName());
     std::lock_guard lock(files.Guard);
     ++files.Parsed;
-    // stamped before the read: a write during it shows as a change next time
-    if (stamped)
+    // stamped before the read: a write during it shows as a change next time. A file written within the last
+    // seconds is not kept: a second write of the same size within one tick of a coarse clock (vfat, a network
+    // share) would leave the stamp as it was
+    const qint64 now = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    if (stamped && now - stamp.Modified > kRacyNanoseconds)
         files.Files.insert(path, {stamp, limits});
     return limits;
 }

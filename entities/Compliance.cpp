@@ -147,7 +147,9 @@ TCompliance CheckCompliance(const TMeasuredLoads& loads, TTrailer trailer, const
         // the axles of a bogie are shares of its weight, not weighings of their own: the bogie is checked
         int firstAxle = 1;
         for (int i = 0; i < loads.BogieCount; ++i) {
-            const auto [weight, axles] = loads.Bogies[size_t(i)];
+            const int weight = loads.Bogies[size_t(i)].first;
+            // an axle count is a stored number like any other: a damaged one must not run the numbering over
+            const int axles = std::clamp(loads.Bogies[size_t(i)].second, 0, TVYKMeasurement::kMaxAxles);
             if (weight == 0)
                 continue;
             TLoadCheck check;

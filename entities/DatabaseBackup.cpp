@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <algorithm>
 #include <tuple>
 #include <cstdio>
@@ -122,7 +123,7 @@ void CheckCopy(sqlite3* db, const QString& file) {
     QString verdict;
     Count(db, "pragma integrity_check", &verdict);
     if (verdict != QLatin1String("ok"))
-        Fail(QStringLiteral("%1: копия повреждена или не база SQLite (%2)")
+        Fail(QStringLiteral("%1: файл повреждён или не база SQLite (%2)")
                  .arg(file, verdict.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(db)) : verdict));
     for (const QString& table : SchemaTables()) {
         QStringList missing = SchemaColumns(table);
@@ -133,11 +134,16 @@ void CheckCopy(sqlite3* db, const QString& file) {
                 missing.removeAll(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(columns, 0))).toLower());
         sqlite3_finalize(columns);
         if (missing == SchemaColumns(table))
-            Fail(QStringLiteral("%1: в копии нет таблицы %2 — это не база программы").arg(file, table));
+            Fail(QStringLiteral("%1: нет таблицы %2 — это не база программы").arg(file, table));
         if (!missing.isEmpty())
-            Fail(QStringLiteral("%1: в таблице %2 копии нет столбцов %3 — это не база программы")
+            Fail(QStringLiteral("%1: в таблице %2 нет столбцов %3 — это не база программы")
                      .arg(file, table, missing.join(QStringLiteral(", "))));
     }
+}
+
+void CheckFile(const QString& file) {
+    TSqliteHandle db = OpenSqlite(file, SQLITE_OPEN_READONLY);
+    CheckCopy(db.get(), file);
 }
 
 // SQLite's journals beside a database file: a stale write-ahead journal beside a new file would be replayed into it.
@@ -146,21 +152,31 @@ void RemoveJournalsOf(const QString& file) {
         QFile::remove(file + QLatin1String(suffix));
 }
 
-// Reads a copy just written back as any reader would open it, from its own name.
-void CheckWritten(const QString& copy) {
+void RemoveWithJournals(const QString& file) {
+    RemoveJournalsOf(file);
+    QFile::remove(file);
+}
+
+// Reads a copy just written as any reader would open it. A copy that fails the check is kept only when the database
+// it was made from fails it too: then the copy is faithful, and the best there is. The warning, else empty.
+QString CheckWritten(const QString& part, const QString& database) {
     try {
-        TSqliteHandle written = OpenSqlite(copy, SQLITE_OPEN_READONLY);
-        CheckCopy(written.get(), copy);
-    } catch (const std::exception& error) {
-        RemoveJournalsOf(copy);
-        QFile::remove(copy);
-        Fail(QStringLiteral("%1 (копия не читается целой и удалена)").arg(QString::fromUtf8(error.what())));
+        CheckFile(part);
+        return {};
+    } catch (const std::exception& copyFault) {
+        try {
+            CheckFile(database);
+        } catch (const std::exception& databaseFault) {
+            return QStringLiteral("копия повторяет повреждённую базу: %1").arg(QString::fromUtf8(databaseFault.what()));
+        }
+        RemoveWithJournals(part);
+        Fail(QStringLiteral("%1 (база цела, а копия не читается целой: копия не сохранена)").arg(QString::fromUtf8(copyFault.what())));
     }
 }
 
 } // namespace
 
-void BackupSqliteFile(const QString& database, const QString& copy) {
+QString BackupSqliteFile(const QString& database, const QString& copy) {
     if (!QFileInfo::exists(database))
         Fail(QStringLiteral("%1: there is no such database file").arg(database));
     // a copy over the database itself (or its journals) would throw the database away
@@ -187,18 +203,28 @@ void BackupSqliteFile(const QString& database, const QString& copy) {
             throw;
         }
     }
+    const QString warning = CheckWritten(part, database);
     // the journals of a database that had this name would be read as the copy's own
     RemoveJournalsOf(copy);
     if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0) {
         QFile::remove(part);
         Fail(QStringLiteral("%1: cannot be written").arg(copy));
     }
-    CheckWritten(copy);
+    return warning;
 }
 
 namespace {
 
-// A copy staged beside the database: the copied file, with the write-ahead journal it carries folded in.
+// Copies from into to, saying why it could not: a full disk and an unreadable medium are not the same trouble.
+void CopyFile(const QString& from, const QString& to) {
+    QFile source(from);
+    if (!source.copy(to))
+        Fail(QStringLiteral("%1: копию не удалось скопировать в %2 (%3)").arg(from, to, source.errorString()));
+    // a copy from read-only media is read-only, and SQLite must write the stage to fold its journal in
+    QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+// A copy staged beside the database: the copied file, with the write-ahead journal it carries.
 QString StageCopy(const QString& copy, const QString& folder) {
     const QFileInfo info(copy);
     if (!info.exists())
@@ -207,23 +233,24 @@ QString StageCopy(const QString& copy, const QString& folder) {
         Fail(QStringLiteral("%1: не файл копии (папка, устройство или канал)").arg(copy));
     if (!QDir().mkpath(folder))
         Fail(QStringLiteral("%1: папку нельзя создать").arg(folder));
+    // the stage, a page-size change and the copy of the database put aside each take about the copy's size
+    const qint64 needed = 3 * (info.size() + QFileInfo(copy + QStringLiteral("-wal")).size());
+    if (const qint64 free = QStorageInfo(folder).bytesAvailable(); free >= 0 && free < needed)
+        Fail(QStringLiteral("%1: для возврата копии нужно около %2 МБ свободного места, свободно %3 МБ")
+                 .arg(folder).arg(needed / (1024 * 1024) + 1).arg(free / (1024 * 1024)));
     const QString staged = PartName(folder + QStringLiteral("restore-") + info.fileName());
-    RemoveJournalsOf(staged);
-    QFile::remove(staged);
-    QFile from(copy);
-    if (!from.open(QIODevice::ReadOnly))
-        Fail(QStringLiteral("%1: копия не читается (%2)").arg(copy, from.errorString()));
-    from.close();
-    // the copy's journal is part of it, as it would be to any reader opening it where it lies
-    const bool copied = QFile::copy(copy, staged) &&
-                        (!QFileInfo(copy + QStringLiteral("-wal")).isFile() ||
-                         QFile::copy(copy + QStringLiteral("-wal"), staged + QStringLiteral("-wal")));
-    if (!copied) {
-        RemoveJournalsOf(staged);
-        QFile::remove(staged);
-        Fail(QStringLiteral("%1: копию не удалось скопировать в %2 (нет места?)").arg(copy, folder));
+    RemoveWithJournals(staged);
+    try {
+        CopyFile(copy, staged);
+        // the copy's journal is part of it, as it would be to any reader opening it where it lies; a rollback
+        // journal beside it holds a transaction never committed, which that reader would undo: so is it here
+        for (const QString& journal : {QStringLiteral("-wal"), QStringLiteral("-journal")})
+            if (QFileInfo(copy + journal).isFile())
+                CopyFile(copy + journal, staged + journal);
+    } catch (...) {
+        RemoveWithJournals(staged);
+        throw;
     }
-    QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner); // a copy from read-only media is read-only
     return staged;
 }
 
@@ -241,7 +268,10 @@ TStagedCopy::TStagedCopy(const QString& copy, const QString& database)
         QString verdict;
         // a file that is no database fails here, before it is checked: the check names the copy, not the stage
         if (Count(db.get(), "pragma journal_mode = delete", &verdict) < 0 && verdict.isEmpty())
-            Fail(QStringLiteral("%1: не база SQLite (%2)").arg(copy, QString::fromUtf8(sqlite3_errmsg(db.get()))));
+            Fail(QStringLiteral("%1: %2 (%3)")
+                     .arg(copy, sqlite3_errcode(db.get()) == SQLITE_NOTADB ? QStringLiteral("не база SQLite")
+                                                                              : QStringLiteral("копию не удалось прочесть"),
+                          QString::fromUtf8(sqlite3_errmsg(db.get()))));
         CheckCopy(db.get(), copy);
         // pages are put back one for one, and a database that runs with a write-ahead journal cannot take pages of
         // another size: the copy is brought to the database's page size
@@ -258,15 +288,13 @@ TStagedCopy::TStagedCopy(const QString& copy, const QString& database)
                           .arg(Count(db.get(), "select count(*) from records"))
                           .arg(latest.isEmpty() ? QStringLiteral("none") : latest);
     } catch (...) {
-        RemoveJournalsOf(Staged);
-        QFile::remove(Staged);
+        RemoveWithJournals(Staged);
         throw;
     }
 }
 
 TStagedCopy::~TStagedCopy() {
-    RemoveJournalsOf(Staged);
-    QFile::remove(Staged);
+    RemoveWithJournals(Staged);
 }
 
 void TStagedCopy::PutBack() const {
@@ -290,7 +318,7 @@ TDailyBackupResult MakeDailyBackup(const TDatabaseSettings& settings, const QDat
     TDailyBackupResult result;
     result.File = folder + QStringLiteral("%1-%2.sqlite").arg(base, today.toString(QStringLiteral("yyyy-MM-dd")));
     if (!QFileInfo::exists(result.File)) {
-        BackupSqliteFile(settings.SqliteFile(), result.File);
+        result.Warning = BackupSqliteFile(settings.SqliteFile(), result.File);
         result.Made = true;
     }
     // Ordered by the day in the name, then by when the file was written. A copy of a later day than today, or
@@ -317,7 +345,7 @@ TDailyBackupResult MakeDailyBackup(const TDatabaseSettings& settings, const QDat
     });
     result.Future.sort();
     // the copy of the day is one of the kept
-    for (qsizetype excess = older.size() + 1 - keep, i = 0; i < excess; ++i)
+    for (qsizetype excess = std::min(older.size(), older.size() + 1 - keep), i = 0; i < excess; ++i)
         if (QFile::remove(older[i].File))
             result.Removed.append(older[i].File);
     return result;
@@ -348,6 +376,11 @@ TBackgroundDailyBackup::TBackgroundDailyBackup(const TDatabaseSettings& settings
               const TDailyBackupResult result = MakeDailyBackup(settings, QDate::currentDate());
               if (result.Made)
                   Logger().Log("Резервная копия базы за сегодня: %s", result.File.toUtf8().constData());
+              if (!result.Warning.isEmpty()) {
+                  Logger().LogError("%s", result.Warning.toUtf8().constData());
+                  if (warn)
+                      warn(QStringLiteral("База данных повреждена (подробности в журнале программы): vykdb check"));
+              }
               for (const QString& removed : result.Removed)
                   Logger().Log("Удалена старая резервная копия базы: %s", removed.toUtf8().constData());
               if (!result.Future.isEmpty()) {

@@ -10,9 +10,12 @@
 
 // Copies an SQLite database file through SQLite's online backup: one read transaction over the whole copy, so the
 // copy is consistent, while stations keep saving (the write-ahead journal lets writers go on beside a reader).
-// The copy is written under a temporary name and renamed when complete: a copy that exists under its own name is
-// whole. Throws Exception naming the file and SQLite's reason, or when copy names the database itself.
-void BackupSqliteFile(const QString& database, const QString& copy);
+// The copy is written under a temporary name, opened as a reader would and checked whole, and renamed when sound,
+// after the journals of a file that had its name are removed: a copy that exists under its own name is whole.
+// A copy that fails the check is kept only when the database fails it too (a faithful copy of a damaged database):
+// the warning that says so is returned, else empty. Throws Exception naming the file and the reason, or when copy
+// names the database itself.
+QString BackupSqliteFile(const QString& database, const QString& copy);
 
 // A copy to be put back over the database. It is first copied beside the database (with the write-ahead journal
 // it may carry), brought to the database's page size and checked whole: every index entry against its table, and
@@ -44,6 +47,7 @@ struct TDailyBackupResult {
     bool Made = false;  // false: today's copy existed already
     QStringList Removed; // copies older than the kept ones
     QStringList Future;  // copies of a day after today, or written after it: kept, the clock is wrong
+    QString Warning;     // the database itself is damaged: today's copy repeats it
 };
 QString DailyBackupFolder(const TDatabaseSettings& settings);
 // Makes today's copy unless it exists, then keeps it and the newest keep - 1 older copies; copies from after today

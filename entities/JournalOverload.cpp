@@ -59,7 +59,7 @@ QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids) {
             continue;
         loads.AxleCount = 0; // the axles of a bogie measurement are its bogies' axles
         for (int i = 0; i < loads.BogieCount; ++i)
-            loads.AxleCount += loads.Bogies[size_t(i)].second;
+            loads.AxleCount += std::clamp(loads.Bogies[size_t(i)].second, 0, TVYKMeasurement::kMaxAxles);
     }
     return found;
 }

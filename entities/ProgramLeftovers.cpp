@@ -8,12 +8,18 @@
 #include <QFileInfo>
 
 QStringList RemoveProgramLeftovers(const TDatabaseSettings& settings, const QString& configDir) {
-    QStringList folders{QFileInfo(QDir::cleanPath(configDir)).absolutePath(),
-                        QString::fromStdString(ExpandUserFolders("$XDG_STATE_HOME/tarvis"))};
-    if (settings.IsSqlite())
-        folders << QFileInfo(settings.SqliteFile()).absolutePath() << DailyBackupFolder(settings);
-    QStringList removed;
-    for (const QString& folder : folders)
-        removed += RemoveLeftoverParts(folder);
+    // only names the program writes: a folder it shares with the user (the configuration's parent may be the home
+    // folder) holds nothing else of its
+    const QFileInfo config(QDir::cleanPath(QFileInfo(configDir).absoluteFilePath()));
+    QStringList removed = RemoveLeftoverParts(config.absolutePath(), config.fileName());
+    removed += RemoveLeftoverPartsLike(QString::fromStdString(ExpandUserFolders("$XDG_STATE_HOME/tarvis")),
+                                       {QStringLiteral("before-restore-*.dump")});
+    if (settings.IsSqlite()) {
+        const QFileInfo database(settings.SqliteFile());
+        removed += RemoveLeftoverPartsLike(database.absolutePath(), {database.fileName() + QStringLiteral(".backup-*")});
+        removed += RemoveLeftoverPartsLike(DailyBackupFolder(settings),
+                                           {database.completeBaseName() + QStringLiteral("-*.sqlite"),
+                                            QStringLiteral("before-restore-*.sqlite"), QStringLiteral("restore-*")});
+    }
     return removed;
 }

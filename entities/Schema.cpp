@@ -22,9 +22,15 @@ const QStringList& SchemaColumns(const QString& table) {
         static const QRegularExpression create(QStringLiteral("CREATE TABLE (\\w+) \\((.*?)\\);"),
                                                QRegularExpression::DotMatchesEverythingOption);
         for (const QRegularExpressionMatch& match : create.globalMatch(BuiltInSchema()))
-            for (const QString& line : match.captured(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-                if (const QString name = line.trimmed().section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"')); !name.isEmpty())
-                    found[match.captured(1)].append(name);
+            for (const QString& line : match.captured(2).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                // a comment or a table constraint is no column
+                static const QRegularExpression notAColumn(
+                    QStringLiteral("^(--|/\\*|(PRIMARY|UNIQUE|CHECK|FOREIGN|CONSTRAINT)\\b)"), QRegularExpression::CaseInsensitiveOption);
+                const QString definition = line.trimmed();
+                if (const QString name = definition.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('"'));
+                    !name.isEmpty() && !notAColumn.match(definition).hasMatch())
+                    found[match.captured(1)].append(name.toLower());
+            }
         return found;
     }();
     static const QStringList none;

@@ -185,10 +185,10 @@ void TMainForm::OpenDatabaseConnection() {
     // is current again afterwards, whatever happened.
     const QString startFolder = QDir::currentPath();
     const TDatabaseSettings settings = ReadDatabaseSettings(*ConfigIni, CfgDir);
-    for (const QString& removed : RemoveProgramLeftovers(settings, CfgDir))
-        Logger().Log("Удалён недописанный файл прерванного запуска: %s", removed.toUtf8().constData());
     QString failure;
     QDir::setCurrent(CfgDir);
+    for (const QString& removed : RemoveProgramLeftovers(settings, CfgDir))
+        Logger().Log("Удалён недописанный файл прерванного запуска: %s", removed.toUtf8().constData());
     try {
         OpenDatabase(settings);
         DatabaseOpen = true;

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 #include <cerrno>
 #include <signal.h>
 #include <unistd.h>
@@ -18,7 +20,9 @@ bool ProcessRuns(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
-QStringList RemoveLeftoverParts(const QString& folder, const QString& name) {
+namespace {
+
+QStringList RemoveLeftovers(const QString& folder, const std::function<bool(const QString&)>& ours) {
     // with the journals SQLite keeps beside a database file being written
     static const QRegularExpression part(QStringLiteral("^(.+)\\.part-(\\d{1,10})(-journal|-wal|-shm)?$"));
     QStringList removed;
@@ -26,7 +30,7 @@ QStringList RemoveLeftoverParts(const QString& folder, const QString& name) {
         QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
     for (const QFileInfo& entry : entries) {
         const QRegularExpressionMatch match = part.match(entry.fileName());
-        if (!match.hasMatch() || (!name.isEmpty() && match.captured(1) != name) || ProcessRuns(match.captured(2).toLongLong()))
+        if (!match.hasMatch() || !ours(match.captured(1)) || ProcessRuns(match.captured(2).toLongLong()))
             continue;
         const QString path = entry.absoluteFilePath();
         // a link is removed itself, never what it points to
@@ -35,4 +39,20 @@ QStringList RemoveLeftoverParts(const QString& folder, const QString& name) {
             removed.append(path);
     }
     return removed;
+}
+
+} // namespace
+
+QStringList RemoveLeftoverParts(const QString& folder, const QString& name) {
+    return RemoveLeftovers(folder, [&name](const QString& written) { return written == name; });
+}
+
+QStringList RemoveLeftoverPartsLike(const QString& folder, const QStringList& patterns) {
+    QList<QRegularExpression> expressions;
+    for (const QString& pattern : patterns)
+        expressions.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)));
+    return RemoveLeftovers(folder, [&expressions](const QString& written) {
+        return std::any_of(expressions.cbegin(), expressions.cend(),
+                           [&written](const QRegularExpression& expression) { return expression.match(written).hasMatch(); });
+    });
 }

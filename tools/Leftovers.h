@@ -12,6 +12,8 @@ QString PartName(const QString& name);
 // Whether a process of that number runs on this machine.
 bool ProcessRuns(qint64 pid);
 
-// Removes from folder every part (file or folder, and SQLite's journals beside one) whose process no longer runs;
-// with name, only the parts of that name. A part of a running process, this one's included, is left alone. Returns what it removed.
-QStringList RemoveLeftoverParts(const QString& folder, const QString& name = {});
+// Removes from folder the parts (files or folders, and SQLite's journals beside one) of name whose process no
+// longer runs. A part of a running process, this one's included, is left alone. Returns what it removed.
+QStringList RemoveLeftoverParts(const QString& folder, const QString& name);
+// The same for every name that matches one of the wildcard patterns ("vyk-*.sqlite").
+QStringList RemoveLeftoverPartsLike(const QString& folder, const QStringList& patterns);

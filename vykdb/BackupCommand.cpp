@@ -113,10 +113,12 @@ QString Moment() {
 int BackupDatabase(const TDatabaseSettings& settings, const QString& file) {
     const QString target = QFileInfo(file).absoluteFilePath();
     try {
-        if (settings.IsSqlite())
-            BackupSqliteFile(settings.SqliteFile(), target);
-        else
+        if (settings.IsSqlite()) {
+            if (const QString warning = BackupSqliteFile(settings.SqliteFile(), target); !warning.isEmpty())
+                Print(stderr, QStringLiteral("vykdb: %1").arg(warning));
+        } else {
             DumpServer(settings, target);
+        }
     } catch (const std::exception& error) {
         Print(stderr, QStringLiteral("vykdb: %1").arg(QString::fromUtf8(error.what())));
         Print(stderr, QStringLiteral("vykdb: no backup was made."));
@@ -186,10 +188,13 @@ int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, cons
                                   QStringLiteral("before-restore-%1.dump").arg(Moment());
         QDir().mkpath(QFileInfo(aside).absolutePath());
         if (settings.IsSqlite()) {
-            if (QFileInfo::exists(settings.SqliteFile()))
-                BackupSqliteFile(settings.SqliteFile(), aside);
-            else
+            if (QFileInfo::exists(settings.SqliteFile())) {
+                // a damaged database is what is most often put back: its copy aside is kept all the same
+                if (const QString warning = BackupSqliteFile(settings.SqliteFile(), aside); !warning.isEmpty())
+                    Print(stderr, QStringLiteral("vykdb: %1").arg(warning));
+            } else {
                 aside = QStringLiteral("nowhere: there was no database file");
+            }
             staged->PutBack();
         } else {
             DumpServer(settings, aside);

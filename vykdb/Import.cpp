@@ -7,6 +7,7 @@
 #include "Exception.h"
 #include "IdSet.h"
 #include "ImportColumns.h"
+#include "Leftovers.h"
 #include "Output.h"
 #include "Progress.h"
 #include "Schema.h"
@@ -202,15 +203,43 @@ QStringList CollidingIds(const QSqlDatabase& db, const TSource& source) {
 // the rest; the file --rejected-list names gets every one.
 class TLeftOutList {
 public:
-    explicit TLeftOutList(const QString& path) : File(path) {
+    // The list is written beside path under a name of its own and takes path's name only once the import is done:
+    // a mistyped path never empties a file before the import has even begun. Never one of the files read or
+    // written: a table of the old station, the database.
+    TLeftOutList(const QString& path, const QStringList& untouchable) : Path(path), File(path.isEmpty() ? QString() : PartName(path)) {
         if (path.isEmpty())
             return;
-        if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            Print(stderr,
-                  QStringLiteral("vykdb: cannot write the list of rows left out to %1: %2; nothing was imported.")
-                      .arg(path, File.errorString()));
+        const QFileInfo target(path);
+        QString refusal;
+        if (target.exists() && !target.isFile())
+            refusal = QStringLiteral("it is not a regular file");
+        // the database may not exist yet: its name is compared too, not only the file
+        for (const QString& file : untouchable)
+            if (target.absoluteFilePath() == QFileInfo(file).absoluteFilePath() ||
+                (target.exists() && target.canonicalFilePath() == QFileInfo(file).canonicalFilePath()))
+                refusal = QStringLiteral("it is a file the import reads or writes");
+        if (refusal.isEmpty() && !File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            refusal = File.errorString();
+        if (!refusal.isEmpty()) {
+            Print(stderr, QStringLiteral("vykdb: cannot write the list of rows left out to %1: %2; nothing was imported.")
+                              .arg(path, refusal));
             throw TStop{kImportFailed};
         }
+    }
+
+    ~TLeftOutList() {
+        if (!Path.isEmpty())
+            QFile::remove(File.fileName());
+    }
+
+    // After the commit: the list takes its name.
+    void Keep() {
+        if (Path.isEmpty())
+            return;
+        QFile::remove(Path);
+        if (!QFile::rename(File.fileName(), Path))
+            Print(stderr, QStringLiteral("vykdb: the list of rows left out stays in %1 (%2 cannot be written)")
+                              .arg(File.fileName(), Path));
     }
 
     void Add(TProgress& progress, const QString& line) {
@@ -232,7 +261,7 @@ public:
                   QStringLiteral("%1: … and %2 more rows left out, %3")
                       .arg(fileName)
                       .arg(UnlistedInTable)
-                      .arg(File.isOpen() ? QStringLiteral("listed only in %1").arg(File.fileName())
+                      .arg(File.isOpen() ? QStringLiteral("listed only in %1").arg(Path)
                                          : QStringLiteral("not listed (--rejected-list FILE lists every one)")));
         UnlistedInTable = 0;
     }
@@ -250,8 +279,8 @@ public:
 
     // How the closing line of the import says where the rows left out are listed.
     QString Where() const {
-        if (!File.fileName().isEmpty())
-            return QStringLiteral("each listed in %1").arg(File.fileName());
+        if (!Path.isEmpty())
+            return QStringLiteral("each listed in %1").arg(Path);
         if (Total > kListed)
             return QStringLiteral("the first %1 listed above").arg(kListed);
         return QStringLiteral("each listed above");
@@ -259,6 +288,7 @@ public:
 
 private:
     static constexpr qint64 kListed = 1000;
+    QString Path;
     QFile File;
     qint64 Total = 0;
     qint64 UnlistedInTable = 0;
@@ -332,7 +362,12 @@ TCounts WriteTable(const QSqlDatabase& db, const TSource& source, bool strict, T
 
 int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
     std::vector<TSource> sources = OpenSources(options);
-    TLeftOutList leftOut(options.RejectedList);
+    QStringList readOrWritten;
+    for (const TSource& source : sources)
+        readOrWritten.append(source.File->Path());
+    if (settings.IsSqlite())
+        readOrWritten.append(settings.SqliteFile());
+    TLeftOutList leftOut(options.RejectedList, readOrWritten);
     if (settings.IsSqlite() && !QDir().mkpath(settings.Folder)) {
         Print(stderr, QStringLiteral("vykdb: cannot create the folder %1").arg(settings.Folder));
         return kImportFailed;
@@ -372,6 +407,7 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
         }
         leftOut.Close();
         Exec(db, QStringLiteral("COMMIT"));
+        leftOut.Keep();
         Print(stdout,
               QStringLiteral("vykdb: imported the six tables of %1 into %2 %3 in one transaction%4.")
                   .arg(QDir(options.Folder).absolutePath(), settings.Driver, settings.Location(),

@@ -188,6 +188,7 @@ TEST(AxleLimits, ANumberOutOfRangeOrGivenTwiceIsAnErrorNamingItsLines) {
         {"[limits]\naxle=10000\ngroup2=18000\nAxle=99999\n", "строка 4: «Axle=99999» — ключ уже задан в строке 2"},
         {"[vehicle]\n2=18000\n[road_train]\n2=20000\n[VEHICLE]\n3=25000\n",
          "строка 5: «[VEHICLE]» — раздел уже начат в строке 1"},
+        {"[vehicle]\n2=18000\n02=40000\n", "строка 3: «02=40000» — ключ уже задан в строке 2"},
     };
     for (const TCase& test : cases) {
         const TAxleLimits limits = TAxleLimits::Parse(QString::fromUtf8(test.Text), QStringLiteral("limits.ini"));
@@ -218,6 +219,8 @@ TEST(Compliance, InsaneLimitsOrWeightsAreNeverWithinLimits) {
             EXPECT_NE(result.VerdictText(), QStringLiteral("Нагрузки в пределах допустимых")) << tolerance;
         }
     }
+    // a bogie's axle count is a stored number too: a damaged one neither overflows the numbering nor passes
+    const auto wildBogies = Measured({}, {{20000, std::numeric_limits<int>::max()}, {25000, 2}});
     TAxleLimits sane;
     sane.Loaded = true;
     sane.TolerancePercent = 10;
@@ -226,6 +229,8 @@ TEST(Compliance, InsaneLimitsOrWeightsAreNeverWithinLimits) {
     ASSERT_NE(extreme.AxleCheck(2), nullptr);
     EXPECT_EQ(extreme.AxleCheck(2)->Verdict, TVerdict::Over);
     EXPECT_EQ(extreme.AxleCheck(1)->Verdict, TVerdict::Unknown); // a negative weight is a damaged row
+    sane.Group[2] = 18000;
+    EXPECT_EQ(CheckCompliance(*wildBogies, TTrailer::No, sane).Verdict, TVerdict::Over);
 }
 
 // A file that is no page of text is refused unread, at once: /dev/zero as the file exhausted memory, a pipe would
@@ -287,14 +292,26 @@ TEST(AxleLimits, AFileIsReadOncePerChange) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(text);
     };
+    // the file was written a while ago: a file written within the last seconds is read at every call
+    const auto age = [&] {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    };
     write("[limits]\naxle=10000\n");
+    EXPECT_EQ(TAxleLimits::Read(path).Axle, 10000);
+    const quint64 fresh = TAxleLimits::FilesRead();
+    EXPECT_EQ(TAxleLimits::Read(path).Axle, 10000);
+    EXPECT_EQ(TAxleLimits::FilesRead(), fresh + 1);
+    age();
     const quint64 before = TAxleLimits::FilesRead();
     EXPECT_EQ(TAxleLimits::Read(path).Axle, 10000);
     for (int refresh = 0; refresh < 5; ++refresh)
         EXPECT_EQ(TAxleLimits::Read(path).Axle, 10000);
     EXPECT_EQ(TAxleLimits::FilesRead(), before + 1);
-    // the same size, written within the same second: still a change
+    // the same size, its time set back as it was: still a change (the inode's change time moved)
     write("[limits]\naxle=11000\n");
+    age();
     EXPECT_EQ(TAxleLimits::Read(path).Axle, 11000);
     // replaced by another file, as an editor saves
     write("[limits]\naxle=12000\n");

@@ -149,3 +149,25 @@ TEST_P(DatabaseLock, StationStoppedInTheMiddleOfASaveDoesNotHangTheOthers) {
     weighing.Save(); // and once the other lets go, the save goes through
     EXPECT_EQ(weighing.Id, 1);
 }
+
+// A copy is held to the columns the schema text names: they must be the columns the schema makes, no more (a
+// comment taken for a column would fail every backup) and no fewer.
+TEST(Schema, TheColumnsReadFromTheSchemaTextAreTheColumnsItMakes) {
+    const QString name = QStringLiteral("schema columns");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        CreateSchema(db, BuiltInSchema());
+        for (const QString& table : SchemaTables()) {
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(QStringLiteral("select name from pragma_table_info('%1')").arg(table)));
+            QStringList made;
+            while (query.next())
+                made.append(query.value(0).toString().toLower());
+            EXPECT_EQ(SchemaColumns(table), made) << table.toStdString();
+        }
+        EXPECT_TRUE(SchemaColumns(QStringLiteral("other")).isEmpty());
+    }
+    QSqlDatabase::removeDatabase(name);
+}

@@ -282,6 +282,31 @@ void Weighed(const TInstallation& station) {
     CloseDatabase(QStringLiteral("installation"));
 }
 
+// Flips the last byte of the index of weighings by measurement, a row id of one entry: the quick check passes the
+// file, the index lies about its table.
+void FlipAnIndexByte(const QString& file) {
+    qint64 root = 0, pageSize = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec(QStringLiteral("select rootpage from sqlite_master where name = 'weighs_msr_id'")) && query.next());
+        root = query.value(0).toLongLong();
+        ASSERT_TRUE(query.exec(QStringLiteral("pragma page_size")) && query.next());
+        pageSize = query.value(0).toLongLong();
+        ASSERT_TRUE(query.exec(QStringLiteral("pragma wal_checkpoint(truncate)")));
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pages"));
+    QFile data(file);
+    ASSERT_TRUE(data.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(data.seek(root * pageSize - 1));
+    char byte = 0;
+    ASSERT_TRUE(data.getChar(&byte));
+    ASSERT_TRUE(data.seek(root * pageSize - 1));
+    ASSERT_TRUE(data.putChar(char(byte ^ 0x01)));
+}
+
 } // namespace
 
 // A copy written over an old database whose write-ahead journal is still beside it: the journal belonged to the old
@@ -328,29 +353,8 @@ TEST(Restore, ACopyIsCheckedWholeBeforeAnythingIsPutBack) {
         OnFile(file, statements);
         return file;
     };
-    // the last byte of the index of weighings by measurement: a row id of one entry
     const QString flipped = variant(QStringLiteral("flipped.sqlite"), {});
-    {
-        qint64 root = 0, pageSize = 0;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("pages"));
-            db.setDatabaseName(flipped);
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            ASSERT_TRUE(query.exec(QStringLiteral("select rootpage from sqlite_master where name = 'weighs_msr_id'")) && query.next());
-            root = query.value(0).toLongLong();
-            ASSERT_TRUE(query.exec(QStringLiteral("pragma page_size")) && query.next());
-            pageSize = query.value(0).toLongLong();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("pages"));
-        QFile file(flipped);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.seek(root * pageSize - 1));
-        char byte = 0;
-        ASSERT_TRUE(file.getChar(&byte));
-        ASSERT_TRUE(file.seek(root * pageSize - 1));
-        ASSERT_TRUE(file.putChar(char(byte ^ 0x01)));
-    }
+    FlipAnIndexByte(flipped);
     OnFile(flipped, {QStringLiteral("select 1 from pragma_quick_check where quick_check = 'ok'")});
     const QString otherColumns = station.Path(QStringLiteral("other-columns.sqlite"));
     QStringList tables;
@@ -365,8 +369,8 @@ TEST(Restore, ACopyIsCheckedWholeBeforeAnythingIsPutBack) {
         QString Said;
     };
     const TCase refused[] = {
-        {flipped, QStringLiteral("%1: копия повреждена или не база SQLite (row 1").arg(flipped)},
-        {otherColumns, QStringLiteral("%1: в таблице measure копии нет столбцов time_stamp, type, axes_cnt, bogies_cnt — это "
+        {flipped, QStringLiteral("%1: файл повреждён или не база SQLite (row 1").arg(flipped)},
+        {otherColumns, QStringLiteral("%1: в таблице measure нет столбцов time_stamp, type, axes_cnt, bogies_cnt — это "
                                       "не база программы").arg(otherColumns)},
         {faulty, QStringLiteral("%1: копия не прошла проверку vykdb check (1 неисправн., выше)").arg(faulty)},
         {pipe, QStringLiteral("%1: не файл копии (папка, устройство или канал)").arg(pipe)},
@@ -477,6 +481,10 @@ TEST(Leftovers, PartsOfEndedRunsGoAtTheNextStartOfAnyTool) {
         station.Write(place.arg(ended), "half written");
         station.Write(place.arg(running), "being written");
     }
+    // a file of the user's that only looks like a part, beside the configuration and the database
+    const QStringList users = {QStringLiteral("notes.txt.part-%1").arg(ended), QStringLiteral("cfg/database/report.part-%1").arg(ended)};
+    for (const QString& file : users)
+        station.Write(file, "the user's own");
     const TVykdbResult check = station.Run({QStringLiteral("check")});
     EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
     EXPECT_FALSE(QFile::exists(station.Path(QStringLiteral("cfg.part-%1").arg(ended))));
@@ -487,6 +495,8 @@ TEST(Leftovers, PartsOfEndedRunsGoAtTheNextStartOfAnyTool) {
     }
     for (const QString& place : places)
         EXPECT_TRUE(QFile::exists(station.Path(place.arg(running)))) << place.toStdString();
+    for (const QString& file : users)
+        EXPECT_TRUE(QFile::exists(station.Path(file))) << file.toStdString();
     // a copy where the user chose: its own name's parts go with the next copy of that name
     EXPECT_TRUE(QFile::exists(station.Path(places.last().arg(ended))));
     ASSERT_EQ(station.Run({QStringLiteral("backup"), station.Path(QStringLiteral("usb/copy.sqlite"))}).ExitCode, 0);
@@ -496,4 +506,33 @@ TEST(Leftovers, PartsOfEndedRunsGoAtTheNextStartOfAnyTool) {
         qunsetenv("XDG_STATE_HOME");
     else
         qputenv("XDG_STATE_HOME", stateBefore);
+}
+
+// A damaged database is what is most often put back: its copy aside, and any copy of it, is kept with a warning
+// rather than refused, or there would be no restore and no backup of it at all.
+TEST(Restore, ADamagedDatabaseIsCopiedAsItIsAndPutBackFromASoundCopy) {
+    TInstallation station(Backend::Sqlite);
+    Weighed(station);
+    const QStringList before = station.Dump();
+    CloseDatabase(QStringLiteral("installation"));
+    const QString good = station.Path(QStringLiteral("good.sqlite"));
+    ASSERT_EQ(station.Run({QStringLiteral("backup"), good}).ExitCode, 0);
+    FlipAnIndexByte(station.Settings.SqliteFile());
+
+    const QString copyOfDamaged = station.Path(QStringLiteral("damaged-copy.sqlite"));
+    const TVykdbResult backup = station.Run({QStringLiteral("backup"), copyOfDamaged});
+    EXPECT_EQ(backup.ExitCode, 0) << backup.Output.toStdString();
+    EXPECT_TRUE(backup.Output.contains(QStringLiteral("vykdb: копия повторяет повреждённую базу: %1: файл повреждён или не база SQLite (row 1")
+                                           .arg(station.Settings.SqliteFile()))) << backup.Output.toStdString();
+    EXPECT_TRUE(QFile::exists(copyOfDamaged));
+    const TDailyBackupResult daily = MakeDailyBackup(station.Settings, QDate(2026, 12, 13));
+    EXPECT_TRUE(QFile::exists(daily.File));
+    EXPECT_TRUE(daily.Warning.startsWith(QStringLiteral("копия повторяет повреждённую базу"))) << daily.Warning.toStdString();
+
+    const TVykdbResult restored = station.Run({QStringLiteral("restore"), good, QStringLiteral("--yes")});
+    ASSERT_EQ(restored.ExitCode, 0) << restored.Output.toStdString();
+    EXPECT_TRUE(restored.Output.contains(QStringLiteral("копия повторяет повреждённую базу"))) << restored.Output.toStdString();
+    EXPECT_EQ(station.Dump(), before);
+    CloseDatabase(QStringLiteral("installation"));
+    EXPECT_TRUE(station.Run({QStringLiteral("check")}).Output.contains(QStringLiteral("is clean")));
 }

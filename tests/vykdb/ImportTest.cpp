@@ -562,4 +562,20 @@ TEST_F(ImportSqliteTest, AThousandRowsLeftOutAreListedAndTheRestCountedOrAllWrit
     EXPECT_EQ(nowhere.ExitCode, 1) << nowhere.Output.toStdString();
     EXPECT_TRUE(nowhere.Output.contains(QStringLiteral("nothing was imported"))) << nowhere.Output.toStdString();
     EXPECT_TRUE(third.Dump().isEmpty());
+    // a list mistyped as a table of the old station, or as the database, would have emptied it
+    const QString table = Old() + QStringLiteral("/measure.dbf");
+    const QByteArray tableBefore = Contents(table);
+    ASSERT_FALSE(QFile::exists(third.Settings.SqliteFile())); // not made yet: its name is refused all the same
+    for (const QString& target : {table, third.Settings.SqliteFile()}) {
+        const TVykdbResult mistyped = third.Run({QStringLiteral("import"), Old(), QStringLiteral("--rejected-list"), target});
+        EXPECT_EQ(mistyped.ExitCode, 1) << mistyped.Output.toStdString();
+        EXPECT_TRUE(mistyped.Output.contains(QStringLiteral("it is a file the import reads or writes"))) << mistyped.Output.toStdString();
+    }
+    EXPECT_EQ(Contents(table), tableBefore);
+    // an import refused leaves no list behind, nor the file of that name changed
+    third.Write(QStringLiteral("kept.txt"), "the list of an earlier import\n");
+    ASSERT_EQ(third.Run({QStringLiteral("import"), Old()}).ExitCode, 3);
+    const TVykdbResult refused = third.Run({QStringLiteral("import"), Old(), QStringLiteral("--rejected-list"), third.Path(QStringLiteral("kept.txt"))});
+    EXPECT_EQ(refused.ExitCode, 2) << refused.Output.toStdString();
+    EXPECT_EQ(Contents(third.Path(QStringLiteral("kept.txt"))), QByteArray("the list of an earlier import\n"));
 }
