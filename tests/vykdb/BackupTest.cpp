@@ -337,16 +337,25 @@ TEST(Backup, ACopyOverADatabaseWithAStaleJournalIsTheCopy) {
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("-wal")));
 }
 
+// An installation weighed, its rows as they were, and a sound copy of it made by vykdb backup.
+class Restore : public testing::Test {
+protected:
+    void SetUp() override {
+        Weighed(station);
+        before = station.Dump();
+        CloseDatabase(QStringLiteral("installation"));
+        ASSERT_EQ(station.Run({QStringLiteral("backup"), good}).ExitCode, 0);
+    }
+
+    TInstallation station{Backend::Sqlite};
+    QStringList before;
+    const QString good = station.Path(QStringLiteral("good.sqlite"));
+};
+
 // A copy is checked whole before anything is put back, and what is wrong with it is said. The quick check passed a
 // copy whose index lies about its table: vykdb check then saw measurements without weighings that were there, and
 // its repair deleted them.
-TEST(Restore, ACopyIsCheckedWholeBeforeAnythingIsPutBack) {
-    TInstallation station(Backend::Sqlite);
-    Weighed(station);
-    const QStringList before = station.Dump();
-    CloseDatabase(QStringLiteral("installation"));
-    const QString good = station.Path(QStringLiteral("good.sqlite"));
-    ASSERT_EQ(station.Run({QStringLiteral("backup"), good}).ExitCode, 0);
+TEST_F(Restore, ACopyIsCheckedWholeBeforeAnythingIsPutBack) {
     const auto variant = [&](const QString& name, const QStringList& statements) {
         const QString file = station.Path(name);
         QFile::copy(good, file);
@@ -510,13 +519,7 @@ TEST(Leftovers, PartsOfEndedRunsGoAtTheNextStartOfAnyTool) {
 
 // A damaged database is what is most often put back: its copy aside, and any copy of it, is kept with a warning
 // rather than refused, or there would be no restore and no backup of it at all.
-TEST(Restore, ADamagedDatabaseIsCopiedAsItIsAndPutBackFromASoundCopy) {
-    TInstallation station(Backend::Sqlite);
-    Weighed(station);
-    const QStringList before = station.Dump();
-    CloseDatabase(QStringLiteral("installation"));
-    const QString good = station.Path(QStringLiteral("good.sqlite"));
-    ASSERT_EQ(station.Run({QStringLiteral("backup"), good}).ExitCode, 0);
+TEST_F(Restore, ADamagedDatabaseIsCopiedAsItIsAndPutBackFromASoundCopy) {
     FlipAnIndexByte(station.Settings.SqliteFile());
 
     const QString copyOfDamaged = station.Path(QStringLiteral("damaged-copy.sqlite"));
