@@ -187,8 +187,8 @@ QString BackupSqliteFile(const QString& database, const QString& copy) {
             Fail(QStringLiteral("%1 is the database itself; name another file for the copy").arg(copy));
     // a name of this process's own: two programs started at once each make a whole copy, the last one stays; the
     // parts of this name that killed processes left are thrown away first
-    RemoveLeftoverParts(QFileInfo(copy).absolutePath(), QFileInfo(copy).fileName());
-    const QString part = PartName(copy);
+    RemoveUnfinished(QFileInfo(copy).absolutePath(), QFileInfo(copy).fileName());
+    const QString part = UnfinishedName(copy);
     QFile::remove(part);
     {
         TSqliteHandle from = OpenSqlite(database, SQLITE_OPEN_READWRITE);
@@ -238,7 +238,7 @@ QString StageCopy(const QString& copy, const QString& folder) {
     if (const qint64 free = QStorageInfo(folder).bytesAvailable(); free >= 0 && free < needed)
         Fail(QStringLiteral("%1: для возврата копии нужно около %2 МБ свободного места, свободно %3 МБ")
                  .arg(folder).arg(needed / (1024 * 1024) + 1).arg(free / (1024 * 1024)));
-    const QString staged = PartName(folder + QStringLiteral("restore-") + info.fileName());
+    const QString staged = UnfinishedName(folder + QStringLiteral("restore-") + info.fileName());
     RemoveWithJournals(staged);
     try {
         CopyFile(copy, staged);

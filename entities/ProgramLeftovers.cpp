@@ -11,13 +11,13 @@ QStringList RemoveProgramLeftovers(const TDatabaseSettings& settings, const QStr
     // only names the program writes: a folder it shares with the user (the configuration's parent may be the home
     // folder) holds nothing else of its
     const QFileInfo config(QDir::cleanPath(QFileInfo(configDir).absoluteFilePath()));
-    QStringList removed = RemoveLeftoverParts(config.absolutePath(), config.fileName());
-    removed += RemoveLeftoverPartsLike(QString::fromStdString(ExpandUserFolders("$XDG_STATE_HOME/tarvis")),
+    QStringList removed = RemoveUnfinished(config.absolutePath(), config.fileName());
+    removed += RemoveUnfinishedLike(QString::fromStdString(ExpandUserFolders("$XDG_STATE_HOME/tarvis")),
                                        {QStringLiteral("before-restore-*.dump")});
     if (settings.IsSqlite()) {
         const QFileInfo database(settings.SqliteFile());
-        removed += RemoveLeftoverPartsLike(database.absolutePath(), {database.fileName() + QStringLiteral(".backup-*")});
-        removed += RemoveLeftoverPartsLike(DailyBackupFolder(settings),
+        removed += RemoveUnfinishedLike(database.absolutePath(), {database.fileName() + QStringLiteral(".backup-*")});
+        removed += RemoveUnfinishedLike(DailyBackupFolder(settings),
                                            {database.completeBaseName() + QStringLiteral("-*.sqlite"),
                                             QStringLiteral("before-restore-*.sqlite"), QStringLiteral("restore-*")});
     }

@@ -9,7 +9,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-QString PartName(const QString& name) {
+QString UnfinishedName(const QString& name) {
     return name + QStringLiteral(".part-%1").arg(::getpid());
 }
 
@@ -43,11 +43,11 @@ QStringList RemoveLeftovers(const QString& folder, const std::function<bool(cons
 
 } // namespace
 
-QStringList RemoveLeftoverParts(const QString& folder, const QString& name) {
+QStringList RemoveUnfinished(const QString& folder, const QString& name) {
     return RemoveLeftovers(folder, [&name](const QString& written) { return written == name; });
 }
 
-QStringList RemoveLeftoverPartsLike(const QString& folder, const QStringList& patterns) {
+QStringList RemoveUnfinishedLike(const QString& folder, const QStringList& patterns) {
     QList<QRegularExpression> expressions;
     for (const QString& pattern : patterns)
         expressions.append(QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern)));

@@ -7,13 +7,13 @@
 // killed midway leaves its part behind, often hundreds of megabytes of a database copy.
 
 // The name a process gives the file it is writing in place of name.
-QString PartName(const QString& name);
+QString UnfinishedName(const QString& name);
 
 // Whether a process of that number runs on this machine.
 bool ProcessRuns(qint64 pid);
 
 // Removes from folder the parts (files or folders, and SQLite's journals beside one) of name whose process no
 // longer runs. A part of a running process, this one's included, is left alone. Returns what it removed.
-QStringList RemoveLeftoverParts(const QString& folder, const QString& name);
+QStringList RemoveUnfinished(const QString& folder, const QString& name);
 // The same for every name that matches one of the wildcard patterns ("vyk-*.sqlite").
-QStringList RemoveLeftoverPartsLike(const QString& folder, const QStringList& patterns);
+QStringList RemoveUnfinishedLike(const QString& folder, const QStringList& patterns);

@@ -36,8 +36,8 @@ bool MakeConfigFromTemplate(const QString& from, const QString& to) {
         return false;
     // a copy broken off by an earlier start is thrown away; this start's copy has a name of its own, so a second
     // program started at the same moment cannot take it half made
-    RemoveLeftoverParts(QFileInfo(target).path(), QFileInfo(target).fileName());
-    const QString part = PartName(target);
+    RemoveUnfinished(QFileInfo(target).path(), QFileInfo(target).fileName());
+    const QString part = UnfinishedName(target);
     QDir(part).removeRecursively();
     const bool copied = CopyFolder(from, part);
     if (copied && QDir().rename(part, target))

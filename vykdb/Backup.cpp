@@ -18,7 +18,7 @@ QString SqliteBackup(const QSqlDatabase& db, const QString& file, const QString&
         copy = QStringLiteral("%1.backup-%2-%3").arg(file, moment).arg(n);
     // a consistent copy that includes what the write-ahead journal still holds, whoever reads meanwhile; written
     // under a name of its own and renamed when whole, so that a copy cut short never passes for a backup
-    const QString part = PartName(copy);
+    const QString part = UnfinishedName(copy);
     try {
         Exec(db, QStringLiteral("VACUUM INTO '%1'").arg(QString(part).replace(QLatin1Char('\''), QStringLiteral("''"))));
     } catch (...) {

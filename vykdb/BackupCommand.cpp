@@ -75,8 +75,8 @@ void RunTool(const QString& tool, const QStringList& arguments, const TDatabaseS
 }
 
 void DumpServer(const TDatabaseSettings& settings, const QString& file) {
-    RemoveLeftoverParts(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
-    const QString part = PartName(file);
+    RemoveUnfinished(QFileInfo(file).absolutePath(), QFileInfo(file).fileName());
+    const QString part = UnfinishedName(file);
     QFile::remove(part);
     try {
         RunTool(QStringLiteral("pg_dump"),

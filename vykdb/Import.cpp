@@ -206,7 +206,7 @@ public:
     // The list is written beside path under a name of its own and takes path's name only once the import is done:
     // a mistyped path never empties a file before the import has even begun. Never one of the files read or
     // written: a table of the old station, the database.
-    TLeftOutList(const QString& path, const QStringList& untouchable) : Path(path), File(path.isEmpty() ? QString() : PartName(path)) {
+    TLeftOutList(const QString& path, const QStringList& untouchable) : Path(path), File(path.isEmpty() ? QString() : UnfinishedName(path)) {
         if (path.isEmpty())
             return;
         const QFileInfo target(path);
