@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
@@ -152,8 +153,22 @@ TDictForm::~TDictForm() {
 }
 
 void TDictForm::Setup() {
-    // a selection list's Enter and Esc are its own, not the weighing station's
+    // a selection list's Enter and Esc are its own, not the weighing station's; the journal is where the station's
+    // keys act besides the station itself
     setProperty("ownKeys", SelectMode);
+    const bool journal = !SelectMode && Entity->TypeCode() == TYPE_RECORD;
+    setProperty("journal", journal);
+    // every window but the journal closes: Esc and Ctrl+W (a selection list as "отмена"), and a button that says so
+    if (!journal) {
+        for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+            connect(shortcut, &QShortcut::activated, this, [this] {
+                if (InFront())
+                    CancelBtnClick();
+            });
+        }
+    }
     const QString caption = Config->IniFile->ReadString(QStringLiteral("main"), SelectMode ? QStringLiteral("SelectCaption")
                                                                                          : QStringLiteral("DictCaption"),
                                                         QString());
@@ -162,7 +177,8 @@ void TDictForm::Setup() {
     EditBtn->setEnabled(Config->CanEdit);
     DelBtn->setEnabled(Config->CanDelete);
     SelectBtn->setVisible(SelectMode);
-    CancelBtn->setVisible(SelectMode);
+    CancelBtn->setVisible(!journal);
+    CancelBtn->setToolTip(SelectMode ? QStringLiteral("отмена [Esc]") : QStringLiteral("закрыть [Esc, Ctrl+W]"));
     ReportBtn->setVisible(Config->CanReport && !SelectMode);
     CardBtn->setVisible(Entity->TypeCode() == TYPE_RECORD && !SelectMode);
     Rows->SetMarks(Config->WeightFields, Config->IncompleteField);
@@ -657,7 +673,7 @@ bool TDictForm::eventFilter(QObject* watched, QEvent* event) {
         const auto* keys = static_cast<QKeyEvent*>(event);
         const int key = keys->key();
         const bool own = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Delete ||
-                         key == Qt::Key_Insert || key == Qt::Key_Escape || keys->matches(QKeySequence::Print);
+                         key == Qt::Key_Insert || keys->matches(QKeySequence::Print);
         if (own && !InFront())
             return true; // meant for the window in front: never acted on behind it
         if (keys->matches(QKeySequence::Print)) {
@@ -675,10 +691,6 @@ bool TDictForm::eventFilter(QObject* watched, QEvent* event) {
         if (key == Qt::Key_Delete) {
             if (DelBtn->isEnabled())
                 DelBtnClick();
-            return true;
-        }
-        if (key == Qt::Key_Escape && SelectMode) {
-            CancelBtnClick();
             return true;
         }
     }

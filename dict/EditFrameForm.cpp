@@ -79,8 +79,10 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
     CancelBtn->setToolTip(QStringLiteral("отмена (Esc)"));
     auto* save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this, this, [this] { SaveBtnClick(); });
     save->setContext(Qt::WidgetWithChildrenShortcut);
-    auto* cancel = new QShortcut(QKeySequence(Qt::Key_Escape), this, this, &TEditFrameForm::CancelAsked);
-    cancel->setContext(Qt::WidgetWithChildrenShortcut);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)}) {
+        auto* cancel = new QShortcut(keys, this, this, &TEditFrameForm::CancelAsked);
+        cancel->setContext(Qt::WidgetWithChildrenShortcut);
+    }
 }
 
 void TEditFrameForm::WatchEditor() {

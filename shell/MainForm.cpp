@@ -93,8 +93,15 @@ void TMainForm::CreateControls() {
     NavigatorTreeView->setIndentation(19);
     NavigatorTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     NavigatorTreeView->setSelectionMode(QAbstractItemView::SingleSelection);
-    NavigatorTreeView->setEnabled(false);
     navigatorLayout->addWidget(NavigatorTreeView);
+    // a window of the workspace is one click (or arrow key) away, whatever lies on top of it; browsing with the
+    // arrows leaves the keys in the navigator, Enter takes them to the window
+    connect(NavigatorTreeView, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item)
+            BringToFront(qobject_cast<QWidget*>(NodeForm(item)), !NavigatorTreeView->hasFocus());
+    });
+    connect(NavigatorTreeView, &QTreeWidget::itemActivated, this,
+            [this](QTreeWidgetItem* item) { BringToFront(qobject_cast<QWidget*>(NodeForm(item))); });
     LeftPanel->setWidget(NavigatorPanel);
     addDockWidget(Qt::LeftDockWidgetArea, LeftPanel);
     setDockOptions(QMainWindow::AnimatedDocks);
@@ -103,6 +110,7 @@ void TMainForm::CreateControls() {
     TabControl = new QFrame(this);
     TabControl->setObjectName(QStringLiteral("TabControl"));
     static_cast<QFrame*>(TabControl)->setFrameShape(QFrame::StyledPanel);
+    TabControl->setProperty("workspace", true); // the weighing station's keys look for the window in front here
     TabLayout = new QStackedLayout(TabControl);
     TabLayout->setStackingMode(QStackedLayout::StackAll); // docked forms lie on top of each other
     TabLayout->setContentsMargins(2, 2, 2, 2);
@@ -121,6 +129,19 @@ void TMainForm::CreateMenu() {
     StationSettings = ReportsMenuItem->addAction(QStringLiteral("&Станция..."));
     StationSettings->setObjectName(QStringLiteral("StationSettings"));
     connect(StationSettings, &QAction::triggered, this, &TMainForm::StationSettingsClick);
+
+    WindowMI = FMainMenu->addMenu(QStringLiteral("О&кно")); // Alt+О is "Оформление"
+    WindowMI->setObjectName(QStringLiteral("WindowMI"));
+    JournalMI = WindowMI->addAction(QStringLiteral("&Журнал"));
+    JournalMI->setObjectName(QStringLiteral("JournalMI"));
+    JournalMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
+    JournalMI->setShortcutContext(Qt::ApplicationShortcut); // also from the station floating on its own
+    connect(JournalMI, &QAction::triggered, this, &TMainForm::ShowJournal);
+    WindowMI->addSeparator();
+    ExitMI = WindowMI->addAction(QStringLiteral("&Выход"));
+    ExitMI->setObjectName(QStringLiteral("ExitMI"));
+    ExitMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(ExitMI, &QAction::triggered, this, &QWidget::close);
 
     HelpMI = FMainMenu->addMenu(QStringLiteral("&Помощь"));
     HelpMI->setObjectName(QStringLiteral("HelpMI"));
@@ -380,6 +401,9 @@ void TMainForm::DockForm(QWidget* form, bool topLevel) {
     if (form->parentWidget() != TabControl) {
         form->setParent(TabControl, Qt::Widget); // no border of its own: it fills the workspace
         TabLayout->addWidget(form);
+    }
+    // a window closed and shown again (a reference book) gets its node back
+    if (!FindNode(form)) {
         auto* node = new QTreeWidgetItem(QStringList(form->windowTitle()));
         node->setData(0, Qt::UserRole, QVariant::fromValue<QObject*>(form));
         QTreeWidgetItem* selected = NavigatorTreeView->currentItem();
@@ -391,12 +415,29 @@ void TMainForm::DockForm(QWidget* form, bool topLevel) {
             node->parent()->setExpanded(true);
         NavigatorTreeView->setCurrentItem(node);
     }
+    BringToFront(form);
+}
+
+void TMainForm::BringToFront(QWidget* form, bool takeKeys) {
+    if (!form || form->parentWidget() != TabControl)
+        return;
     TabLayout->setCurrentWidget(form);
     form->raise();
     form->show();
-    // the keys go to the window in front, not to the one it covers
-    if (!form->isAncestorOf(QApplication::focusWidget()))
+    // the keys go to the window in front, not to the one it covers: to the field it was left at, else its own
+    // first (a list's current row, an editor's first field)
+    if (!takeKeys || form->isAncestorOf(QApplication::focusWidget()))
+        return;
+    QWidget* last = form->focusWidget();
+    if (last && last != form && form->isAncestorOf(last) && last->isVisible() && last->isEnabled())
+        last->setFocus(Qt::OtherFocusReason);
+    else
         form->setFocus(Qt::OtherFocusReason);
+}
+
+void TMainForm::ShowJournal() {
+    if (DatabaseOpen && JournalRecord)
+        JournalRecord->ShowDictionary();
 }
 
 QTreeWidgetItem* TMainForm::FindNode(QWidget* form) const {
@@ -407,11 +448,21 @@ QTreeWidgetItem* TMainForm::FindNode(QWidget* form) const {
 }
 
 void TMainForm::UndockForm(QWidget* form) {
+    bool wasFront = false;
     while (QTreeWidgetItem* node = FindNode(form)) {
+        wasFront = wasFront || node == NavigatorTreeView->currentItem();
+        const QSignalBlocker quiet(NavigatorTreeView); // the window going is not brought to the front on its way out
         if (node->parent())
             NavigatorTreeView->setCurrentItem(node->parent());
         delete node;
     }
+    // the window that comes to the front takes the keys: the one it was opened from, else the journal
+    if (!wasFront)
+        return;
+    if (QTreeWidgetItem* next = NavigatorTreeView->currentItem(); next && NodeForm(next) != form)
+        BringToFront(qobject_cast<QWidget*>(NodeForm(next)));
+    else if (QTreeWidgetItem* first = NavigatorTreeView->topLevelItem(0); first && NodeForm(first) != form)
+        NavigatorTreeView->setCurrentItem(first);
 }
 
 void TMainForm::customEvent(QEvent* event) {

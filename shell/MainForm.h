@@ -60,6 +60,10 @@ public:
     void AttachStation(TMeasurerForm* station);
     // The editor of journal entry id, from the journal's own list (one editor per entry).
     void EditEntry(int id);
+    // "Окно → Журнал" (Ctrl+J): the journal in front, from anywhere.
+    void ShowJournal();
+    // A window of the workspace in front, with the keys where it was left (takeKeys) or where they are.
+    void BringToFront(QWidget* form, bool takeKeys = true);
 
     // Controls.
     QDockWidget* LeftPanel = nullptr; // the navigator; the weighing station docks below it
@@ -70,6 +74,9 @@ public:
     QMenu* ReportsMenuItem = nullptr;
     QAction* EditCardTemplate = nullptr;
     QAction* StationSettings = nullptr; // "Станция...": name, address and operator of the card
+    QMenu* WindowMI = nullptr;
+    QAction* JournalMI = nullptr;
+    QAction* ExitMI = nullptr;
     QMenu* HelpMI = nullptr;
     QAction* AboutMI = nullptr;
     QAction* DebugMI = nullptr;

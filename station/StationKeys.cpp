@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QTextEdit>
 #include <QToolButton>
 
@@ -33,15 +34,32 @@ TStationKeys::~TStationKeys() {
         qApp->removeEventFilter(this);
 }
 
+namespace {
+
+// The window of the workspace that holds widget (the child of the workspace on its way up); null outside it.
+const QWidget* WorkspacePage(const QWidget* widget) {
+    for (; widget && widget->parentWidget(); widget = widget->parentWidget())
+        if (widget->parentWidget()->property("workspace").toBool())
+            return widget;
+    return nullptr;
+}
+
+// The window in front in the workspace of the main window.
+const QWidget* FrontPage(const QWidget* mainWindow) {
+    for (const QWidget* child : mainWindow->findChildren<QWidget*>())
+        if (child->property("workspace").toBool())
+            if (const auto* stack = qobject_cast<const QStackedLayout*>(child->layout()))
+                return stack->currentWidget();
+    return nullptr;
+}
+
+} // namespace
+
 bool TStationKeys::ForStation(const QWidget* focus) const {
-    // the station's own window, and the main window also while the station floats out of it
-    const QWidget* window = Station.window();
-    const QWidget* mainWindow = Station.parentWidget() ? Station.parentWidget()->window() : window;
-    const auto stations = [&](const QWidget* candidate) { return candidate == window || candidate == mainWindow; };
+    // with nothing focused the operator cannot see where a key goes: a plate typed into a box that lost its focus
+    // must never fix the lorry on the scales
     if (!focus)
-        return stations(QApplication::activeWindow()); // a window with nothing focused still takes its keys
-    if (!stations(focus->window()))
-        return false; // a dialog, the preview, another top-level window
+        return false;
     if (qobject_cast<const QLineEdit*>(focus) || qobject_cast<const QTextEdit*>(focus) ||
         qobject_cast<const QPlainTextEdit*>(focus) || qobject_cast<const QAbstractSpinBox*>(focus))
         return false; // typing goes where it is typed
@@ -52,7 +70,17 @@ bool TStationKeys::ForStation(const QWidget* focus) const {
     for (const QWidget* widget = focus; widget; widget = widget->parentWidget())
         if (widget->property("ownKeys").toBool())
             return false;
-    return true;
+    if (focus == &Station || Station.isAncestorOf(focus))
+        return true;
+    // Elsewhere in the main window, only at the journal: the focus in the journal in front, or outside the
+    // workspace (the navigator) while the journal is in front. Never from a reference book, a selection list or an
+    // editor, whatever lies in front.
+    const QWidget* mainWindow = Station.parentWidget() ? Station.parentWidget()->window() : nullptr;
+    if (!mainWindow || focus->window() != mainWindow)
+        return false; // a dialog, the preview, another top-level window
+    const QWidget* front = FrontPage(mainWindow);
+    const QWidget* page = WorkspacePage(focus);
+    return front && front->property("journal").toBool() && (!page || page == front);
 }
 
 int TStationKeys::ShiftedDigit(const QKeyEvent& key) {

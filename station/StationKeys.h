@@ -7,9 +7,9 @@ class QKeyEvent;
 class QWidget;
 class TMeasurerForm;
 
-// The station's keys, wherever the focus is in the station's window (the main window, or the station floating on
-// its own), unless a text box has it or the focus is in a window with keys of its own (an editor, a selection
-// list: they mark themselves with the property "ownKeys"):
+// The station's keys, where the operator is at the station: the focus in the station (docked or floating), or at
+// the journal in front of the main window's workspace. Never with nothing focused, in a text box, or in another
+// window of the workspace (a reference book, a selection list, an editor); there a key stays the focused control's.
 //   Space    fixes: the vehicle in whole-vehicle mode, the next axle at the axle page
 //   1–9      the axle-group buttons; Shift+1–3 the bogie buttons
 //   F2, Ctrl+S  "записать"; Esc "сброс", asking when fixed weighings would be lost

@@ -96,7 +96,8 @@ TEST(MainForm, CaptionMenusAndLayout) {
     QStringList menus;
     for (QAction* action : form->FMainMenu->actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Справочники"), QStringLiteral("&Оформление"), QStringLiteral("&Помощь")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("&Справочники"), QStringLiteral("&Оформление"), QStringLiteral("О&кно"),
+                                  QStringLiteral("&Помощь")}));
     EXPECT_EQ(form->MainMenuRef, form->FMainMenu);
     EXPECT_EQ(form->HelpMI->actions().size(), 2);
     EXPECT_EQ(form->AboutMI->text(), QStringLiteral("&О программе"));
@@ -105,7 +106,7 @@ TEST(MainForm, CaptionMenusAndLayout) {
 
     EXPECT_EQ(form->size(), QSize(726, 518));
     EXPECT_EQ(form->minimumSize(), QSize(640, 480));
-    EXPECT_FALSE(form->NavigatorTreeView->isEnabled());
+    EXPECT_TRUE(form->NavigatorTreeView->isEnabled()); // a window of the workspace is a click away
     EXPECT_EQ(form->NavigatorTreeView->indentation(), 19);
     EXPECT_EQ(form->findChild<QWidget*>(QStringLiteral("TabControl")), form->TabControl);
     EXPECT_EQ(InterfaceForm, form.get());
