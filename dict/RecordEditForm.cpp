@@ -165,6 +165,7 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     Record->Driver->OnSelected = [this] {
         MarkModified();
         ShowDriver();
+        FocusWhatIsLeft(); // the load state if nobody said it yet, else the waybill
     };
     connect(TractorFind, &TVehicleFinder::Chosen, this, [this](int id) {
         if (Record->Tractor->Load(id))

@@ -147,6 +147,7 @@ TVYKVehicleEditForm::TVYKVehicleEditForm(TVYKVehicle* vehicle) : Vehicle(vehicle
     SelectionModel->OnSelected = [this] {
         MarkModified();
         ShowModel();
+        NumberEdit->setFocus(Qt::TabFocusReason); // the model chosen, the plate is typed next
     };
     setWindowTitle(IsTrailerClass(modelClass) ? QStringLiteral("Прицеп") : QStringLiteral("Тягач"));
 

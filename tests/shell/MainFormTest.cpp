@@ -8,6 +8,8 @@
 #include "PropertyPanel.h"
 #include "ReportDesignerForm.h"
 #include "ReportTemplate.h"
+#include "ColoredEdit.h"
+#include "ReferenceEditors.h"
 #include "Reporter.h"
 #include "IniFile.h"
 #include "TextCodec.h"
@@ -509,4 +511,67 @@ TEST(MainForm, ADatabaseTheLauncherCouldNotMakeIsSaid) {
     EXPECT_TRUE(shown[0].Info.startsWith(QStringLiteral("База данных не создана при запуске: vykdb: cannot create the folder "
                                                          "/nowhere/tarvis/config/database/\nQSQLITE ")))
         << shown[0].Info.toStdString();
+}
+
+// A tractor of a model not in the books yet, added without the mouse: the keys follow the work from the list to the
+// editor, to the selection list, to its editor and back, each window handing them on as it closes. Typing a plate
+// into a box that lost its focus would otherwise go nowhere, or to the station.
+TEST(MainForm, ATractorOfANewModelIsAddedByKeyboardAlone) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    for (const char* dict : {"records", "vehicles", "models", "Drivers"})
+        CopyFromDist(folder, QStringLiteral("config/dicts/%1.dict").arg(QString::fromLatin1(dict)));
+    ModalWatcher none;
+    auto form = Start(folder);
+    form->show();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto key = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "the keys went nowhere";
+        QTest::keyClick(focus, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    };
+    const auto type = [](const QString& text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "the keys went nowhere";
+        // letters of any alphabet, as the keyboard gives them (the test library types only Latin ones)
+        for (const QChar letter : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(letter));
+            QApplication::sendEvent(focus, &press);
+        }
+    };
+    form->findChild<QAction*>(QStringLiteral("TractorsMI"))->trigger();
+    key(Qt::Key_Insert);                 // a new tractor
+    auto* vehicle = form->findChild<TVYKVehicleEditForm*>();
+    ASSERT_NE(vehicle, nullptr);
+    ASSERT_TRUE(vehicle->SelectModelBtn->hasFocus()) << "the editor starts at its first field";
+    key(Qt::Key_Space);                  // "выбрать..." a model
+    key(Qt::Key_Insert);                 // a model not in the list
+    auto* model = form->findChild<TVYKModelEditForm*>();
+    ASSERT_NE(model, nullptr);
+    type(QStringLiteral("мАЗ-5440"));
+    key(Qt::Key_Tab);
+    type(QStringLiteral("МАЗ 5440"));
+    key(Qt::Key_S, Qt::ControlModifier); // saved: the list is back, the new row current
+    key(Qt::Key_Return);                 // and chosen
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vehicle->NumberEdit->hasFocus(); }, 2000)) << "the plate is typed next";
+    EXPECT_EQ(vehicle->ModelLbl->text(), QStringLiteral("МАЗ-5440"));
+    type(QStringLiteral("А123ВС77"));
+    key(Qt::Key_S, Qt::ControlModifier);
+    QSqlQuery query(QSqlDatabase::database());
+    ASSERT_TRUE(query.exec(QStringLiteral("select v.regnum, m.name from vehicles v join models m on m.id = v.model_id")));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value(0).toString(), QStringLiteral("А123ВС77"));
+    EXPECT_EQ(query.value(1).toString(), QStringLiteral("МАЗ-5440"));
+    EXPECT_FALSE(query.next());
+    // the tractors' list is in front again with the keys, and Esc closes it: the journal comes back
+    auto* tractors = qobject_cast<TDictForm*>(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget() : nullptr);
+    ASSERT_NE(tractors, nullptr);
+    EXPECT_EQ(tractors->Entity->TypeCode(), TYPE_VEHICLE);
+    key(Qt::Key_Escape);
+    auto* journal = qobject_cast<TDictForm*>(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget() : nullptr);
+    ASSERT_NE(journal, nullptr);
+    EXPECT_TRUE(journal->property("journal").toBool());
+    form.reset();
 }
