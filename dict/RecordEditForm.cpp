@@ -141,7 +141,7 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     newerRow->addWidget(RecomputeBtn);
     layout->addLayout(newerRow);
 
-    auto* documentGroup = new QGroupBox(QStringLiteral(" № проездного документа "), this);
+    auto* documentGroup = new QGroupBox(QStringLiteral(" путевой лист "), this);
     documentGroup->setObjectName(QStringLiteral("DocumentGroupBox"));
     auto* documentRow = new QHBoxLayout(documentGroup);
     DocumentEdit = new QLineEdit(documentGroup);
@@ -256,7 +256,7 @@ void TVYKRecordEditForm::LoadControls() {
     ShowTrailer();
     ShowDriver();
     if (Record->Measurement->Id != 0)
-        TimeStampLbl->setText(Record->Measurement->TimeStamp.toString(QStringLiteral("dd-MM-yyyy      HH:mm:ss")));
+        TimeStampLbl->setText(Record->Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy      HH:mm:ss")));
     Validate();
 }
 
@@ -294,7 +294,7 @@ void TVYKRecordEditForm::ShowNetto() {
         } else if (Record->BaseMeasurement->Id != 0) {
             NettoLbl->setText(Tonnes(Record->Netto));
             NettoCommentLbl->setText(QStringLiteral("информация о пустом ТС от ") +
-                                     Record->BaseMeasurement->TimeStamp.toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")));
+                                     Record->BaseMeasurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
         } else {
             NettoCommentLbl->setText(QStringLiteral("информация о пустом ТС отсутствует"));
         }

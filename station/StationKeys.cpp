@@ -26,6 +26,8 @@ TStationKeys::TStationKeys(TMeasurerForm& station) : Station(station) {
     for (int i = 0; i < 3; ++i)
         AddKeyCap(Station.BogieButtons[size_t(i)], BogieKey(i));
     Station.SaveBtn->setToolTip(QStringLiteral("записать измерение (F2, Ctrl+S)"));
+    for (int mode = 0; mode <= MODE_AUTO; ++mode)
+        Station.FixPageControl->setTabToolTip(mode, QStringLiteral("%1 (F%2)").arg(Station.Modes[size_t(mode)].Description).arg(mode + 5));
     Station.ResetBtn->setToolTip(QStringLiteral("сбросить измерение (Esc)"));
 }
 
@@ -83,6 +85,12 @@ bool TStationKeys::ForStation(const QWidget* focus) const {
     return front && front->property("journal").toBool() && (!page || page == front);
 }
 
+int TStationKeys::ModeFor(const QKeyEvent& key) {
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || key.key() < Qt::Key_F5 || key.key() > Qt::Key_F9)
+        return -1;
+    return key.key() - Qt::Key_F5;
+}
+
 int TStationKeys::ShiftedDigit(const QKeyEvent& key) {
     if (!(key.modifiers() & Qt::ShiftModifier))
         return -1;
@@ -127,6 +135,15 @@ bool TStationKeys::Press(const QKeyEvent& key) {
             Station.ResetAsked();
         return true;
     }
+    if (const int mode = ModeFor(key); mode >= 0) {
+        // a mode that cannot be chosen now (in the middle of a vehicle) is refused as its tab is
+        if (!Station.FixPageControl->isTabEnabled(mode) || !Station.FixPageControl->isTabVisible(mode)) {
+            QApplication::beep();
+            return true;
+        }
+        Station.FixPageControl->setCurrentIndex(mode);
+        return true;
+    }
     QAbstractButton* button = ButtonFor(key);
     if (!button)
         return false;
@@ -160,11 +177,12 @@ void AddKeyCap(QWidget* button, const QString& key) {
     auto* cap = new QLabel(key, button);
     cap->setObjectName(QStringLiteral("KeyCap"));
     cap->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // readable at arm's length: 11 px, dark on the button's face
     QFont font = cap->font();
-    font.setPixelSize(9);
+    font.setPixelSize(11);
     cap->setFont(font);
     QPalette palette = cap->palette();
-    palette.setColor(QPalette::WindowText, QColor(96, 96, 96));
+    palette.setColor(QPalette::WindowText, QColor(32, 32, 32));
     cap->setPalette(palette);
     cap->move(3, 1);
     cap->adjustSize();

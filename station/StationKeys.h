@@ -13,6 +13,7 @@ class TMeasurerForm;
 //   Space    fixes: the vehicle in whole-vehicle mode, the next axle at the axle page
 //   1–9      the axle-group buttons; Shift+1–3 the bogie buttons
 //   F2, Ctrl+S  "записать"; Esc "сброс", asking when fixed weighings would be lost
+//   F5–F9    the weighing mode: by axle, whole vehicle, axle groups, bogies, automatic
 class TStationKeys : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +35,8 @@ protected:
 private:
     // The button a key presses at the station's page now; null for a key that is not the station's.
     QAbstractButton* ButtonFor(const QKeyEvent& key) const;
+    // The weighing mode F5–F9 choose; -1 for another key.
+    static int ModeFor(const QKeyEvent& key);
     // The bogie button that Shift and a digit key name, whatever the layout put on the digit: -1 for none.
     static int ShiftedDigit(const QKeyEvent& key);
     TMeasurerForm& Station;

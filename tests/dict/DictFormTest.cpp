@@ -528,7 +528,7 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     const QStringList lines = FromCp1251(file.readAll()).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString(); // the titles, three rows, the end of the last line
     const auto cells = [&lines](int line) { return lines[line].split(u';'); };
-    EXPECT_EQ(cells(0), QString::fromUtf8("\"Дата\";\"Время\";\"Тягач\";\"Прицеп\";\"Водитель\";\"№ документа\";\"Груз\";"
+    EXPECT_EQ(cells(0), QString::fromUtf8("\"Дата\";\"Время\";\"Тягач\";\"Прицеп\";\"Водитель\";\"Путевой лист\";\"Груз\";"
                                           "\"Брутто, кг\";\"Нетто, кг\";\"Перегруз, кг\";").split(u';'));
     // weighed whole: no overload can be said
     EXPECT_EQ(cells(1), QString::fromUtf8("\"04.03.2015\";\"10:00:00\";\"\";\"\";\" \";\"\";\"\";\"40000\";\"\";\"\";").split(u';'));

@@ -337,7 +337,7 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
                                                      {4, "0,00"}, {-4, "0,00"}, {1999995, "2000,00"}};
     for (const auto& [kilograms, shown] : tonnes)
         EXPECT_EQ(TVYKRecordEditForm::Tonnes(kilograms).remove(QChar(0xA0)), QString::fromUtf8(shown)) << kilograms;
-    EXPECT_EQ(editor->TimeStampLbl->text(), QStringLiteral("10-03-2015      09:30:00"));
+    EXPECT_EQ(editor->TimeStampLbl->text(), QStringLiteral("10.03.2015      09:30:00"));
     EXPECT_FALSE(frame->SaveBtn->isEnabled()); // the load state is not stated yet
     EXPECT_FALSE(editor->EmptyRadio->isChecked() || editor->LoadedRadio->isChecked());
 
@@ -359,7 +359,7 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
     DeliverEvents({record.Tractor.get()});
     EXPECT_EQ(editor->TractorLbl->text(), QStringLiteral("КАМАЗ\tА123ВС77"));
     EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("25,34"));
-    EXPECT_EQ(editor->NettoCommentLbl->text(), QStringLiteral("информация о пустом ТС от 05-03-2015 08:00:00"));
+    EXPECT_EQ(editor->NettoCommentLbl->text(), QStringLiteral("информация о пустом ТС от 05.03.2015 08:00:00"));
 
     editor->DocumentEdit->setText(QStringLiteral("ПЛ-7"));
     frame->SaveBtnClick();

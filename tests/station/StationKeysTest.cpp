@@ -181,7 +181,8 @@ TEST_P(StationKeys, OnlyASettledWeightIsFixedAndThenItsMean) {
         bool EnabledWhileMoving;
         int Stored;
     };
-    for (const TCase& setting : {TCase{true, false, 41005}, TCase{false, true, 41010}}) {
+    // stored to the division of 10 kg: the mean 41 008.7 as 41 010, the last sample 41 020 as it is
+    for (const TCase& setting : {TCase{true, false, 41010}, TCase{false, true, 41020}}) {
         SCOPED_TRACE(setting.StableOnly ? "fix_stable_only=1" : "fix_stable_only=0");
         Prepare(true, false, true);
         Station->FixStableOnly = setting.StableOnly;
@@ -193,9 +194,9 @@ TEST_P(StationKeys, OnlyASettledWeightIsFixedAndThenItsMean) {
         Station->FixTimerTimer();
         EXPECT_EQ(Station->FixVehicleBtn->isEnabled(), setting.EnabledWhileMoving);
         Station->Stability.Clear();
-        for (const auto& [ms, kg] : {std::pair{1000, 41000}, {1750, 41006}, {2500, 41010}})
+        for (const auto& [ms, kg] : {std::pair{1000, 41000}, {1750, 41006}, {2500, 41020}})
             Station->Stability.Add(ms, kg);
-        Station->CurrentWeight = 41010;
+        Station->CurrentWeight = 41020;
         Station->FixTimerTimer();
         EXPECT_TRUE(Station->FixVehicleBtn->isEnabled());
         Station->FixVehicleBtn->click();
@@ -238,9 +239,9 @@ TEST_P(StationKeys, TheIndicatorIsRepaintedOnlyWhenWhatItShowsChanges) {
     pollTwelveTimes(25000);
     EXPECT_EQ(paints, 2); // settled: the mark changed
     EXPECT_EQ(Station->IndicatorLook().Mark, 1);
-    pollTwelveTimes(25010);
+    pollTwelveTimes(25030); // settled still: the mean the figure shows moves to the next division once
     EXPECT_EQ(paints, 3); // a new figure
-    Station->WeightPolled(true, 25010);
+    Station->WeightPolled(true, 25030);
     QTest::qWait(20);
     EXPECT_EQ(paints, 4); // the alert turns it red
 }
@@ -303,4 +304,22 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("measure")), 4);
+}
+
+// F5–F9 choose the weighing mode, as the tabs do; a mode that cannot be chosen now is refused as its tab is.
+TEST_P(StationKeys, FunctionKeysChooseTheWeighingMode) {
+    PrepareFocused();
+    // a platform: the axle-by-axle page is not offered (its tab is disabled), F5 leaves the mode as it is
+    const std::pair<int, int> keys[] = {{Qt::Key_F7, MODE_AXLES}, {Qt::Key_F8, MODE_BOGIE}, {Qt::Key_F6, MODE_VEHICLE},
+                                        {Qt::Key_F5, MODE_VEHICLE}, {Qt::Key_F7, MODE_AXLES}};
+    for (const auto& [key, mode] : keys) {
+        Press(key);
+        EXPECT_EQ(Station->CurrentMode, mode) << key;
+        EXPECT_EQ(Station->FixPageControl->currentIndex(), mode) << key;
+    }
+    EXPECT_TRUE(Station->FixPageControl->tabToolTip(MODE_BOGIE).endsWith(QStringLiteral("(F8)")));
+    // a tab the station disabled stays unchosen by its key as well
+    Station->FixPageControl->setTabEnabled(MODE_VEHICLE, false);
+    Press(Qt::Key_F6);
+    EXPECT_EQ(Station->CurrentMode, MODE_AXLES);
 }
