@@ -418,8 +418,11 @@ void TDictForm::ShowCount() {
     if (MorePages)
         text += QStringLiteral(" …");
     if (Config->WeightFields.size() == 2) {
-        text += QStringLiteral("   брутто %1 кг   нетто %2 кг")
-                    .arg(GroupedKilograms(Rows->WeightTotal(0)), GroupedKilograms(Rows->WeightTotal(1)));
+        // a total of no weight at all is none, not 0 kg: every net still "—" says "нетто —"
+        const auto total = [this](int k) {
+            return Rows->WeightCount(k) > 0 ? GroupedKilograms(Rows->WeightTotal(k)) + QStringLiteral(" кг") : QStringLiteral("—");
+        };
+        text += QStringLiteral("   брутто %1   нетто %2").arg(total(0), total(1));
         if (Rows->DamagedCount() > 0)
             text += QStringLiteral("   повреждено записей: %1 (в итоги не входят)").arg(Rows->DamagedCount());
     }

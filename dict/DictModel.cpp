@@ -159,6 +159,7 @@ void TDictModel::FindMarkColumns() {
 
 void TDictModel::ResetTotals() {
     Totals = QList<qint64>(WeightFields.size(), 0);
+    Counted = QList<int>(WeightFields.size(), 0);
     Damaged = 0;
 }
 
@@ -179,8 +180,10 @@ void TDictModel::CountShown(int storeRow) {
     }
     qint64 weight = 0;
     for (qsizetype k = 0; k < WeightColumns.size(); ++k)
-        if (WeightColumns[k] >= 0 && ReadWeight(Store.Value(storeRow, WeightColumns[k]), weight) == WeightCell::Whole)
+        if (WeightColumns[k] >= 0 && ReadWeight(Store.Value(storeRow, WeightColumns[k]), weight) == WeightCell::Whole) {
             Totals[k] += weight;
+            ++Counted[k];
+        }
 }
 
 bool TDictModel::RowIncomplete(int row) const {

@@ -34,6 +34,8 @@ public:
     void SetMarks(const QStringList& weightFields, const QString& incompleteField);
     // The sum of weight column k (in SetMarks' order) over the shown rows that are not damaged.
     qint64 WeightTotal(int k) const { return k >= 0 && k < Totals.size() ? Totals[k] : 0; }
+    // How many rows shown have weight k at all (a net not known yet is none).
+    int WeightCount(int k) const { return k >= 0 && k < Counted.size() ? Counted[k] : 0; }
     // The shown rows that are damaged.
     int DamagedCount() const { return Damaged; }
     bool RowDamaged(int row) const { return row >= 0 && row < Shown.size() && StoreRowDamaged(Shown[row]); }
@@ -70,5 +72,6 @@ private:
     QList<int> WeightColumns; // per weight field its index in the result, −1 when the query has no such field
     int IncompleteColumn = -1;
     QList<qint64> Totals;
+    QList<int> Counted;
     int Damaged = 0;
 };

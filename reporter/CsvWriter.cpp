@@ -41,6 +41,10 @@ QString ReportSaveFolder() {
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+QString CsvField(const QString& text) {
+    return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
 bool WriteCsvFile(const QString& path, const TReportData& data, const QString& columnList) {
     const QList<TCsvColumn> columns = ParseCsvColumns(columnList);
     QFile file(path);
@@ -51,21 +55,21 @@ bool WriteCsvFile(const QString& path, const TReportData& data, const QString& c
         const QByteArray bytes = ToCp1251(line) + "\r\n";
         written = written && file.write(bytes) == bytes.size();
     };
-    QString header;
+    QStringList header;
     for (const TCsvColumn& column : columns)
-        header += u'"' + column.Title + QStringLiteral("\";");
-    writeLine(header);
+        header.append(CsvField(column.Title));
+    writeLine(header.join(u';'));
     // Without a record set the variables are one record.
     bool single = !data.OnEof;
     while (single || !data.OnEof.Call(data.OnEof.User)) {
-        QString row;
+        QStringList row;
         for (const TCsvColumn& column : columns) {
             QVariant value;
             if (data.OnGetValue)
                 data.OnGetValue.Call(data.OnGetValue.User, column.Variable, value);
-            row += u'"' + ValueText(value) + QStringLiteral("\";");
+            row.append(CsvField(ValueText(value)));
         }
-        writeLine(row);
+        writeLine(row.join(u';'));
         if (single)
             break;
         if (data.OnNext)

@@ -16,8 +16,12 @@ QList<TCsvColumn> ParseCsvColumns(const QString& columnList);
 // writes it. Cancel ends with Made false; a file that cannot be written raises Exception with the reason.
 void WriteCsvReport(TReportData& data, TReportResult& result, const QString& columnList, const QString& title);
 
-// The file itself, in Windows-1251 with CRLF line ends: the titles, then one line per record, every cell "value";
-// (nothing escaped). The record set is the request's OnEof/OnNext; without OnEof the variables are one record.
+// One cell of a CSV line: quoted, a quote inside doubled, so that a plate or a waybill holding ";" or a quote stays
+// one cell.
+QString CsvField(const QString& text);
+
+// The file itself, in Windows-1251 with CRLF line ends: the titles, then one line per record, the cells "value"
+// separated by ";". The record set is the request's OnEof/OnNext; without OnEof the variables are one record.
 // False when the file cannot be opened or written (a full disk). Errors of the callbacks pass through; the file keeps
 // what was written.
 bool WriteCsvFile(const QString& path, const TReportData& data, const QString& columnList);

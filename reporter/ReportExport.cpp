@@ -1,5 +1,7 @@
 #include "ReportExport.h"
 
+#include "CsvWriter.h"
+
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -55,10 +57,10 @@ QByteArray PreparedCsv(const TPreparedReport& report) {
     QByteArray bytes;
     for (const TPreparedPage& page : report.Pages)
         for (const QStringList& row : Rows(page)) {
-            QString line;
+            QStringList line;
             for (QString cell : row)
-                line += u'"' + cell.replace(u'\n', u' ') + QStringLiteral("\";");
-            bytes += ToCp1251(line) + "\r\n";
+                line.append(CsvField(cell.replace(u'\n', u' ')));
+            bytes += ToCp1251(line.join(u';')) + "\r\n";
         }
     return bytes;
 }

@@ -383,6 +383,13 @@ TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
         EXPECT_TRUE(note.toString().contains(QStringLiteral("повреждённых записей: 1"))) << note.toString().toStdString();
         Form.Reporter = nullptr;
     }
+    // no net weight known at all is no net total, not 0 kg
+    Run(QStringLiteral("update records set brutto = 40000, netto = null, base_id = 0"));
+    Run(QStringLiteral("update records set brutto = 15000 where id = 1"));
+    Run(QStringLiteral("update records set brutto = 2000 where id = 3"));
+    view.Refresh();
+    view.LoadAllPages();
+    EXPECT_TRUE(view.CountLbl->text().endsWith(QStringLiteral("нетто —"))) << view.CountLbl->text().toStdString();
 }
 
 TEST_P(DictView, SelectModeStaysAndEnterSelects) {
@@ -529,12 +536,12 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     ASSERT_EQ(lines.size(), 5) << lines.join(u'|').toStdString(); // the titles, three rows, the end of the last line
     const auto cells = [&lines](int line) { return lines[line].split(u';'); };
     EXPECT_EQ(cells(0), QString::fromUtf8("\"Дата\";\"Время\";\"Тягач\";\"Прицеп\";\"Водитель\";\"Путевой лист\";\"Груз\";"
-                                          "\"Брутто, кг\";\"Нетто, кг\";\"Перегруз, кг\";").split(u';'));
+                                          "\"Брутто, кг\";\"Нетто, кг\";\"Перегруз, кг\"").split(u';'));
     // weighed whole: no overload can be said
-    EXPECT_EQ(cells(1), QString::fromUtf8("\"04.03.2015\";\"10:00:00\";\"\";\"\";\" \";\"\";\"\";\"40000\";\"\";\"\";").split(u';'));
-    EXPECT_EQ(cells(2), QString::fromUtf8("\"03.03.2015\";\"10:00:00\";\"АB123\";\"\";\" \";\"\";\"без груза\";\"30000\";\"0\";\"\";").split(u';'));
+    EXPECT_EQ(cells(1), QString::fromUtf8("\"04.03.2015\";\"10:00:00\";\"\";\"\";\" \";\"\";\"\";\"40000\";\"\";\"\"").split(u';'));
+    EXPECT_EQ(cells(2), QString::fromUtf8("\"03.03.2015\";\"10:00:00\";\"АB123\";\"\";\" \";\"\";\"без груза\";\"30000\";\"0\";\"\"").split(u';'));
     // loaded without an empty weighing to subtract: no net weight, not 0
-    EXPECT_EQ(cells(3), QString::fromUtf8("\"02.03.2015\";\"10:00:00\";\"Ab555\";\"ab777\";\" \";\"\";\"с грузом\";\"20000\";\"—\";\"\";").split(u';'));
+    EXPECT_EQ(cells(3), QString::fromUtf8("\"02.03.2015\";\"10:00:00\";\"Ab555\";\"ab777\";\" \";\"\";\"с грузом\";\"20000\";\"—\";\"\"").split(u';'));
     EXPECT_TRUE(lines[4].isEmpty());
 
     // the printed list of the same rows, narrowed by a plate typed into the filter

@@ -53,7 +53,7 @@ TEST(CsvWriter, TitlesThenOneLineARecordInWindows1251WithCrLf) {
                     {{QStringLiteral("ДАТА"), QStringLiteral("08.03.2015")}, {QStringLiteral("БРУТТО"), QStringLiteral("a\"b;c")}}};
     const TReportData data = rows.Request();
     ASSERT_TRUE(WriteCsvFile(path, data, QStringLiteral(" Дата = ДАТА \nБрутто=БРУТТО")));
-    EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"Дата\";\"Брутто\";\r\n\"07.03.2015\";\"40000\";\r\n\"08.03.2015\";\"a\"b;c\";\r\n"));
+    EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"Дата\";\"Брутто\"\r\n\"07.03.2015\";\"40000\"\r\n\"08.03.2015\";\"a\"\"b;c\"\r\n"));
 }
 
 TEST(CsvWriter, ColumnListsAndRecordSetsAtTheirEdges) {
@@ -68,13 +68,13 @@ TEST(CsvWriter, ColumnListsAndRecordSetsAtTheirEdges) {
     Rows none;
     data = none.Request();
     ASSERT_TRUE(WriteCsvFile(path, data, QStringLiteral("Дата=ДАТА")));
-    EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"Дата\";\r\n"));
+    EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"Дата\"\r\n"));
 
     // without a record set the variables are one record
     TReportData single;
     single.OnGetValue = {[](void*, const QString& name, QVariant& value) { value = name.toLower(); }, nullptr};
     ASSERT_TRUE(WriteCsvFile(path, single, QStringLiteral("НОМЕР\n\nА=Б=В")));
-    EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"\";\"\";\"А\";\r\n\"номер\";\"\";\"б=в\";\r\n"));
+    EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"\";\"\";\"А\"\r\n\"номер\";\"\";\"б=в\"\r\n"));
 
     EXPECT_FALSE(WriteCsvFile(folder.filePath(QStringLiteral("нет/report.csv")), single, QString()));
 }
@@ -130,5 +130,5 @@ TEST(CsvWriter, TheSaveDialogProposesTheTitleAndTheMomentAndCancelWritesNothing)
         EXPECT_THROW(WriteCsvReport(data, result, QStringLiteral("А"), QStringLiteral("Журнал")), Exception);
         EXPECT_FALSE(result.Made);
     }
-    EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"\";\r\n\"1\";\r\n"));
+    EXPECT_EQ(ReadCp1251(path), QStringLiteral("\"\"\r\n\"1\"\r\n"));
 }

@@ -384,7 +384,7 @@ TEST(ReportHost, ThePreviewSavesAsPdfTextCsvAndHtml) {
     host.SaveTo(templates.Path(QStringLiteral("card.txt")));
     EXPECT_EQ(QString::fromUtf8(read("card.txt")), QStringLiteral("Брутто 40000\nВодитель \"Иванов\"\n"));
     host.SaveTo(templates.Path(QStringLiteral("card.csv")));
-    EXPECT_EQ(read("card.csv"), QByteArray("\"\xC1\xF0\xF3\xF2\xF2\xEE 40000\";\r\n\"\xC2\xEE\xE4\xE8\xF2\xE5\xEB\xFC \"\xC8\xE2\xE0\xED\xEE\xE2\"\";\r\n"));
+    EXPECT_EQ(read("card.csv"), QByteArray("\"\xC1\xF0\xF3\xF2\xF2\xEE 40000\"\r\n\"\xC2\xEE\xE4\xE8\xF2\xE5\xEB\xFC \"\"\xC8\xE2\xE0\xED\xEE\xE2\"\"\"\r\n"));
     host.SaveTo(templates.Path(QStringLiteral("card.html")));
     const QString html = QString::fromUtf8(read("card.html"));
     EXPECT_TRUE(html.contains(QStringLiteral("Брутто 40000")));
