@@ -274,6 +274,11 @@ void TMeasurerForm::ReadStationSettings() {
     Stability.SetLimits(Config.ReadInteger(section, QStringLiteral("stable_ms"), 1500),
                         Config.ReadInteger(section, QStringLiteral("stable_kg"), 20));
     FixStableOnly = Config.ReadBool(section, QStringLiteral("fix_stable_only"), true);
+    // the indicator shows tonnes to two decimals: a division it cannot show would store a figure it never showed
+    const int division = Config.ReadInteger(section, QStringLiteral("division_kg"), 10);
+    DivisionKg = division >= 10 && division <= 1000 && division % 10 == 0 ? division : 10;
+    if (DivisionKg != division)
+        Logger().Log("config.ini, [station] division_kg=%d: не кратно 10 кг или больше 1000 кг, взято 10 кг", division);
     EditAfterSave = Config.ReadBool(section, QStringLiteral("edit_after_save"), true);
     CurrentMode = qint8(std::clamp(Config.ReadInteger(section, QStringLiteral("mode"), 0), 0, 4));
 }
@@ -440,7 +445,21 @@ bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCoun
     return Measurement->AddWeighing(weighing); // a refused weighing stays in the table but is dropped here
 }
 
-int TMeasurerForm::FixWeight() const { return FixStableOnly ? Stability.Mean() : CurrentWeight; }
+int TMeasurerForm::FixWeight() const {
+    return FixStableOnly ? Stability.Fixed(DivisionKg) : RoundToDivision(CurrentWeight, DivisionKg);
+}
+
+int TMeasurerForm::ShownWeight() const {
+    return FixStableOnly && Stability.Stable() ? FixWeight() : RoundToDivision(CurrentWeight, DivisionKg);
+}
+
+QString TMeasurerForm::RefusalText() const {
+    // only a weight the operator would fix is refused: an empty scale, a lost link or a silent server say so
+    // themselves
+    if (!FixStableOnly || !WeightIsLive() || !StaticTimer.isActive() || ShownWeight() <= 0)
+        return {};
+    return Stability.RefusalText();
+}
 
 void TMeasurerForm::FixationDone(bool saveEnabled) {
     MeasuringMode = CurrentMode;

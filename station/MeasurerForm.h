@@ -79,8 +79,14 @@ public:
     void ResetAsked();
     // What the measurement in progress holds, in words: "зафиксированы оси 1–2".
     QString FixedText() const;
-    // The weight a fixation stores now: the stable mean, or the last sample where any weight may be fixed.
+    // The weight a fixation stores now, rounded to the scale's division: the stable mean, or the last sample where
+    // any weight may be fixed.
     int FixWeight() const;
+    // The figure the indicator shows: the weight a fixation would store once it is settled, the polled weight to
+    // the division while it moves; so the indicator, the strip, the journal and the card show one figure.
+    int ShownWeight() const;
+    // Why a fixation is refused while the weight is on the scales and not settled; empty when nothing stops it.
+    QString RefusalText() const;
     QString StatusText() const;
     // The operator picked a mode: it is the one shown at the next start.
     void RememberMode();
@@ -93,6 +99,7 @@ public:
         QRgb Text = 0, Background = 0;
         int Mark = 0; // 0 none, 1 stable, 2 moving
         bool Overload = false; // the measurement in progress exceeds a permitted load
+        QString Reason;        // why the weight cannot be fixed now, under the figure
         bool operator==(const TIndicatorLook&) const = default;
     };
     TIndicatorLook IndicatorLook() const;
@@ -138,6 +145,9 @@ public:
     // Stability of the weight and what the operator may fix ([station] of config.ini).
     TWeightStability Stability;
     bool FixStableOnly = true;
+    // The scale's division in kg ([station] division_kg): what the indicator shows and a fixation stores is a
+    // multiple of it. A multiple of 10, for the indicator shows tonnes to two decimals.
+    int DivisionKg = 10;
     QElapsedTimer PollClock;
     // The time of a polled weight in monotonic milliseconds (tests give a clock of their own).
     std::function<qint64()> Clock = [this] { return PollClock.elapsed(); };

@@ -59,7 +59,7 @@ QString TMeasurerForm::IndicatorText(int weight, bool scales) {
 TMeasurerForm::TIndicatorLook TMeasurerForm::IndicatorLook() const {
     const bool scales = LinkState & LINK_SCALES;
     TIndicatorLook look;
-    look.Figure = IndicatorText(CurrentWeight, scales);
+    look.Figure = IndicatorText(ShownWeight(), scales);
     look.Text = kGrey.rgb();
     look.Background = QColor(192, 192, 192).rgb();
     if (scales && ServerNotAnswering) {
@@ -75,6 +75,7 @@ TMeasurerForm::TIndicatorLook TMeasurerForm::IndicatorLook() const {
     if (scales && !ServerNotAnswering && StaticTimer.isActive())
         look.Mark = Stability.Stable() ? 1 : 2;
     look.Overload = MeasuringMode >= 0 && Verdict.Verdict == TVerdict::Over;
+    look.Reason = RefusalText();
     return look;
 }
 
@@ -117,14 +118,31 @@ void TMeasurerForm::PaintIndicator(QImage& image) const {
         painter.drawText(box, Qt::AlignCenter, text);
         markWidth = std::max(markWidth, box.width() + kMargin);
     }
+    // why Space is refused, on a line of its own at the bottom right, the figure above it: the operator looks
+    // here for the weight and finds the reason beside it
+    int reasonHeight = 0;
+    if (!look.Reason.isEmpty()) {
+        QFont reasonFont = DesignFont(QStringLiteral("Arial"), 8);
+        reasonFont.setPixelSize(std::clamp(h / 8, 9, 18));
+        painter.setFont(reasonFont);
+        painter.setPen(QColor(160, 0, 0));
+        const QFontMetrics metrics = painter.fontMetrics();
+        reasonHeight = metrics.height() + 2;
+        const int left = kMargin + (look.Overload ? markWidth : 0), right = w - kMargin;
+        const QRect line(left, h - kMargin / 2 - reasonHeight, std::max(right - left, 0), reasonHeight);
+        painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
+                         metrics.elidedText(look.Reason, Qt::ElideRight, line.width()));
+    }
     painter.setFont(DesignFont(QStringLiteral("Arial"), 8));
     // the figure never runs over the mark or the banner: it is fitted to the room beside them
     const int room = w - 2 * kMargin - (markWidth > 0 && markWidth < w / 2 ? markWidth : 0);
-    painter.setFont(DesignFont(QStringLiteral("Arial"), FitFontSize(painter, 0, 0, room, h - 2 * kMargin, look.Figure)));
+    const int figureHeight = h - reasonHeight;
+    painter.setFont(
+        DesignFont(QStringLiteral("Arial"), FitFontSize(painter, 0, 0, room, figureHeight - 2 * kMargin, look.Figure)));
     painter.setPen(QColor(look.Text));
     const QFontMetrics metrics = painter.fontMetrics();
     const int textWidth = metrics.horizontalAdvance(look.Figure);
-    painter.drawText(QRect(w - textWidth - kMargin, (h - metrics.height()) / 2, textWidth, metrics.height()),
+    painter.drawText(QRect(w - textWidth - kMargin, (figureHeight - metrics.height()) / 2, textWidth, metrics.height()),
                      Qt::AlignLeft | Qt::AlignTop, look.Figure);
 }
 

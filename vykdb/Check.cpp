@@ -26,9 +26,10 @@ QList<TCheck> Checks(const QSqlDatabase& db) {
         {QStringLiteral("select id, count(*) from records where id is not null group by id having count(*) > 1 "
                         "order by id"),
          QStringLiteral("records: %2 journal rows of id %1")},
-        {QStringLiteral(
-             "select id, msr_id from weighs w where not exists (select 1 from measure m where m.id = w.msr_id) "
-             "order by id"),
+        // a weighing that names no measurement at all was discarded (see DiscardedWeighings), not damaged
+        {QStringLiteral("select id, msr_id from weighs w where %1 and not exists (select 1 from measure m where "
+                        "m.id = w.msr_id) order by id")
+             .arg(NamesAMeasurement(QStringLiteral("w"))),
          QStringLiteral("weighs: weighing %1 names measurement %2, which is not in measure")},
         {QStringLiteral("select id from measure m where not exists (select 1 from weighs w where w.msr_id = m.id) "
                         "order by id"),

@@ -6,10 +6,14 @@
 #include "Output.h"
 #include "Repair.h"
 #include "Sql.h"
+#include "WeighingPlaces.h"
 
 namespace {
 
 const QString kConnection = QStringLiteral("vykdb");
+
+// What the latest look found of the discarded weighings: said with the verdict, never counted in it.
+QString Discarded;
 
 // The faults as the tables stand at one moment, even while stations write.
 QStringList FindFaultsAtOnce(const QSqlDatabase& db) {
@@ -17,6 +21,7 @@ QStringList FindFaultsAtOnce(const QSqlDatabase& db) {
                                                        : QStringLiteral("BEGIN"));
     try {
         const QStringList faults = FindFaults(db);
+        Discarded = DiscardedWeighings(db);
         Exec(db, QStringLiteral("ROLLBACK"));
         return faults;
     } catch (...) {
@@ -29,6 +34,8 @@ QStringList FindFaultsAtOnce(const QSqlDatabase& db) {
 int Report(const QStringList& faults, const TDatabaseSettings& settings, const QString& advice) {
     for (const QString& fault : faults)
         Print(stdout, fault);
+    if (!Discarded.isEmpty())
+        Print(stdout, Discarded);
     const QString database = settings.Driver + QLatin1Char(' ') + settings.Location();
     if (faults.isEmpty()) {
         Print(stdout, QStringLiteral("vykdb: %1 is clean.").arg(database));

@@ -133,7 +133,10 @@ QStringList Repair(const QSqlDatabase& db) {
     PlaceMisplacedWeighings(db, done);
     // a journal row is a completed entry: neither it nor what it shows is deleted, whatever else it lacks
     const QString journalRow = QStringLiteral("exists (select 1 from records r where r.id = %1)");
-    const QString noMeasurement = QStringLiteral("not exists (select 1 from measure m where m.id = weighs.msr_id)");
+    // a discarded weighing names no measurement: it has none missing, and stays
+    const QString noMeasurement =
+        NamesAMeasurement(QStringLiteral("weighs")) +
+        QStringLiteral(" and not exists (select 1 from measure m where m.id = weighs.msr_id)");
     DeleteRows(db, QStringLiteral("weighs"),
                noMeasurement + QStringLiteral(" and not ") + journalRow.arg(QStringLiteral("weighs.msr_id")),
                QStringLiteral("its measurement is missing"), done);

@@ -38,6 +38,30 @@ bool FixedFor(qint64 weighing, qint64 measurement) {
 
 } // namespace
 
+QString NamesAMeasurement(const QString& alias) {
+    return QStringLiteral("%1.msr_id is not null and %1.msr_id <> 0").arg(alias);
+}
+
+QString DiscardedWeighings(const QSqlDatabase& db) {
+    // years of resets of an old installation come to thousands: the count and the first few say what they are
+    constexpr int kNamed = 20;
+    const QString discarded = QStringLiteral("not (%1)").arg(NamesAMeasurement(QStringLiteral("w")));
+    const int count =
+        Rows(db, QStringLiteral("select count(*) from weighs w where %1").arg(discarded)).value(0).value(0).toInt();
+    if (count == 0)
+        return {};
+    QStringList ids;
+    for (const QSqlRecord& row :
+         Rows(db, QStringLiteral("select id from weighs w where %1 order by id limit %2").arg(discarded).arg(kNamed)))
+        ids.append(ValueText(row.value(0)));
+    if (count > kNamed)
+        ids.append(QStringLiteral("… (%1 more)").arg(count - kNamed));
+    return QStringLiteral("vykdb: kept, not a fault: %1 discarded weighing(s), fixed at the scales and reset or never "
+                          "saved with a measurement (weighs.msr_id empty): %2")
+        .arg(count)
+        .arg(ids.join(QStringLiteral(", ")));
+}
+
 int WeighingsInPlace(const QSqlDatabase& db, const QVariant& measurement, const QVariant& type, const QVariant& num) {
     return Rows(db,
                 QStringLiteral("select count(distinct id) from weighs where msr_id = ? and type = ? and "

@@ -24,6 +24,16 @@ QList<TMisplacedWeighing> MisplacedWeighings(const QSqlDatabase& db);
 // vehicle weighing has one place, a bogie or an axle the place of its number.
 int WeighingsInPlace(const QSqlDatabase& db, const QVariant& measurement, const QVariant& type, const QVariant& num);
 
+// A station stores each weighing as it is fixed and names its measurement only when the operator saves it; a
+// measurement reset ("сброс"), or never saved because the station stopped, leaves its weighings naming none (msr_id
+// NULL, or 0 as a reference to nothing reads everywhere else). The old program left them so on every reset, and
+// its tables come in so: they are discarded weighings, kept as a record of what was on the scales, not faults. The
+// condition, for the weighs table as alias, that a weighing names a measurement.
+QString NamesAMeasurement(const QString& alias);
+
+// A line for the discarded weighings, naming how many and the first of them; empty when there are none.
+QString DiscardedWeighings(const QSqlDatabase& db);
+
 // One line per place of a measurement (its vehicle weighing, a bogie, an axle) taken by more than one weighing:
 // the stations keep the first and cannot show the others.
 QStringList DoubledPlaces(const QSqlDatabase& db);

@@ -799,6 +799,52 @@ TEST_P(VykdbCheck, WhatTheStationsSaveIsClean) {
     EXPECT_TRUE(check.Output.contains(QStringLiteral(" is clean."))) << check.Output.toStdString();
 }
 
+// A reset ("сброс") after two axles were fixed leaves them stored and naming no measurement, as the old program
+// left its resets and as its tables come in (msr_id empty, or 0): check lists them as discarded, not as faults,
+// and a repair of a real fault beside them keeps them.
+TEST_P(VykdbCheck, WeighingsAResetLeavesAreDiscardedNotFaults) {
+    RecordingInterfaceForm form;
+    OpenDatabase(Settings);
+    const auto closing = qScopeGuard([] { CloseDatabase(); });
+    // what the station does: each fixation stored at once, the measurement at "записать", nothing at "сброс"
+    const auto fix = [](TVYKMeasurementImpl& measurement, int type, int weight) {
+        std::unique_ptr<TVYKWeighing> weighing = std::make_unique<TVYKWeighingImpl>();
+        weighing->Type = type;
+        weighing->Weight = weight;
+        weighing->Num = type == WEIGHING_AXLE ? measurement.AxleCount + 1 : 0;
+        weighing->TimeStamp = QDateTime::currentDateTime();
+        weighing->Save();
+        EXPECT_TRUE(measurement.AddWeighing(weighing));
+    };
+    TVYKMeasurementImpl station;
+    fix(station, WEIGHING_AXLE, 6000);
+    fix(station, WEIGHING_AXLE, 7000);
+    station.Clear(); // the reset
+    fix(station, WEIGHING_VEHICLE, 31000); // the next lorry, weighed and saved
+    station.TimeStamp = QDateTime::currentDateTime();
+    station.Save();
+    EXPECT_TRUE(form.Reports.isEmpty()) << form.Reports.value(0).Info.toStdString();
+    const int reset = Value(Db, QStringLiteral("select count(*) from weighs where msr_id is null"));
+    ASSERT_EQ(reset, 2);
+    // and two of the old program's, brought in by the import
+    Run(Weighing(40, "2024.05.01 10:05:00", 3, 1, 5000, "NULL"));
+    Run(Weighing(41, "2024.05.01 10:06:00", 1, 0, 9000, "0"));
+
+    const Result check = Vykdb({QStringLiteral("check")});
+    EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+    EXPECT_TRUE(check.Output.contains(QStringLiteral(" is clean."))) << check.Output.toStdString();
+    EXPECT_TRUE(check.Output.contains(QStringLiteral("vykdb: kept, not a fault: 4 discarded weighing(s), fixed at the "
+                                                     "scales and reset or never saved with a measurement "
+                                                     "(weighs.msr_id empty): 14, 15, 40, 41\n")))
+        << check.Output.toStdString();
+
+    Run(Weighing(20, "2024.05.01 10:09:00", 1, 0, 5000, "99")); // a real fault beside them
+    const Result repair = Vykdb({QStringLiteral("check"), QStringLiteral("--repair")});
+    EXPECT_EQ(repair.ExitCode, 0) << repair.Output.toStdString();
+    EXPECT_EQ(Value(Db, QStringLiteral("select count(*) from weighs where id = 20")), 0);
+    EXPECT_EQ(Value(Db, QStringLiteral("select count(*) from weighs where msr_id is null or msr_id = 0")), 4);
+}
+
 TEST_P(VykdbRepair, CheckFindsRepairMendsCheckIsClean) {
     const Damage& damage = DamageCases()[std::get<1>(GetParam())];
     for (const QString& statement : damage.Statements)

@@ -131,6 +131,7 @@ TEST_P(Weighing, AxleGroupWalkThrough) {
 TEST_P(Weighing, BogiesAndTheSeventhOne) {
     Prepare(true, false, true);
     Station->FixPageControl->setCurrentWidget(Station->FixBogieTabSheet);
+    Station->DivisionKg = 1; // scales that show the kilogram: the split drops the odd one
     Weigh(17005);
     Station->BogieAxBtnClick(1);
     Weigh(8000);

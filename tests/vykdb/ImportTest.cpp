@@ -121,14 +121,14 @@ TEST_P(ImportTest, TheTablesOfAnOldStationArriveWholeWithTheirIds) {
     EXPECT_FALSE(result.Output.contains(QLatin1Char('\r')));
 
     // every reference and net-weight base finds what it names; only the weighing fixed and discarded has no
-    // measurement, as it had none in the old tables
+    // measurement, as it had none in the old tables: a discarded weighing, as a reset leaves one, not a fault
     const TVykdbResult check = Station->Run({QStringLiteral("check")});
-    EXPECT_TRUE(check.Output.startsWith(QStringLiteral("weighs: weighing 107 names measurement NULL, which is not in measure\n"
-                                                       "vykdb: QSQLITE")) ||
-                check.Output.startsWith(QStringLiteral("weighs: weighing 107 names measurement NULL, which is not in measure\n"
-                                                       "vykdb: QPSQL")))
+    EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
+    EXPECT_TRUE(check.Output.startsWith(QStringLiteral("vykdb: kept, not a fault: 1 discarded weighing(s), fixed at the "
+                                                       "scales and reset or never saved with a measurement "
+                                                       "(weighs.msr_id empty): 107\n")))
         << check.Output.toStdString();
-    EXPECT_TRUE(check.Output.contains(QStringLiteral(" has 1 fault(s)"))) << check.Output.toStdString();
+    EXPECT_TRUE(check.Output.contains(QStringLiteral(" is clean."))) << check.Output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(, ImportTest,
