@@ -1,5 +1,6 @@
 #include "MeasurerForm.h"
 
+#include "AxleGroups.h"
 #include "Fonts.h"
 #include "IniFile.h"
 #include "Logger.h"
@@ -161,6 +162,16 @@ QWidget* TMeasurerForm::CreateModePages() {
         const QByteArray name = "Ax" + QByteArray::number(i + 1) + "Btn";
         AxleButtons[size_t(i)] = StationButton(FixAxesTabSheet, name.constData(), QStringLiteral("A"));
         connect(AxleButtons[size_t(i)], &QToolButton::clicked, this, [this, i] { AxesBtnClick(i); });
+        // what a press would store, under the glyph: the new axle's weight
+        auto* caption = new QLabel(AxleButtons[size_t(i)]);
+        caption->setObjectName(QStringLiteral("WeightCap"));
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        QFont captionFont = caption->font();
+        captionFont.setPixelSize(12);
+        captionFont.setBold(true);
+        caption->setFont(captionFont);
+        AxleCaptions[size_t(i)] = caption;
     }
 
     FixBogieTabSheet = Page("FixBogieTabSheet");
@@ -418,9 +429,16 @@ void TMeasurerForm::UpdateFixButtons() {
     const int axles = Measurement->AxleCount;
     FixVehicleBtn->setEnabled(live && Measurement->Type == 0);
     FixAxisBtn->setEnabled(live && axles < 9);
-    for (int i = 0; i < 9; ++i)
-        AxleButtons[size_t(i)]->setEnabled(live && axles < 9 && i <= axles && i >= LastAxleButton &&
-                                           OnScales[size_t(i)] < FixWeight());
+    for (int i = 0; i < 9; ++i) {
+        QToolButton* button = AxleButtons[size_t(i)];
+        button->setEnabled(live && axles < 9 && i <= axles && i >= LastAxleButton && OnScales[size_t(i)] < FixWeight());
+        // each press says what it will store and what it means: the caps are not axle numbers
+        QLabel* caption = AxleCaptions[size_t(i)];
+        caption->setText(button->isEnabled() ? AxleGroupCaption(AxleGroupWeight(OnScales, i, FixWeight())) : QString());
+        caption->setGeometry(0, 0, button->width(), button->height() - 2);
+        button->setToolTip(QStringLiteral("%1: новая ось — вес на весах без осей, оставшихся на весах (%2)")
+                               .arg(AxleGroupMeaning(i), TStationKeys::AxleKey(i)));
+    }
     for (int i = 0; i < 3; ++i) {
         BogieButtons[size_t(i)]->setEnabled(live && axles + i < 9);
         static_cast<TShape*>(BogieBars[size_t(i)])
@@ -489,7 +507,7 @@ void TMeasurerForm::AxesBtnClick(int button) {
     const int onScales = FixWeight();
     if (button < 0 || button > 8 || OnScales[size_t(button)] > onScales)
         return; // the weight fell between the poll and the click
-    const int weight = onScales - OnScales[size_t(button)];
+    const int weight = AxleGroupWeight(OnScales, button, onScales);
     if (!AddFixedWeighing(WEIGHING_AXLE, weight, Measurement->AxleCount + 1, 0))
         return;
     for (int j = 0; j < Measurement->AxleCount && j < 9; ++j)

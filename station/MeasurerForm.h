@@ -172,6 +172,7 @@ public:
     std::unique_ptr<TVYKMeasurementImpl> Measurement;
     int LastAxleButton = 0;
     std::array<int, 9> OnScales{};
+    std::array<QLabel*, 9> AxleCaptions{}; // on each axle-group button: the weight a press would store
     QColor HighlightColor{0, 0, 255}, NormalColor{0, 0, 0};
     int GradientBegin = 6000, GradientEnd = 10000;
     QImage AxlePicture;
