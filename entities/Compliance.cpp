@@ -94,8 +94,14 @@ QString TCompliance::VerdictText() const {
         return QStringLiteral("Перегруз ") + over.join(QStringLiteral("; перегруз ")) + tolerance;
     if (Verdict == TVerdict::Ok)
         return QStringLiteral("Нагрузки в пределах допустимых") + tolerance;
-    return Checks.isEmpty() ? QStringLiteral("Нагрузки не проверены: допустимые нагрузки не заданы")
-                            : QStringLiteral("Допустимые нагрузки заданы не для всех взвешиваний");
+    if (Checks.isEmpty())
+        return QStringLiteral("Нагрузки не проверены: допустимые нагрузки не заданы");
+    // a vehicle weighed whole has no axle count: it is the count that is not known, not the limits
+    const bool wholeOnly = std::all_of(Checks.cbegin(), Checks.cend(), [](const TLoadCheck& check) {
+        return check.Verdict != TVerdict::Unknown || (check.What == TLoadCheck::Vehicle && check.Axles == 0);
+    });
+    return wholeOnly ? QStringLiteral("Нагрузки не проверены: ТС взвешено целиком, число осей не известно")
+                     : QStringLiteral("Допустимые нагрузки заданы не для всех взвешиваний");
 }
 
 QString LoadTable(const TCompliance& compliance) {

@@ -85,7 +85,9 @@ TEST(Compliance, MeasurementsAgainstTheShippedLimits) {
         {"trailer not known at the station: the lenient limit", Measured({7000, 7000, 7500, 7500, 7500, 7500}),
          TTrailer::NotKnown, 0, TVerdict::Ok, 0, "Нагрузки в пределах допустимых"},
         {"weighed whole: the axles, and so the limit, unknown", Measured({}, {}, 41000), TTrailer::Yes, 0, TVerdict::Unknown, 0,
-         "Допустимые нагрузки заданы не для всех взвешиваний"},
+         "Нагрузки не проверены: ТС взвешено целиком, число осей не известно"},
+        {"a bogie of four axles: the file gives no limit for it", Measured({}, {{20000, 4}}), TTrailer::No, 0, TVerdict::Unknown,
+         0, "Допустимые нагрузки заданы не для всех взвешиваний"},
         {"a single axle weighed as a bogie of one", Measured({}, {{10500, 1}, {14000, 2}}), TTrailer::No, 0, TVerdict::Over, 500,
          "Перегруз оси 1: +500 кг (5 %)"},
     };
