@@ -17,3 +17,19 @@ QString AxleGroupMeaning(int button) {
 QString AxleGroupCaption(int weight) {
     return QStringLiteral("+%1 т").arg(QLocale(QLocale::Russian).toString(weight / 1000.0, 'f', 1));
 }
+
+int HeavyAxleKilograms(const TAxleLimits& limits) {
+    return limits.Loaded && limits.Axle > 0 ? limits.Axle : 15000;
+}
+
+bool AnotherPressFits(const std::array<int, 9>& onScales, const std::array<bool, 9>& enabled, int button,
+                      int scalesWeight, int heavy) {
+    if (AxleGroupWeight(onScales, button, scalesWeight) <= heavy)
+        return false;
+    for (int other = 0; other < int(enabled.size()); ++other) {
+        const int weight = AxleGroupWeight(onScales, other, scalesWeight);
+        if (other != button && enabled[size_t(other)] && weight > 0 && weight <= heavy)
+            return true;
+    }
+    return false;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AxleLimits.h"
+
 #include <QString>
 #include <array>
 
@@ -15,3 +17,10 @@ int AxleGroupWeight(const std::array<int, 9>& onScales, int button, int scalesWe
 QString AxleGroupMeaning(int button);
 // What a button shows it would store: "+8,0 т".
 QString AxleGroupCaption(int weight);
+// The most a single axle may weigh before a press asks first: the limits file's, else 15 t.
+int HeavyAxleKilograms(const TAxleLimits& limits);
+// Whether a press of button would be a misreading worth a question: it gives the new axle more than heavy, while
+// another enabled button would give it a weight an axle can have (the caps read as axle numbers: "2" pressed for
+// the second axle while "1" was meant). A first axle that heavy has no other reading, and is not asked about.
+bool AnotherPressFits(const std::array<int, 9>& onScales, const std::array<bool, 9>& enabled, int button,
+                      int scalesWeight, int heavy);

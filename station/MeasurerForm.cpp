@@ -508,6 +508,18 @@ void TMeasurerForm::AxesBtnClick(int button) {
     if (button < 0 || button > 8 || OnScales[size_t(button)] > onScales)
         return; // the weight fell between the poll and the click
     const int weight = AxleGroupWeight(OnScales, button, onScales);
+    std::array<bool, 9> enabled{};
+    for (size_t i = 0; i < enabled.size(); ++i)
+        enabled[i] = AxleButtons[i]->isEnabled();
+    const int heavy = HeavyAxleKilograms(Limits);
+    if (AnotherPressFits(OnScales, enabled, button, onScales, heavy) &&
+        !AskToGo(this, QMessageBox::Question, QStringLiteral("Ось %1").arg(Measurement->AxleCount + 1),
+                 QStringLiteral("Ось %1 получит %2 т (%3) — больше, чем может весить одна ось (%4 т). Зафиксировать?")
+                     .arg(Measurement->AxleCount + 1)
+                     .arg(QLocale(QLocale::Russian).toString(weight / 1000.0, 'f', 2), AxleGroupMeaning(button),
+                          QLocale(QLocale::Russian).toString(heavy / 1000.0, 'f', 2)),
+                 "HeavyAxleQuestion", QStringLiteral("Зафиксировать"), QStringLiteral("Отмена")))
+        return;
     if (!AddFixedWeighing(WEIGHING_AXLE, weight, Measurement->AxleCount + 1, 0))
         return;
     for (int j = 0; j < Measurement->AxleCount && j < 9; ++j)

@@ -3,8 +3,10 @@
 #include "QtPrinters.h"
 #include "StationFixture.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLocale>
+#include <QMessageBox>
 
 namespace {
 
@@ -24,8 +26,16 @@ protected:
         file.write(text);
     }
     // Fixes axles one at a time on an axle-group platform, each alone on the scales.
+    // Each axle alone on the scales, the ones before it gone; an axle heavier than a single axle may be is asked
+    // about, and fixed all the same.
     void FixAxles(const QList<int>& weights) {
         Station->FixPageControl->setCurrentWidget(Station->FixAxesTabSheet);
+        ModalWatcher confirm([](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                for (QAbstractButton* each : box->buttons())
+                    if (each->text() == QStringLiteral("Зафиксировать"))
+                        each->click();
+        });
         for (qsizetype i = 0; i < weights.size(); ++i) {
             Weigh(weights[i]);
             Station->AxesBtnClick(int(i));
