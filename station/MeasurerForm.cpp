@@ -172,6 +172,9 @@ QWidget* TMeasurerForm::CreateModePages() {
         captionFont.setBold(true);
         caption->setFont(captionFont);
         AxleCaptions[size_t(i)] = caption;
+        // what a press means never changes: said once, not at every poll
+        AxleButtons[size_t(i)]->setToolTip(QStringLiteral("%1: новая ось — вес на весах без осей, оставшихся на весах (%2)")
+                                               .arg(AxleGroupMeaning(i), TStationKeys::AxleKey(i)));
     }
 
     FixBogieTabSheet = Page("FixBogieTabSheet");
@@ -436,8 +439,6 @@ void TMeasurerForm::UpdateFixButtons() {
         QLabel* caption = AxleCaptions[size_t(i)];
         caption->setText(button->isEnabled() ? AxleGroupCaption(AxleGroupWeight(OnScales, i, FixWeight())) : QString());
         caption->setGeometry(0, 0, button->width(), button->height() - 2);
-        button->setToolTip(QStringLiteral("%1: новая ось — вес на весах без осей, оставшихся на весах (%2)")
-                               .arg(AxleGroupMeaning(i), TStationKeys::AxleKey(i)));
     }
     for (int i = 0; i < 3; ++i) {
         BogieButtons[size_t(i)]->setEnabled(live && axles + i < 9);
