@@ -72,6 +72,8 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
     Editor->show();
     Editor->LoadControls();
     Editor->Modified = false;
+    Editor->OnModified = [this] { ShowSaveState(); };
+    ShowSaveState();
     Editor->SaveRequested = [this](const std::function<void()>& then) { return SaveThen(then); };
     WatchEditor();
     // the frame's keys are its own: the weighing station leaves them alone while the focus is here
@@ -88,8 +90,9 @@ TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEdi
 void TEditFrameForm::WatchEditor() {
     for (QLineEdit* edit : Editor->findChildren<QLineEdit*>()) {
         // a search box changes nothing until something is chosen from it
+        // textChanged, not textEdited: a box filled by a choice or a paste is a change too
         if (!edit->property("searchOnly").toBool())
-            connect(edit, &QLineEdit::textEdited, Editor.get(), &TEntityEditForm::MarkModified);
+            connect(edit, &QLineEdit::textChanged, Editor.get(), &TEntityEditForm::MarkModified);
         edit->installEventFilter(this);
     }
     for (QAbstractButton* button : Editor->findChildren<QAbstractButton*>())
@@ -104,7 +107,8 @@ bool TEditFrameForm::eventFilter(QObject* watched, QEvent* event) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier &&
             qobject_cast<QLineEdit*>(watched)) {
-            focusNextChild(); // from the box that has the focus, in the tab order
+            if (!Editor->MoveOnFrom(static_cast<QWidget*>(watched)))
+                focusNextChild(); // from the box that has the focus, in the tab order
             return true;
         }
     }
@@ -133,17 +137,34 @@ TEditFrameForm::~TEditFrameForm() {
 }
 
 void TEditFrameForm::SetSaveEnabled(bool enabled, const QString& reason) {
-    SaveBtn->setEnabled(enabled);
-    const QString why = enabled || reason.isEmpty() ? QString() : QStringLiteral("Записать нельзя: ") + reason;
-    SaveBtn->setToolTip(enabled ? QStringLiteral("записать (Ctrl+S)") : why.isEmpty() ? QStringLiteral("записать (нечего)") : why);
+    Complete = enabled;
+    MissingReason = enabled ? QString() : reason;
+    ShowSaveState();
+}
+
+void TEditFrameForm::ShowSaveState() {
+    const bool changed = Editor->Modified;
+    SaveBtn->setEnabled(Complete && changed);
+    const QString why = Complete || MissingReason.isEmpty() ? QString() : QStringLiteral("Записать нельзя: ") + MissingReason;
+    SaveBtn->setToolTip(!why.isEmpty()  ? why
+                        : !Complete     ? QStringLiteral("записать (нечего)")
+                        : changed       ? QStringLiteral("записать (Ctrl+S)")
+                                        : QStringLiteral("записать: ничего не изменено (Ctrl+S закроет)"));
     StatusLbl->setText(why);
 }
 
 bool TEditFrameForm::SaveBtnClick() { return SaveThen({}); }
 
 bool TEditFrameForm::SaveThen(const std::function<void()>& then) {
-    if (!SaveBtn->isEnabled())
+    if (!Complete)
         return false;
+    if (!Editor->Modified) {
+        // nothing to store: the entry is done with as it stands (Ctrl+P still prints its card)
+        if (then)
+            then();
+        CancelBtnClick();
+        return true;
+    }
     try {
         Editor->SaveEntity();
     } catch (const TDuplicateError& duplicate) {

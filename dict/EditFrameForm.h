@@ -13,7 +13,8 @@ class TEntityEditForm;
 class TVisualEntity;
 
 // The frame every editor is shown in: its caption with Save and Cancel, docked into the workspace. Save is enabled
-// only while the editor says its content is complete.
+// only while the editor says its content is complete and something was changed; Ctrl+S on an unchanged editor
+// closes it.
 class TEditFrameForm : public QWidget {
     Q_OBJECT
 public:
@@ -21,7 +22,7 @@ public:
     TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEditForm> editor);
     ~TEditFrameForm() override;
 
-    // A disabled Save says why in its tool tip and the status line.
+    // Whether the content may be saved; a disabled Save says why in its tool tip and the status line.
     void SetSaveEnabled(bool enabled, const QString& reason = {});
     // Saves through the editor; a database failure is shown and the frame stays open. A save refused as a duplicate
     // offers to open the row that already has the name or plate.
@@ -54,6 +55,10 @@ protected:
 
 private:
     void CloseFrame();
+    // Save is enabled when the content is complete and changed.
+    void ShowSaveState();
+    bool Complete = true;
+    QString MissingReason;
     // Watches the editor's boxes and buttons for the operator's changes and for Enter.
     void WatchEditor();
 };

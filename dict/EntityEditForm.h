@@ -15,9 +15,22 @@ public:
     // Set by the frame: saves as its Save button does, runs then (if any) while the editor is still open, and
     // closes; true when saved.
     std::function<bool(const std::function<void()>& then)> SaveRequested;
-    // The operator changed something since the editor was loaded: closing it asks first.
+    // The operator changed something since the editor was loaded: closing it asks first, and Save is enabled.
     bool Modified = false;
-    void MarkModified() { Modified = true; }
+    // Set by the frame: told when the editor becomes modified.
+    std::function<void()> OnModified;
+    void MarkModified() {
+        if (Modified)
+            return;
+        Modified = true;
+        if (OnModified)
+            OnModified();
+    }
+    // Enter in the box from: true when the editor moved the focus itself (else it goes to the next field).
+    virtual bool MoveOnFrom(QWidget* from) {
+        static_cast<void>(from);
+        return false;
+    }
 
     virtual void LoadControls() = 0;
     // Copies the controls into the entity and saves it; a database failure raises.

@@ -13,6 +13,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,7 +95,7 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     layout->addWidget(ProposalLbl);
 
     auto* middle = new QHBoxLayout();
-    auto* loadGroup = new QGroupBox(QStringLiteral(" состояние "), this);
+    auto* loadGroup = new QGroupBox(QStringLiteral(" состояние [П/Г] "), this);
     loadGroup->setObjectName(QStringLiteral("LoadRadioGroup"));
     LoadGroup = loadGroup;
     auto* loadColumn = new QVBoxLayout(loadGroup);
@@ -107,6 +108,10 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     LoadRadioGroup->addButton(LoadedRadio, 1);
     loadColumn->addWidget(EmptyRadio);
     loadColumn->addWidget(LoadedRadio);
+    EmptyRadio->setToolTip(QStringLiteral("без груза: клавиша П"));
+    LoadedRadio->setToolTip(QStringLiteral("с грузом: клавиша Г"));
+    EmptyRadio->installEventFilter(this);
+    LoadedRadio->installEventFilter(this);
     middle->addWidget(loadGroup);
     auto* weightGroup = new QGroupBox(QStringLiteral(" вес, т  "), this);
     weightGroup->setObjectName(QStringLiteral("WeightGroupBox"));
@@ -301,6 +306,39 @@ void TVYKRecordEditForm::ShowNetto() {
     } else if (Record->LoadState == LOAD_EMPTY) {
         NettoLbl->setText(QStringLiteral("0"));
     }
+}
+
+int TVYKRecordEditForm::LoadStateOfKey(const QString& text) {
+    // the letter on either layout: the key marked П is G on the Latin one, Г is U
+    const QString key = text.toUpper();
+    if (key == QStringLiteral("П") || key == QStringLiteral("G"))
+        return LOAD_EMPTY;
+    if (key == QStringLiteral("Г") || key == QStringLiteral("U"))
+        return LOAD_LOADED;
+    return LOAD_NOT_STATED;
+}
+
+bool TVYKRecordEditForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && (watched == EmptyRadio || watched == LoadedRadio)) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int state = (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier ? LoadStateOfKey(key->text())
+                                                                                       : LOAD_NOT_STATED;
+        if (state != LOAD_NOT_STATED) {
+            LoadStateClick(state - 1);
+            MarkModified();
+            DocumentEdit->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return TEntityEditForm::eventFilter(watched, event);
+}
+
+bool TVYKRecordEditForm::MoveOnFrom(QWidget* from) {
+    // Enter in an empty trailer box: the lorry came alone, go on to what is left
+    if (from != TrailerFind || !TrailerFind->text().trimmed().isEmpty())
+        return false;
+    FocusWhatIsLeft();
+    return true;
 }
 
 void TVYKRecordEditForm::LoadStateClick(int index) {

@@ -26,6 +26,10 @@ public:
     void ShowDriver();
     void ShowNetto();
     void LoadStateClick(int index);
+    // The load state a letter key sets while the load state has the focus ("П" empty, "Г" loaded, on either
+    // layout), else LOAD_NOT_STATED.
+    static int LoadStateOfKey(const QString& text);
+    bool MoveOnFrom(QWidget* from) override;
     // Works the net weight out against the latest empty weighing, as the operator asked.
     void RecomputeClick();
     void MakeCard(quint8 action);
@@ -71,6 +75,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // "П" and "Г" on the load state set it and move on to the waybill.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Validate();

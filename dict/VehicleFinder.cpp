@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QStandardItemModel>
+#include <QStyle>
+
+#include <algorithm>
 
 TVehicleFinder::TVehicleFinder(bool trailers, QWidget* parent) : QLineEdit(parent), Trailers(trailers) {
     setPlaceholderText(QStringLiteral("номер..."));
@@ -28,6 +31,11 @@ TVehicleFinder::TVehicleFinder(bool trailers, QWidget* parent) : QLineEdit(paren
     });
     connect(this, &QLineEdit::textEdited, this, &TVehicleFinder::Find);
     Completer->popup()->installEventFilter(this); // before the completer's own filter: Tab is not a choice
+    // the row Enter would take stands out although the list never has the focus
+    QPalette palette = Completer->popup()->palette();
+    for (const QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    Completer->popup()->setPalette(palette);
 }
 
 bool TVehicleFinder::eventFilter(QObject* watched, QEvent* event) {
@@ -94,7 +102,13 @@ void TVehicleFinder::Find(const QString& typed) {
         Completer->popup()->hide();
         return;
     }
-    Completer->complete();
-    // Enter takes the best match at once
-    Completer->popup()->setCurrentIndex(Completer->completionModel()->index(0, 0));
+    // as wide as the widest plate and model, not as the box: a cut model name cannot tell two lorries apart
+    QAbstractItemView* popup = Completer->popup();
+    int widest = 0;
+    for (int row = 0; row < Shown->rowCount(); ++row)
+        widest = std::max(widest, popup->fontMetrics().horizontalAdvance(Shown->item(row)->text()));
+    const int frame = 2 * popup->frameWidth() + popup->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 16;
+    Completer->complete(QRect(0, 0, std::clamp(widest + frame, width(), 480), height()));
+    // Enter takes the best match at once; the arrows choose another
+    popup->setCurrentIndex(Completer->completionModel()->index(0, 0));
 }

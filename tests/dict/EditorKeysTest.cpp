@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -59,7 +60,20 @@ protected:
         frame->setFocus();
         return static_cast<TVYKRecordEditForm*>(frame->Editor.get());
     }
+    // The offscreen platform activates a list that popped up late, after it has closed, where a desktop never gives
+    // a popup the activation; without giving it back, no focus could move in the editor.
+    static void GiveBackActivation() {
+        QCoreApplication::processEvents();
+        QWidget* active = QApplication::activeWindow();
+        QWidget* focus = QApplication::focusWidget();
+        if (active && active->windowType() == Qt::Popup && !active->isVisible() && focus && focus->window() != active) {
+            focus->window()->activateWindow();
+            static_cast<void>(QTest::qWaitForWindowActive(focus->window()));
+            focus->setFocus();
+        }
+    }
     static QWidget* Focus() {
+        GiveBackActivation();
         static_cast<void>(QTest::qWaitFor([] { return QApplication::focusWidget() != nullptr; }, 2000));
         return QApplication::focusWidget();
     }
@@ -191,6 +205,88 @@ TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
               QStringLiteral("Предложено по записи этого тягача от 03.12.2026 08:00: водитель; состояние «с грузом»: брутто "
                              "больше тары %1 т более чем на 10 %. Можно изменить.")
                   .arg(TVYKRecordEditForm::Tonnes(16000)));
+}
+
+// A lorry of the books that never weighed empty, alone, from the station's new entry to the saved row in seven
+// keys: two digits match two tractors, the first stands out and Down takes the other; Enter in the empty trailer box
+// goes on to the load state, one letter sets it, Ctrl+S saves.
+TEST_P(EditorKeys, ALorryOfTheBooksWithoutTareTakesSevenKeys) {
+    Books(12000);
+    TVYKRecordImpl record;
+    TVYKRecordEditForm* editor = OpenEntry(record);
+    ASSERT_NE(editor, nullptr);
+    int keys = 0;
+    const auto press = [&keys](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ++keys;
+        Press(key, modifiers);
+    };
+    Type(QStringLiteral("12"));
+    keys += 2;
+    QAbstractItemView* popup = editor->TractorFind->Completer->popup();
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_EQ(editor->TractorFind->ShownMatches(), 2);
+    const QModelIndex first = popup->model()->index(0, 0);
+    EXPECT_TRUE(popup->selectionModel()->isSelected(first)); // drawn highlighted, though the list has no focus
+    EXPECT_EQ(popup->palette().color(QPalette::Inactive, QPalette::Highlight),
+              popup->palette().color(QPalette::Active, QPalette::Highlight));
+    // plate and model whole, wider than the 90 px box
+    EXPECT_GE(popup->width(), popup->fontMetrics().horizontalAdvance(first.data().toString()));
+    EXPECT_GT(popup->width(), editor->TractorFind->width());
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(record.Tractor->Id, 3); // В123КМ99, the second
+    EXPECT_EQ(Focus(), editor->TrailerFind);
+    press(Qt::Key_Return);
+    EXPECT_EQ(Focus(), editor->EmptyRadio);
+    Type(QStringLiteral("г"));
+    ++keys;
+    EXPECT_EQ(record.LoadState, LOAD_LOADED);
+    EXPECT_EQ(Focus(), editor->DocumentEdit);
+    press(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(record.EditFrame()->isVisible());
+    EXPECT_EQ(Value(QStringLiteral("select tractor_id from records where id = 9")).toInt(), 3);
+    EXPECT_EQ(Value(QStringLiteral("select load from records where id = 9")).toInt(), LOAD_LOADED);
+    EXPECT_LE(keys, 8);
+
+    // the other letter, on the Latin layout, and the keys that are no letter of the load state
+    struct TCase {
+        const char* Text;
+        int State;
+    };
+    for (const TCase& test : {TCase{"g", LOAD_EMPTY}, TCase{"П", LOAD_EMPTY}, TCase{"u", LOAD_LOADED}, TCase{"Г", LOAD_LOADED},
+                              TCase{"1", LOAD_NOT_STATED}, TCase{"к", LOAD_NOT_STATED}, TCase{"", LOAD_NOT_STATED}})
+        EXPECT_EQ(TVYKRecordEditForm::LoadStateOfKey(QString::fromUtf8(test.Text)), test.State) << test.Text;
+}
+
+// An entry opened and left as it was has nothing to save: Save looks disabled and says so, and Ctrl+S closes it
+// without a write; the first change enables it.
+TEST_P(EditorKeys, AnUnchangedEntryHasNothingToSave) {
+    Books(38000);
+    Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
+                       "document) values (9, 0, 1, 0, 0, 0, %1, 0, 38000, '')")
+            .arg(LOAD_LOADED));
+    TVYKRecordImpl record;
+    TVYKRecordEditForm* editor = OpenEntry(record);
+    ASSERT_NE(editor, nullptr);
+    TEditFrameForm* frame = record.EditFrame();
+    EXPECT_FALSE(frame->SaveBtn->isEnabled());
+    EXPECT_TRUE(frame->SaveBtn->toolTip().contains(QStringLiteral("ничего не изменено"))) << frame->SaveBtn->toolTip().toStdString();
+    Run(QStringLiteral("update records set document = 'ТАМ' where id = 9")); // another station, meanwhile
+    {
+        ModalWatcher none; // no write, so no conflict to tell of
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(none.Count, 0);
+    }
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(Value(QStringLiteral("select document from records where id = 9")).toString(), QStringLiteral("ТАМ"));
+
+    TVYKRecordImpl again;
+    editor = OpenEntry(again);
+    ASSERT_NE(editor, nullptr);
+    editor->DocumentEdit->setFocus();
+    Type(QStringLiteral("7"));
+    EXPECT_TRUE(again.EditFrame()->SaveBtn->isEnabled());
+    EXPECT_EQ(again.EditFrame()->SaveBtn->toolTip(), QStringLiteral("записать (Ctrl+S)"));
 }
 
 // The load state follows the pair: a trailer chosen later proposes it anew against that pair's tare, until the

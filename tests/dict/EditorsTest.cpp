@@ -190,6 +190,11 @@ TEST_P(Editors, SavingARowDeletedElsewhereSaysSoAndWritesNothing) {
     Run(QStringLiteral("delete from drivers"));
     for (TVisualEntity* entity : std::initializer_list<TVisualEntity*>{&vehicle, &driver}) {
         entity->ShowEditor();
+        for (QLineEdit* box : entity->EditFrame()->Editor->findChildren<QLineEdit*>())
+            if (!box->property("searchOnly").toBool()) {
+                box->setText(box->text() + QStringLiteral("1")); // an edit of this station's
+                break;
+            }
         QString said;
         {
             ModalWatcher watcher([&said](QWidget* modal) { said = qobject_cast<QMessageBox*>(modal)->text(); });
