@@ -88,7 +88,7 @@ QString TCompliance::VerdictText() const {
         if (check.Verdict == TVerdict::Over)
             over << QStringLiteral("%1: +%2 кг (%3)").arg(check.Name(), GroupedKilograms(check.Excess), PercentText(check.ExcessPercent));
     // a tolerance granted is said: the excess is what is left after it
-    const QString tolerance = TolerancePercent > 0 ? QStringLiteral(" (допуск %1 %)").arg(QLocale().toString(TolerancePercent))
+    const QString tolerance = TolerancePercent > 0 ? QStringLiteral(" (допуск %1 %)").arg(QLocale(QLocale::Russian).toString(TolerancePercent))
                                                    : QString();
     if (!over.isEmpty())
         return QStringLiteral("Перегруз ") + over.join(QStringLiteral("; перегруз ")) + tolerance;

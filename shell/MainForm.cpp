@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -158,11 +159,8 @@ void TMainForm::FormCreate() {
 
     CfgDir = ConfigDirOf(AppDir);
 
+    // read, never written at start: the folders are known from where the program runs, not kept in the settings
     ConfigIni = std::make_unique<IniFile>(CfgDir + QStringLiteral("config.ini"));
-    const bool written = ConfigIni->WriteString(QStringLiteral("temp"), QStringLiteral("AppDir"), AppDir) &&
-                         ConfigIni->WriteString(QStringLiteral("temp"), QStringLiteral("CfgDir"), CfgDir);
-    if (!written)
-        Logger().Log("Не удалось записать %s +LE", ConfigIni->FileName().toUtf8().constData());
 
     MainMenuRef = FMainMenu;
     RestoreGeometry(); // before the window is first shown, so that it does not jump
@@ -288,17 +286,30 @@ void TMainForm::EditEntry(int id) {
     }
 }
 
+QString TMainForm::LayoutFile() const {
+    // the window's place is the program's state, not a setting of the site: it lives beside the logs when the
+    // installation keeps those in the user's state folder, else in a file of its own beside config.ini
+    const QString state = LogDirOf(AppDir);
+    return (state.isEmpty() ? CfgDir : state) + QStringLiteral("window.ini");
+}
+
+QByteArray TMainForm::SavedLayout(const QString& key) const {
+    // a layout an earlier version kept in config.ini is still taken, until the first close saves it apart
+    QString value = IniFile(LayoutFile()).ReadString(QStringLiteral("window"), key, {});
+    if (value.isEmpty())
+        value = ConfigIni->ReadString(QStringLiteral("window"), key, {});
+    return QByteArray::fromBase64(value.toLatin1());
+}
+
 void TMainForm::RestoreGeometry() {
-    // what a damaged value cannot restore stays as designed
-    const QByteArray geometry = QByteArray::fromBase64(
-        ConfigIni->ReadString(QStringLiteral("window"), QStringLiteral("geometry"), {}).toLatin1());
-    if (!geometry.isEmpty())
-        restoreGeometry(geometry);
+    // what a damaged value cannot restore stays as designed; the first start fills the screen
+    const QByteArray geometry = SavedLayout(QStringLiteral("geometry"));
+    if (geometry.isEmpty() || !restoreGeometry(geometry))
+        setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TMainForm::RestoreDocks() {
-    const QByteArray state =
-        QByteArray::fromBase64(ConfigIni->ReadString(QStringLiteral("window"), QStringLiteral("state"), {}).toLatin1());
+    const QByteArray state = SavedLayout(QStringLiteral("state"));
     if (!state.isEmpty())
         restoreState(state);
 }
@@ -306,9 +317,13 @@ void TMainForm::RestoreDocks() {
 void TMainForm::SaveLayout() {
     if (!ConfigIni)
         return;
+    QDir().mkpath(QFileInfo(LayoutFile()).path());
+    IniFile layout(LayoutFile());
     const QString section = QStringLiteral("window");
-    ConfigIni->WriteString(section, QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toBase64()));
-    ConfigIni->WriteString(section, QStringLiteral("state"), QString::fromLatin1(saveState().toBase64()));
+    const bool saved = layout.WriteString(section, QStringLiteral("geometry"), QString::fromLatin1(saveGeometry().toBase64())) &&
+                       layout.WriteString(section, QStringLiteral("state"), QString::fromLatin1(saveState().toBase64()));
+    if (!saved)
+        Logger().Log("Не удалось записать расположение окон в %s", layout.FileName().toUtf8().constData());
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

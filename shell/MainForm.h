@@ -115,6 +115,8 @@ private:
     void InstallSymbolFont();
     // The window's size and place and the sizes of its docks, as the operator left them ([window] of config.ini);
     // the docks once the station is docked.
+    QString LayoutFile() const;                     // where the window's size, place and docks are kept
+    QByteArray SavedLayout(const QString& key) const; // "geometry" or "state", empty when none was kept
     void RestoreGeometry();
     void RestoreDocks();
     void SaveLayout();

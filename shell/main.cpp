@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     try {
         TMainForm mainForm;
         // The station comes second: it reads the main window's config.ini and needs the symbol font.
-        TMeasurerForm station(*mainForm.ConfigIni, mainForm.MainMenuRef);
+        TMeasurerForm station(*mainForm.ConfigIni, mainForm.MainMenuRef, mainForm.AppDir);
         mainForm.AttachStation(&station);
         mainForm.show();
         application.exec();

@@ -10,6 +10,7 @@
 #include "StationPictures.h"
 #include "VYKInterfaceForm.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -43,8 +44,9 @@ QWidget* Page(const char* name) {
 
 } // namespace
 
-TMeasurerForm::TMeasurerForm(IniFile& config, QMenuBar* mainMenu, QWidget* parent)
-    : QDockWidget(parent), Config(config) {
+TMeasurerForm::TMeasurerForm(IniFile& config, QMenuBar* mainMenu, const QString& programFolder, QWidget* parent)
+    : QDockWidget(parent), Config(config),
+      ProgramFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : programFolder) {
     LastHandle = Handle;
     PollClock.start();
     CreateControls();
@@ -583,7 +585,7 @@ bool TMeasurerForm::SaveBtnClick() {
         const QString text =
             QStringLiteral("Связь с весами прерывалась во время взвешивания: %1%2, всего %3 т.\n"
                            "Оси могли остаться невзвешенными или быть взвешены не по порядку. Записать измерение как есть?")
-                .arg(FixedText(), after, QLocale().toString(total / 1000.0, 'f', 2));
+                .arg(FixedText(), after, QLocale(QLocale::Russian).toString(total / 1000.0, 'f', 2));
         if (!AskToGo(this, QMessageBox::Warning, QStringLiteral("Связь с весами прервалась"), text, "InterruptedQuestion",
                      QStringLiteral("Записать"), QStringLiteral("Не записывать")))
             return false;

@@ -45,8 +45,9 @@ public:
     };
 
     // config: config.ini of the program (the [zuna], [config] and [station] keys; the mode picked is written back).
-    // mainMenu: where the "Весы" menu goes.
-    TMeasurerForm(IniFile& config, QMenuBar* mainMenu, QWidget* parent = nullptr);
+    // mainMenu: where the "Весы" menu goes. programFolder: where a relative [zuna] server name is looked for (the
+    // folder of this program when empty).
+    TMeasurerForm(IniFile& config, QMenuBar* mainMenu, const QString& programFolder = QString(), QWidget* parent = nullptr);
     ~TMeasurerForm() override;
 
     // The link (station side of the ZUNA protocol).
@@ -107,7 +108,12 @@ public:
     void PaintIndicator(QImage& image) const;
     void PaintBuffer(QImage& image) const;
     static QString IndicatorText(int weight, bool scales);
-    QColor AxleColor(int weight) const;
+    // Black to red as the axle grows heavy; with a limit for the axle the same ramp ends at that limit, so a legal
+    // axle is never drawn as red as one at its limit.
+    QColor AxleColor(int weight, int limit = 0) const;
+    int AxleLimit(int index) const;
+    static QString AxleLabel(int kilograms); // "5,5": tonnes to one decimal, as narrow as a strip cell allows
+ // kg the limits file permits axle index (0-based); 0 when it says nothing
     // The overloaded check an axle of the strip belongs to, null when none; first: the excess is said under it.
     const TLoadCheck* OverloadOfAxle(int index, bool& first) const;
     static QString ExcessText(qint64 kilograms, bool unit = true); // "+1,2 т", rounded up
@@ -220,6 +226,7 @@ private:
     void ShowWeight();
 
     IniFile& Config;
+    const QString ProgramFolder; // with a trailing slash
     qint64 Handle = 1;
     qint64 NextHandle = 2;
     std::unique_ptr<TStationKeys> Keys;

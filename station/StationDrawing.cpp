@@ -20,7 +20,7 @@ const QColor kGrey(128, 128, 128);
 // Rounding to the nearest integer, halves to the even neighbour.
 int RoundEven(double value) { return int(std::nearbyint(value)); }
 
-QString Tonnes(int kilograms, int decimals) { return QLocale().toString(kilograms / 1000.0, 'f', decimals); }
+QString Tonnes(int kilograms, int decimals) { return QLocale(QLocale::Russian).toString(kilograms / 1000.0, 'f', decimals); }
 
 } // namespace
 
@@ -146,13 +146,32 @@ void TMeasurerForm::PaintIndicator(QImage& image) const {
                      Qt::AlignLeft | Qt::AlignTop, look.Figure);
 }
 
-QColor TMeasurerForm::AxleColor(int weight) const {
+QColor TMeasurerForm::AxleColor(int weight, int limit) const {
+    qint64 begin = GradientBegin, end = GradientEnd;
+    if (limit > 0) { // the site's ramp, moved so that it ends at this axle's limit
+        begin = limit - (end - begin);
+        end = limit;
+    }
     int red = 0;
-    if (weight >= GradientEnd)
+    if (weight >= end)
         red = 255;
-    else if (weight > GradientBegin)
-        red = RoundEven((double(weight) - GradientBegin) * 255 / std::max(qint64(GradientEnd) - GradientBegin, qint64(1)));
+    else if (weight > begin)
+        red = RoundEven((double(weight) - double(begin)) * 255 / double(std::max(end - begin, qint64(1))));
     return QColor(red, 0, 0);
+}
+
+QString TMeasurerForm::AxleLabel(int kilograms) { return Tonnes(kilograms, 1); }
+
+int TMeasurerForm::AxleLimit(int index) const {
+    if (const TLoadCheck* axle = Verdict.AxleCheck(index + 1))
+        return axle->Limit;
+    const TVYKWeighing* weighing = Measurement->AxleWeighings[size_t(index)].get();
+    if (!weighing)
+        return 0;
+    for (const TLoadCheck& check : Verdict.Checks) // an axle of a bogie: its share of the bogie's limit
+        if (check.What == TLoadCheck::Group && check.Position == weighing->BogieIndex + 1 && check.Axles > 0)
+            return check.Limit / check.Axles;
+    return 0;
 }
 
 const TLoadCheck* TMeasurerForm::OverloadOfAxle(int index, bool& first) const {
@@ -175,7 +194,7 @@ const TLoadCheck* TMeasurerForm::OverloadOfAxle(int index, bool& first) const {
 QString TMeasurerForm::ExcessText(qint64 kilograms, bool unit) {
     // rounded up to the hundred kilograms: an excess is never shown as none
     const double tonnes = std::ceil(double(kilograms) / 100.0) / 10.0;
-    return QStringLiteral("+") + QLocale().toString(tonnes, 'f', 1) + (unit ? QStringLiteral(" т") : QString());
+    return QStringLiteral("+") + QLocale(QLocale::Russian).toString(tonnes, 'f', 1) + (unit ? QStringLiteral(" т") : QString());
 }
 
 void TMeasurerForm::PaintBuffer(QImage& image) const {
@@ -198,7 +217,7 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
         }
         bool first = true;
         const TLoadCheck* over = OverloadOfAxle(i, first);
-        const QColor color = over ? QColor(255, 0, 0) : AxleColor(axle->Weight);
+        const QColor color = over ? QColor(255, 0, 0) : AxleColor(axle->Weight, AxleLimit(i));
         painter.fillRect(QRect(x, 5, 15, 32), color);
         // fuchsia is transparent: the axle colour shows through the wheels, the shaft and the hub
         QImage picture = AxlePicture;
@@ -214,7 +233,7 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
         }
         painter.setFont(labelFont);
         painter.setPen(color);
-        painter.drawText(QPoint(x + 2, 37 + painter.fontMetrics().ascent()), Tonnes(axle->Weight, 0));
+        painter.drawText(QPoint(x + 2, 37 + painter.fontMetrics().ascent()), AxleLabel(axle->Weight));
         if (over && first) {
             // the unit only where the next axle leaves room for it
             bool nextFirst = false;

@@ -18,12 +18,8 @@ constexpr int kServerStartMs = 5000;
 bool TMeasurerForm::StartServer(QString* reason) {
     // a relative name means a file of the program folder, never of whatever folder happens to be current
     QString path = Config.ReadString(QStringLiteral("zuna"), QStringLiteral("server"), QStringLiteral("zunasrv"));
-    if (QFileInfo(path).isRelative()) {
-        QString folder = Config.ReadString(QStringLiteral("temp"), QStringLiteral("AppDir"), QString());
-        if (folder.isEmpty())
-            folder = QCoreApplication::applicationDirPath() + QLatin1Char('/');
-        path.prepend(folder);
-    }
+    if (QFileInfo(path).isRelative())
+        path.prepend(ProgramFolder);
     const QString runparam = Config.ReadString(QStringLiteral("zuna"), QStringLiteral("runparam"), QStringLiteral("-start"));
     if (!QProcess::startDetached(path, QProcess::splitCommand(runparam))) {
         *reason = QStringLiteral("Не удаётся запустить модуль работы с весами: \n") + path + QLatin1Char(' ') + runparam;

@@ -69,7 +69,12 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
         else
             NoiseTimer.stop();
     });
-    layout->addWidget(manual);
+    // two columns, so that the window fits a 1366×768 screen beside the station
+    auto* columns = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    columns->addLayout(left);
+    layout->addLayout(columns);
+    left->addWidget(manual);
 
     auto* vehicle = new QGroupBox(QStringLiteral("Транспортное средство"), this);
     auto* vehicleLayout = new QFormLayout(vehicle);
@@ -110,7 +115,7 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     auto* run = new QPushButton(QStringLiteral("Заехать на весы"), vehicle);
     vehicleLayout->addRow(run);
     connect(run, &QPushButton::clicked, this, &TServerWindow::StartVehicle);
-    layout->addWidget(vehicle);
+    columns->addWidget(vehicle);
 
     auto* settings = new QGroupBox(QStringLiteral("Весы"), this);
     auto* settingsLayout = new QFormLayout(settings);
@@ -136,7 +141,8 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     settingsLayout->addRow(buttons);
     connect(connectBtn, &QPushButton::clicked, &Server, &TZunaServer::ConnectScales);
     connect(disconnectBtn, &QPushButton::clicked, &Server, &TZunaServer::DisconnectScales);
-    layout->addWidget(settings);
+    left->addWidget(settings);
+    left->addStretch();
     auto* note = new QLabel(QStringLiteral("Станция узнаёт возможности весов при подключении: изменения "
                                            "вступят в силу, когда станция подключится снова."),
                             this);
@@ -194,7 +200,7 @@ void TServerWindow::ShakeManualWeight() {
 
 void TServerWindow::ShowState() {
     static const char* const states[] = {"весы отключены", "весы подключены", "подключение весов…"};
-    WeightLbl->setText(QLocale().toString(Server.Weight()) + QStringLiteral(" кг"));
+    WeightLbl->setText(QLocale(QLocale::Russian).toString(Server.Weight()) + QStringLiteral(" кг"));
     StateLbl->setText(QStringLiteral("%1; станций: %2; режим: %3")
                           .arg(QString::fromUtf8(states[qBound(0, Server.ScalesState(), 2)]))
                           .arg(Server.StationCount())

@@ -95,9 +95,9 @@ void TZunaServer::DisconnectScales() {
 void TZunaServer::SendState(int state) {
     State = state;
     const auto stations = Stations; // a connection dropped while writing leaves the table
-    for (auto it = stations.begin(); it != stations.end(); ++it)
-        if (it.value())
-            Write(it.value(), Zuna::Frame{Zuna::Post, Zuna::WM_ZUNA_STATE, state, it.key()});
+    for (const auto& [socket, handle] : stations)
+        if (socket)
+            Write(socket, Zuna::Frame{Zuna::Post, Zuna::WM_ZUNA_STATE, state, handle});
     emit Changed();
 }
 
@@ -119,8 +119,7 @@ void TZunaServer::Accept() {
 
 void TZunaServer::Forget(QLocalSocket* socket) {
     Buffers.remove(socket);
-    for (auto it = Stations.begin(); it != Stations.end();)
-        it = it.value() == socket || !it.value() ? Stations.erase(it) : std::next(it);
+    Stations.removeIf([socket](const TStation& station) { return station.first == socket || !station.first; });
     emit Changed();
 }
 
@@ -208,11 +207,14 @@ void TZunaServer::Handle(QLocalSocket* socket, const Zuna::Frame& frame) {
 
 bool TZunaServer::Perform(QLocalSocket* socket, const Zuna::Frame& frame) {
     switch (frame.Message) {
-    case Zuna::WM_ZUNA_REGISTER: Stations.insert(frame.WParam, socket); break;
-    case Zuna::WM_ZUNA_UNREGISTER: Stations.remove(frame.WParam); break;
+    case Zuna::WM_ZUNA_REGISTER:
+        if (!Stations.contains(TStation{socket, frame.WParam}))
+            Stations.append({socket, frame.WParam});
+        break;
+    case Zuna::WM_ZUNA_UNREGISTER: Stations.removeAll(TStation{socket, frame.WParam}); break;
     case Zuna::WM_ZUNA_HANDLE_CHANGED:
-        Stations.remove(frame.WParam);
-        Stations.insert(frame.LParam, socket);
+        Stations.removeAll(TStation{socket, frame.WParam});
+        Stations.append({socket, frame.LParam});
         break;
     case Zuna::WM_ZUNA_OPTIONS: emit OptionsRequested(); return true;
     case Zuna::WM_ZUNA_CONNECT: ConnectScales(); return true;

@@ -82,7 +82,10 @@ private:
     QLocalServer Server;
     QString Error;
     QHash<QLocalSocket*, QByteArray> Buffers;
-    QHash<qint64, QPointer<QLocalSocket>> Stations; // station handle → the connection it came through
+    // A station is its connection and its window handle: each station program counts its handles from 1, so a
+    // handle alone names no station once a second one connects.
+    using TStation = std::pair<QPointer<QLocalSocket>, qint64>;
+    QList<TStation> Stations;
     TVehicleSimulator Simulator;
     QTimer ConnectTimer;
     QTimer ResumeTimer;

@@ -106,7 +106,8 @@ TEST(MainForm, CaptionMenusAndLayout) {
     EXPECT_EQ(form->DebugMI->text(), QStringLiteral("О&тладочная информация"));
     EXPECT_EQ(form->EditCardTemplate->text(), QStringLiteral("&Редактировать шаблон"));
 
-    EXPECT_EQ(form->size(), QSize(726, 518));
+    EXPECT_EQ(form->size(), QSize(726, 518)); // the size it returns to from filling the screen
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized); // a first start fills the screen
     EXPECT_EQ(form->minimumSize(), QSize(640, 480));
     EXPECT_TRUE(form->NavigatorTreeView->isEnabled()); // a window of the workspace is a click away
     EXPECT_EQ(form->NavigatorTreeView->indentation(), 19);
@@ -116,19 +117,45 @@ TEST(MainForm, CaptionMenusAndLayout) {
     EXPECT_EQ(InterfaceForm, nullptr);
 }
 
-TEST(MainForm, DefaultConfigFolderAndTempKeysWrittenAtEveryStart) {
+// The settings are the site's: a start reads them and writes nothing into them, not even the folders it found.
+TEST(MainForm, DefaultConfigFolderAndNothingWrittenAtStart) {
     ProgramFolder folder;
     folder.CreateDatabase();
-    folder.WriteFile(QStringLiteral("config/config.ini"), "[temp]\nAppDir=stale\n[zuna]\nserver=zunasrv\n");
+    const QByteArray settings = "[temp]\nAppDir=stale\n[zuna]\nserver=zunasrv\n";
+    folder.WriteFile(QStringLiteral("config/config.ini"), settings);
     auto form = Start(folder);
     EXPECT_EQ(form->AppDir, folder.Path());
     EXPECT_EQ(form->CfgDir, folder.Path(QStringLiteral("config/")));
     EXPECT_EQ(form->GetConfigDir(), form->CfgDir);
-    const QString ini = QString::fromUtf8(folder.ReadFile(QStringLiteral("config/config.ini")));
-    EXPECT_TRUE(ini.contains(QStringLiteral("AppDir=") + folder.Path() + QLatin1Char('\n')));
-    EXPECT_TRUE(ini.contains(QStringLiteral("CfgDir=") + folder.Path(QStringLiteral("config/")) + QLatin1Char('\n')));
-    EXPECT_TRUE(ini.contains(QStringLiteral("server=zunasrv")));
+    EXPECT_EQ(folder.ReadFile(QStringLiteral("config/config.ini")), settings);
     EXPECT_TRUE(form->DatabaseOpen);
+}
+
+// The window's place is kept apart from the site's settings and comes back at the next start; a layout an earlier
+// version kept in config.ini is still taken.
+TEST(MainForm, TheWindowKeepsItsPlaceOutsideTheSettings) {
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    const QByteArray settings = "[config]\nStationName=Весовая №1\n";
+    folder.WriteFile(QStringLiteral("config/config.ini"), settings);
+    {
+        auto form = Start(folder);
+        form->setWindowState(Qt::WindowNoState);
+        form->setGeometry(40, 50, 800, 600);
+        form->close();
+    }
+    EXPECT_EQ(folder.ReadFile(QStringLiteral("config/config.ini")), settings);
+    EXPECT_TRUE(QFile::exists(folder.Path(QStringLiteral("config/window.ini"))));
+    {
+        auto form = Start(folder);
+        EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(form->size(), QSize(800, 600));
+    }
+    const QByteArray kept = folder.ReadFile(QStringLiteral("config/window.ini"));
+    QFile::remove(folder.Path(QStringLiteral("config/window.ini")));
+    folder.WriteFile(QStringLiteral("config/config.ini"), settings + kept);
+    auto form = Start(folder);
+    EXPECT_EQ(form->size(), QSize(800, 600));
 }
 
 TEST(MainForm, StartLeavesTheBytesOfConfigIniLinesItDoesNotWrite) {
@@ -137,14 +164,10 @@ TEST(MainForm, StartLeavesTheBytesOfConfigIniLinesItDoesNotWrite) {
     // UTF-8 throughout, but one value saved by an old editor in Windows-1251
     const QByteArray kept = QStringLiteral("; настройки станции «Север»\n[config]\nStationName=Весовая №1\n").toUtf8() +
                             "StationAddress=" + ToCp1251(QStringLiteral("ул. Лесная, 5")) + "\n";
-    folder.WriteFile(QStringLiteral("config/config.ini"), kept + "[temp]\nAppDir=old\n");
-    for (int start = 0; start < 2; ++start) // every start rewrites [temp]
+    folder.WriteFile(QStringLiteral("config/config.ini"), kept);
+    for (int start = 0; start < 2; ++start)
         Start(folder);
-    const QByteArray after = folder.ReadFile(QStringLiteral("config/config.ini"));
-    EXPECT_TRUE(after.startsWith(kept)) << after.toStdString();
-    const IniFile ini(folder.Path(QStringLiteral("config/config.ini")));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("config"), QStringLiteral("StationName"), {}), QStringLiteral("Весовая №1"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("temp"), QStringLiteral("AppDir"), {}), folder.Path());
+    EXPECT_EQ(folder.ReadFile(QStringLiteral("config/config.ini")), kept);
 }
 
 TEST(MainForm, ConfiguredFolderMovesConfigurationAndDatabase) {
@@ -158,8 +181,6 @@ TEST(MainForm, ConfiguredFolderMovesConfigurationAndDatabase) {
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(form->DatabaseOpen);
     EXPECT_EQ(form->CfgDir, elsewhere);
-    const IniFile ini(elsewhere + QStringLiteral("config.ini"));
-    EXPECT_EQ(ini.ReadString(QStringLiteral("temp"), QStringLiteral("CfgDir"), QString()), elsewhere);
     EXPECT_FALSE(QFile::exists(folder.Path(QStringLiteral("config/config.ini"))));
 }
 
@@ -174,8 +195,10 @@ TEST(MainForm, MissingDatabaseIsReportedAndNeverCreated) {
     EXPECT_EQ(shown[0].Text, QStringLiteral("Не удалось подключится к базе данных."));
     const QString file = folder.Path(QStringLiteral("config/database/vyk.sqlite"));
     EXPECT_TRUE(shown[0].Info.startsWith(QStringLiteral("QSQLITE ") + file + QStringLiteral(": ")));
-    EXPECT_TRUE(shown[0].Info.contains(QStringLiteral("unable to open database file"))) << shown[0].Info.toStdString();
-    EXPECT_TRUE(shown[0].Info.contains(QStringLiteral("vykdb init"))) << shown[0].Info.toStdString();
+    // what to do, in Russian, and no English words of the driver
+    EXPECT_TRUE(shown[0].Info.contains(QStringLiteral("создайте базу данных новой установки командой vykdb init")))
+        << shown[0].Info.toStdString();
+    EXPECT_FALSE(shown[0].Info.contains(QStringLiteral("unable to open"))) << shown[0].Info.toStdString();
     EXPECT_TRUE(shown[0].Info.endsWith(QStringLiteral("\n@ TMainForm::FormCreate")));
 
     EXPECT_FALSE(form->DatabaseOpen);

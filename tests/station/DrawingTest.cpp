@@ -13,7 +13,8 @@ class Drawing : public StationTest {
 protected:
     void SetUp() override {
         StationTest::SetUp();
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+        // a desktop in another language: the station's figures stay Russian ("12,50 т", not "12.50 t")
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         WriteConfig(QStringLiteral("/nonexistent/zunasrv"), QString());
         CreateStation();
         Station->StaticTimer.stop();
@@ -82,6 +83,31 @@ TEST_P(Drawing, AxleColoursFollowTheLoad) {
     Station->GradientBegin = Station->GradientEnd = 8000;
     EXPECT_EQ(Station->AxleColor(7999), QColor(0, 0, 0));
     EXPECT_EQ(Station->AxleColor(8000), QColor(255, 0, 0));
+}
+
+// With a limit for the axle the ramp ends at that limit: a legal 10 t axle under an 11.5 t limit is dark, red comes
+// only at the limit, and an overloaded axle is framed apart. The label says the tenth: 5 500 kg is "5,5", not "6".
+TEST_P(Drawing, AnAxleReachesRedOnlyAtItsLimit) {
+    struct TCase {
+        int Weight, Limit, Red;
+    };
+    for (const TCase& c : {TCase{10000, 11500, 159}, TCase{11500, 11500, 255}, TCase{7500, 11500, 0}, TCase{10000, 0, 255},
+                           TCase{9000, 20000, 0}})
+        EXPECT_EQ(Station->AxleColor(c.Weight, c.Limit), QColor(c.Red, 0, 0)) << c.Weight << " of " << c.Limit;
+    for (const auto& [kilograms, text] : {std::pair{5500, "5,5"}, std::pair{10040, "10,0"}, std::pair{960, "1,0"}})
+        EXPECT_EQ(TMeasurerForm::AxleLabel(kilograms), QString::fromUtf8(text));
+
+    AddAxle(10000, 0);
+    AddAxle(12000, 0);
+    TLoadCheck legal{TLoadCheck::Axle, 1, 1, 10000, 11500, 0, 0, TVerdict::Ok};
+    TLoadCheck over{TLoadCheck::Axle, 2, 1, 12000, 11500, 500, 4.3, TVerdict::Over};
+    Station->Verdict.Checks = {legal, over};
+    QImage image(300, 53, QImage::Format_RGB32);
+    Station->PaintBuffer(image);
+    EXPECT_EQ(image.pixelColor(8, 8), QColor(159, 0, 0));
+    EXPECT_EQ(image.pixelColor(23, 8), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(21, 7), QColor(128, 0, 0)); // the overloaded axle's own frame
+    EXPECT_NE(image.pixelColor(6, 7), QColor(128, 0, 0));
 }
 
 TEST_P(Drawing, BufferGroupsBogieAxlesWithATenPixelGap) {

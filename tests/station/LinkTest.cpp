@@ -161,6 +161,26 @@ TEST_P(StationLink, EveryReparentingGivesANewHandleThatIsAnnounced) {
     ConnectScales();
 }
 
+// Every station program counts its window handles from 1: a second station is a second station to the server, and
+// the first one keeps hearing it.
+TEST_P(StationLink, TwoStationsWithTheSameHandleAreBothServed) {
+    StartServer();
+    CreateStation();
+    TZunaLink other;
+    ASSERT_TRUE(other.Connect());
+    int states = 0;
+    QObject::connect(&other, &TZunaLink::MessageReceived, [&states](quint32 message, qint64, qint64) {
+        states += message == Zuna::WM_ZUNA_STATE;
+    });
+    other.Send(Zuna::WM_ZUNA_REGISTER, Station->WindowHandle()); // sent, not posted: in effect once answered
+    EXPECT_EQ(StationCount(), 2);
+    ConnectScales(); // the first station still gets the state
+    EXPECT_TRUE(QTest::qWaitFor([&states] { return states > 0; }, 5000));
+    other.Send(Zuna::WM_ZUNA_UNREGISTER, Station->WindowHandle());
+    EXPECT_EQ(StationCount(), 1);
+    other.Disconnect();
+}
+
 TEST_P(StationLink, ServerIgnoresUnknownFramesAndSurvivesABrokenClient) {
     StartServer();
     QLocalSocket raw;
@@ -191,9 +211,9 @@ TEST_P(StationLink, RelativeServerNameMeansTheProgramFolderOnly) {
         QFile::remove(ConfigPath);
         IniFile config(ConfigPath); // no [zuna] section: "zunasrv -start"
         config.WriteString(QStringLiteral("zuna"), QStringLiteral("runparam"), QStringLiteral("-start --no-window"));
-        config.WriteString(QStringLiteral("temp"), QStringLiteral("AppDir"), server.absolutePath() + QLatin1Char('/'));
         Config = std::make_unique<IniFile>(ConfigPath);
     }
+    ServerFolder = server.absolutePath() + QLatin1Char('/');
     // a program of that name planted in the current folder is never run
     QTemporaryDir current;
     const QString planted = current.filePath(QStringLiteral("planted-ran"));

@@ -39,7 +39,6 @@ protected:
         IniFile config(ConfigPath);
         config.WriteString(QStringLiteral("zuna"), QStringLiteral("server"), server);
         config.WriteString(QStringLiteral("zuna"), QStringLiteral("runparam"), runparam);
-        config.WriteString(QStringLiteral("temp"), QStringLiteral("AppDir"), QStringLiteral("/nonexistent/"));
         // a weight settles within 300 ms here: the tests wait for it, not for the 1.5 s an operator would
         config.WriteInteger(QStringLiteral("station"), QStringLiteral("stable_ms"), 300);
         Config = std::make_unique<IniFile>(ConfigPath);
@@ -68,7 +67,7 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 Boxes.append(box->windowTitle() + QLatin1Char('|') + box->text());
         });
-        Station = std::make_unique<TMeasurerForm>(*Config, nullptr);
+        Station = std::make_unique<TMeasurerForm>(*Config, nullptr, ServerFolder);
         Station->resize(461, 374);
         Station->show();
     }
@@ -103,6 +102,7 @@ protected:
 
     std::unique_ptr<QTemporaryDir> SocketDir;
     QString ConfigPath;
+    QString ServerFolder = QStringLiteral("/nonexistent/"); // where a relative server name is looked for
     std::unique_ptr<IniFile> Config;
     TZunaLink Control;
     std::unique_ptr<TMeasurerForm> Station;

@@ -261,7 +261,7 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     EXPECT_EQ(Station->LinkPlainLbl->text(), QStringLiteral("весы не на связи"));
 
     QString asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
-    EXPECT_TRUE(asked.contains(QStringLiteral("зафиксированы оси 1–2, всего %1 т").arg(QLocale().toString(13.0, 'f', 2))))
+    EXPECT_TRUE(asked.contains(QStringLiteral("зафиксированы оси 1–2, всего %1 т").arg(QLocale(QLocale::Russian).toString(13.0, 'f', 2))))
         << asked.toStdString();
     EXPECT_EQ(Count(QStringLiteral("measure")), 0);
     EXPECT_EQ(Station->Measurement->AxleCount, 2);
