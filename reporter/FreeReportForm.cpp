@@ -203,7 +203,7 @@ void TFreeReportForm::RunReport(TReportData* request, TReportResult* answer) {
     } else if (Data->Action == REPORT_PRINT) {
         QPrinter printer(QPrinter::HighResolution);
         if (printer.printerName().isEmpty())
-            throw Exception("Принтер не найден: в системе не задан принтер по умолчанию.");
+            throw TPrintFailure("Принтер не найден: в системе не задан принтер по умолчанию.");
         printer.setCopyCount(std::max(1, Data->Copies));
         PrintOn(printer);
     }

@@ -198,23 +198,23 @@ int PrintPreparedReport(const TPreparedReport& report, QPrinter& printer) {
     if (toQueue) {
         const QString refusal = QueueRefusal(queue);
         if (!refusal.isEmpty())
-            throw Exception(QStringLiteral("Печать невозможна: %1").arg(refusal).toStdString());
+            throw TPrintFailure(QStringLiteral("Печать невозможна: %1").arg(refusal).toStdString());
     }
     const int jobBefore = toQueue ? NewestJobId(queue) : 0;
     SetPrinterPage(printer, report.Pages.first());
     QPainter painter;
     if (!painter.begin(&printer))
-        throw Exception(QStringLiteral("Не удалось начать печать на принтере «%1»").arg(queue).toStdString());
+        throw TPrintFailure(QStringLiteral("Не удалось начать печать на принтере «%1»").arg(queue).toStdString());
     DrawSheets(report, printer, painter, &SetPrinterPage);
     if (!painter.end())
-        throw Exception(QStringLiteral("Печать на принтере «%1» не удалась").arg(queue).toStdString());
+        throw TPrintFailure(QStringLiteral("Печать на принтере «%1» не удалась").arg(queue).toStdString());
     if (!toQueue)
         return 0;
     // Qt hands the job over without saying whether the queue took it: the scheduler's answer to that request says,
     // and the queue's newest job is its number (0 when a finished job's history is not kept)
     const QString refusal = LastSubmissionRefusal();
     if (!refusal.isEmpty())
-        throw Exception(QStringLiteral("Очередь «%1» не приняла задание: %2").arg(queue, refusal).toStdString());
+        throw TPrintFailure(QStringLiteral("Очередь «%1» не приняла задание: %2").arg(queue, refusal).toStdString());
     const int job = NewestJobId(queue);
     return job > jobBefore ? job : 0;
 }

@@ -1,9 +1,16 @@
 #pragma once
 
+#include "Exception.h"
 #include "PreparedReport.h"
 
 class QPainter;
 class QPrinter;
+
+// The report was made but no printer took it: said as a printing fault, not as a fault of the report.
+class TPrintFailure : public Exception {
+public:
+    using Exception::Exception;
+};
 
 // Draws one prepared sheet into target (device coordinates of the painter), scaled so the paper fills it.
 void DrawPreparedPage(QPainter& painter, const TPreparedPage& page, const QRectF& target);

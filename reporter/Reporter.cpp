@@ -4,6 +4,7 @@
 #include "FreeReportForm.h"
 #include "Logger.h"
 #include "ReportDesignerForm.h"
+#include "ReportPainter.h"
 #include "TemplateProperties.h"
 
 #include <QApplication>
@@ -58,6 +59,16 @@ void TReporter::LookUpVariable(void* reporter, const QString& name, QVariant& va
         self->FallbackValue(name, value);
 }
 
+namespace {
+
+void ShowError(const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("ReporterErrorBox"));
+    box.exec();
+}
+
+} // namespace
+
 void TReporter::Make(TReportData* data, TReportResult* result) {
     try {
         ReportForm->LoadTemplate(data->Template);
@@ -71,14 +82,17 @@ void TReporter::Make(TReportData* data, TReportResult* result) {
             ReportForm->RunReport(data, result);
         else if (properties.OutputFormat == OUTPUT_CSV)
             WriteCsvReport(*data, *result, properties.Csv, properties.Title);
+    } catch (const TPrintFailure& error) {
+        // the report itself is sound: only the printer is to be seen to
+        result->Made = false;
+        result->Printed = false;
+        Logger().LogError("Reporter::Make print error: %s", error.what());
+        ShowError(QStringLiteral("Печать"), QStringLiteral("Отчёт сформирован, но не напечатан.\r\n") + QString::fromUtf8(error.what()));
     } catch (const std::exception& error) {
         result->Made = false;
         Logger().LogError("Reporter::Make error: %s", error.what());
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Формирование отчёта"),
-                        QStringLiteral("Произошёл сбой при формировании отчёта.\r\n") + QString::fromUtf8(error.what()),
-                        QMessageBox::Ok, QApplication::activeWindow());
-        box.setObjectName(QStringLiteral("ReporterErrorBox"));
-        box.exec();
+        ShowError(QStringLiteral("Формирование отчёта"),
+                  QStringLiteral("Произошёл сбой при формировании отчёта.\r\n") + QString::fromUtf8(error.what()));
     }
 }
 

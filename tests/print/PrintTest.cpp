@@ -316,6 +316,8 @@ TEST(Printing, ARefusedJobIsReportedNeverSilent) {
             }
             EXPECT_FALSE(result.Printed);
             EXPECT_TRUE(said.contains(QString::fromUtf8(test.Said))) << said.toStdString();
+            // the report was sound: the printer is named as the fault, not the report
+            EXPECT_TRUE(said.startsWith(QStringLiteral("Отчёт сформирован, но не напечатан."))) << said.toStdString();
 
             // printed from the preview: the failure is said and the preview stays open
             data.Action = REPORT_PREVIEW;

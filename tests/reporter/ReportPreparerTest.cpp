@@ -7,6 +7,7 @@
 
 #include "QtPrinters.h"
 
+#include <QLocale>
 #include <QHash>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -281,7 +282,8 @@ TEST(ReportPreparer, TheShippedTemplatesFitRealValues) {
         {QStringLiteral("ДОКУМЕНТ"), QStringLiteral("ПЛ-2015/03/07-000054")},
         {QStringLiteral("DRIVER"), QStringLiteral("Константинопольский-Щедринский Александр-Бенедикт")},
         {QStringLiteral("DOCUMENT"), QStringLiteral("ПЛ-2015/03/07-000054")},
-        {QStringLiteral("БРУТТО"), 40025}, {QStringLiteral("НЕТТО"), 25500}, {QStringLiteral("ТИП_ЗАГРУЗКИ"), 2}};
+        {QStringLiteral("БРУТТО"), 40025}, {QStringLiteral("НЕТТО"), 25500}, {QStringLiteral("ТИП_ЗАГРУЗКИ"), 2},
+        {QStringLiteral("OVERLOAD"), 1200}};
     TReportEvents events;
     events.GetValue = [&values](const QString& name, QVariant& value) { value = values.value(name); };
     events.UserFunction = [&values](const QString& name, const QStringList& arguments, QVariant& result) {
@@ -309,8 +311,40 @@ TEST(ReportPreparer, TheShippedTemplatesFitRealValues) {
     events.Eof = [&records] { return records >= 2; };
     const TPreparedReport journal = PrepareReport(ReportTemplateFile::Load(QStringLiteral(REPORTS_DIR "/journal.frf")), events);
     double driverHeight = 0;
-    for (const TPreparedObject& placed : journal.Pages.value(0).Objects)
+    QStringList overloads;
+    for (const TPreparedObject& placed : journal.Pages.value(0).Objects) {
         if (placed.Object.Name == u"RowDriver")
             driverHeight = placed.Object.Rect.height();
+        if (placed.Object.Name == u"RowOverload" || placed.Object.Name == u"HeadOverload")
+            overloads << placed.Text;
+        EXPECT_LE(placed.Object.Rect.right(), 287.01) << placed.Object.Name.toStdString(); // inside the sheet's margin
+    }
     EXPECT_GT(driverHeight, 6.5); // two lines, not one cut off
+    // the overload column, grouped as the report's other kilograms
+    const QString grouped = QLocale().toString(1200);
+    EXPECT_EQ(overloads, (QStringList{QStringLiteral("Перегруз, кг"), grouped, grouped}));
+}
+
+// The card says why a loaded lorry has no net weight in the words of its own case: a lorry that came without a
+// trailer is not told of "this trailer".
+TEST(ReportPreparer, TheCardSaysWhichEmptyWeighingIsMissing) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "нет порожнего взвешивания этого тягача без прицепа."},
+        {"АА1234 77", "нет порожнего взвешивания этого тягача с этим прицепом."}};
+    for (const auto& [trailer, said] : cases) {
+        const QHash<QString, QVariant> values{{QStringLiteral("ТИП_ЗАГРУЗКИ"), 2},
+                                              {QStringLiteral("БРУТТО"), 30000},
+                                              {QStringLiteral("НЕТТО"), -1},
+                                              {QStringLiteral("ПРИЦЕП_НОМЕР"), QString::fromUtf8(trailer)}};
+        TReportEvents events;
+        events.GetValue = [&values](const QString& name, QVariant& value) { value = values.value(name); };
+        events.UserFunction = [&values](const QString& name, const QStringList& arguments, QVariant& result) {
+            return CallReportFunction(name, arguments, [&values](const QString& variable) { return values.value(variable); }, result);
+        };
+        const TPreparedReport card = PrepareReport(ReportTemplateFile::Load(QStringLiteral(REPORTS_DIR "/card.frf")), events);
+        QString text;
+        for (const TPreparedObject& placed : card.Pages.value(0).Objects)
+            text += placed.Text + u'\n';
+        EXPECT_TRUE(text.contains(QString::fromUtf8(said))) << trailer << ": " << text.toStdString();
+    }
 }
