@@ -37,10 +37,15 @@ bool HasControlCharacters(const QString& text) {
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
 }
 
+bool SqliteFileMissing(const TDatabaseSettings& settings) {
+    return settings.IsSqlite() && !QFileInfo::exists(settings.SqliteFile());
+}
+
 // The reason a failed open gives, in Russian where it is known, else the driver's own words.
 QString OpenFailureReason(const TDatabaseSettings& settings, const QSqlDatabase& db, const QSqlError& error) {
-    if (settings.IsSqlite() && !QFileInfo::exists(settings.SqliteFile()))
-        return QStringLiteral("файл базы данных не найден; базу данных новой установки создаёт команда vykdb init");
+    if (SqliteFileMissing(settings))
+        return QStringLiteral("файл базы данных не найден; создайте базу данных новой установки командой vykdb init "
+                              "и запустите программу снова");
     const QString reason = TSqlDialect::Of(db).FailureReason(error);
     return reason.isEmpty() ? QStringLiteral("база данных не открывается") : reason;
 }
@@ -101,7 +106,9 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
     QString reason, detail;
     if (!db.open()) {
         reason = OpenFailureReason(settings, db, db.lastError());
-        detail = DriverText(db.lastError());
+        // a missing file is said whole in Russian: the driver's English words would add nothing to it
+        if (!SqliteFileMissing(settings))
+            detail = DriverText(db.lastError());
     } else {
         TAnswerBound bound(db); // a server that took the connection and fell silent is given up
         reason = dialect.PrepareSession(db);
