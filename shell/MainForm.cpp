@@ -304,8 +304,12 @@ QByteArray TMainForm::SavedLayout(const QString& key) const {
 void TMainForm::RestoreGeometry() {
     // what a damaged value cannot restore stays as designed; the first start fills the screen
     const QByteArray geometry = SavedLayout(QStringLiteral("geometry"));
-    if (geometry.isEmpty() || !restoreGeometry(geometry))
-        setWindowState(windowState() | Qt::WindowMaximized);
+    if (!geometry.isEmpty() && restoreGeometry(geometry))
+        return;
+    // the screen's own size too: a desktop without a window manager (a kiosk, a bare X server) ignores "maximized"
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 void TMainForm::RestoreDocks() {

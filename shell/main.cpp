@@ -4,6 +4,7 @@
 #include "VykApplication.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 int main(int argc, char** argv) {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     QTranslator qtTexts;
     if (qtTexts.load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&qtTexts);
+    // and writes its figures one way: the card, the journal and the station show "1 200,50" on any desktop
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     try {
         TMainForm mainForm;
         // The station comes second: it reads the main window's config.ini and needs the symbol font.

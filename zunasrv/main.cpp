@@ -3,6 +3,7 @@
 #include "ZunaServer.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QCommandLineParser>
 #include <QSocketNotifier>
 #include <csignal>
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
     application->setApplicationName(QStringLiteral("zunasrv"));
+    // figures as the station writes them, with the decimal comma, on any desktop
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Stand-in scales server for the Тарвис weighing station."));

@@ -43,6 +43,8 @@
 #include <QTreeWidget>
 #include "QtPrinters.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -106,8 +108,9 @@ TEST(MainForm, CaptionMenusAndLayout) {
     EXPECT_EQ(form->DebugMI->text(), QStringLiteral("О&тладочная информация"));
     EXPECT_EQ(form->EditCardTemplate->text(), QStringLiteral("&Редактировать шаблон"));
 
-    EXPECT_EQ(form->size(), QSize(726, 518)); // the size it returns to from filling the screen
-    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized); // a first start fills the screen
+    // a first start fills the screen, also where nothing carries out "maximized"
+    EXPECT_TRUE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form->size(), QGuiApplication::primaryScreen()->availableGeometry().size());
     EXPECT_EQ(form->minimumSize(), QSize(640, 480));
     EXPECT_TRUE(form->NavigatorTreeView->isEnabled()); // a window of the workspace is a click away
     EXPECT_EQ(form->NavigatorTreeView->indentation(), 19);
