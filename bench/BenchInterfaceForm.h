@@ -1,5 +1,6 @@
 #pragma once
 
+#include "StorageServices.h"
 #include "VYKInterfaceForm.h"
 
 #include <cstdio>
@@ -8,8 +9,16 @@
 // is reported written to the error stream.
 class BenchInterfaceForm : public TVYKInterfaceForm {
 public:
-    BenchInterfaceForm() { InterfaceForm = this; }
-    ~BenchInterfaceForm() override { InterfaceForm = nullptr; }
+    BenchInterfaceForm() {
+        InterfaceForm = this;
+        SetStorageConfigDir(GetConfigDir());
+        SetStorageErrorSink([this](const QString& info, const QString& text) { ReportError(info, text); });
+    }
+    ~BenchInterfaceForm() override {
+        SetStorageErrorSink({});
+        SetStorageConfigDir(QString());
+        InterfaceForm = nullptr;
+    }
     QString GetConfigDir() const override { return QStringLiteral(VYK_DIST_DIR "/config/"); }
     void Subscribe(QObject*, qint16) override {}
     void Unsubscribe(QObject*, qint16) override {}

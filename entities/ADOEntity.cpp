@@ -7,7 +7,7 @@
 #include "SqlDialect.h"
 #include "Strtools.h"
 #include "Transaction.h"
-#include "VYKInterfaceForm.h"
+#include "StorageServices.h"
 
 #include <QSet>
 #include <QSqlDriver>
@@ -157,7 +157,7 @@ bool TADOEntity::RunReported(bool asQuery, const char* operation) {
             Query->finish();
         Rows = 0;
         Failed = true;
-        ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TADOEntity::") + QLatin1String(operation),
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TADOEntity::") + QLatin1String(operation),
                     kQueryFailed);
         return false;
     }
@@ -261,7 +261,7 @@ int TADOEntity::AllocateId(const QString& table) {
 
 void TADOEntity::LogADOInfo() {
     const QSqlDatabase db = ProgramDatabase();
-    ReportError(QStringLiteral("ADO version: %1").arg(db.isOpen() ? TSqlDialect::Of(db).VersionText(db)
+    ReportStorageError(QStringLiteral("ADO version: %1").arg(db.isOpen() ? TSqlDialect::Of(db).VersionText(db)
                                                                   : db.driverName() + QStringLiteral(", Qt ") +
                                                                         QString::fromLatin1(qVersion())) +
                     QStringLiteral("\n@ TADOEntity::LogADOInfo"),
@@ -286,7 +286,7 @@ void TADOEntity::LogADOInfo() {
     QString lines;
     for (const auto& [name, value] : properties)
         lines += name + QStringLiteral(" = ") + value + QLatin1Char('\n');
-    ReportError(QStringLiteral("ADO info:\n%1").arg(lines) + QStringLiteral("\n@ TADOEntity::LogADOInfo"), QString());
+    ReportStorageError(QStringLiteral("ADO info:\n%1").arg(lines) + QStringLiteral("\n@ TADOEntity::LogADOInfo"), QString());
 }
 
 void TADOEntity::SaveRow(qint32& id, const QString& table, const QString& insert, const QString& update,

@@ -3,7 +3,7 @@
 #include "Exception.h"
 #include "Strtools.h"
 #include "Transaction.h"
-#include "VYKInterfaceForm.h"
+#include "StorageServices.h"
 
 #include <algorithm>
 #include <limits>
@@ -153,7 +153,7 @@ bool TVYKMeasurementImpl::Load(int id) {
     SetParam(QStringLiteral("id"), id);
     Open();
     if (Rows != 1) {
-        ReportError(QStringLiteral("[ id %1, cnt %2 ]").arg(id).arg(Rows) +
+        ReportStorageError(QStringLiteral("[ id %1, cnt %2 ]").arg(id).arg(Rows) +
                         QStringLiteral("\n@ TVYKMeasurementImpl::Load"),
                     kLoadFailed);
         CloseQuery();
@@ -166,7 +166,7 @@ bool TVYKMeasurementImpl::Load(int id) {
     BogieCount = GetInt(QStringLiteral("bogies_cnt"));
     CloseQuery();
     if (AxleCount < 0 || AxleCount > kMaxAxles || BogieCount < 0 || BogieCount > kMaxBogies) {
-        ReportError(QStringLiteral("измерение повреждено: осей %1, тележек %2 [ id = %3 ]")
+        ReportStorageError(QStringLiteral("измерение повреждено: осей %1, тележек %2 [ id = %3 ]")
                             .arg(AxleCount)
                             .arg(BogieCount)
                             .arg(id) +
@@ -193,7 +193,7 @@ bool TVYKMeasurementImpl::Load(int id) {
 namespace {
 
 void ReportRejected(const QString& text) {
-    ReportError(text + QStringLiteral("\n@ TVYKMeasurementImpl::LoadWeighing"), kLoadFailed);
+    ReportStorageError(text + QStringLiteral("\n@ TVYKMeasurementImpl::LoadWeighing"), kLoadFailed);
 }
 
 // Puts a loaded bogie or axle into place n (from 1) unless n is out of range or taken, which is reported.
@@ -321,7 +321,7 @@ bool TVYKMeasurementImpl::Delete(int id) {
         });
         return deleted > 0;
     } catch (const std::exception& error) {
-        ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKMeasurementImpl::Delete"),
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKMeasurementImpl::Delete"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
     }

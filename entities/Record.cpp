@@ -6,11 +6,10 @@
 
 #include "DictConfig.h"
 #include "Exception.h"
-#include "Reporter.h"
 #include "Strtools.h"
 #include "SqlDialect.h"
 #include "Transaction.h"
-#include "VYKInterfaceForm.h"
+#include "StorageServices.h"
 
 #include <QDateTime>
 
@@ -111,7 +110,7 @@ bool TVYKRecordImpl::Load(int id) {
         const int rows = Rows;
         CloseQuery(); // the loads below run statements of their own
         if (rows > 1)
-            ReportError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(rows),
+            ReportStorageError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(rows),
                         QStringLiteral("Сбой при загрузке записи журнала"));
         StoredNetto = {LoadState, tractorId, trailerId, baseId, Netto, Brutto};
         // the ids as stored: a vehicle or driver gone since loads as none, but the row still names it
@@ -253,7 +252,7 @@ bool TVYKRecordImpl::DeleteChecked(int id, TDeleteCheck& check) {
             AnnounceChange(QStringLiteral("records"), id);
         });
     } catch (const std::exception& error) {
-        ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKRecordImpl::Delete"),
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKRecordImpl::Delete"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
     }
@@ -297,8 +296,8 @@ std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
 void TVYKRecordImpl::Refresh() {
     CloseQuery();
     // the journal judges its entries by the limits file as it is now (a card prints those of its day)
-    JournalLimits = InterfaceForm ? TAxleLimits::Read(InterfaceForm->GetConfigDir() + QStringLiteral("limits.ini"))
-                                  : TAxleLimits{};
+    const QString configDir = StorageConfigDir();
+    JournalLimits = configDir.isEmpty() ? TAxleLimits{} : TAxleLimits::Read(configDir + QStringLiteral("limits.ini"));
     TDictConfig& config = *DictConfig();
     JournalStatement = config.SQL;
     JournalParameters.clear();
@@ -513,49 +512,6 @@ TDeleteCheck TVYKRecordImpl::CheckDelete(int id) {
     if (const int uses = check.Gone ? 0 : TareUses(id); uses > 0)
         check.Note = QStringLiteral("Это взвешивание используется как тара %1.").arg(InJournalEntries(uses));
     return check;
-}
-
-void TVYKRecordImpl::FillReportVariables() {
-    IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
-    if (!reporter)
-        return;
-    reporter->ClearVariables();
-    reporter->SetVariable(QStringLiteral("ТИП_ЗАГРУЗКИ"), LoadState);
-    reporter->SetVariable(QStringLiteral("БРУТТО"), Brutto);
-    const qint32 netto = LoadState == LOAD_EMPTY    ? 0
-                         : LoadState == LOAD_LOADED ? (BaseMeasurement->Id != 0 ? Netto : -1)
-                                                    : -1;
-    reporter->SetVariable(QStringLiteral("НЕТТО"), netto);
-    reporter->SetVariable(QStringLiteral("ДАТА"), Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy")));
-    reporter->SetVariable(QStringLiteral("ВРЕМЯ"), Measurement->TimeStamp.toString(QStringLiteral("HH:mm")));
-    reporter->SetVariable(QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), Tractor->Model->PrintLabel);
-    reporter->SetVariable(QStringLiteral("ТЯГАЧ_НОМЕР"), Tractor->RegNum);
-    reporter->SetVariable(QStringLiteral("ПРИЦЕП_МОДЕЛЬ"), Trailer->Model->PrintLabel);
-    reporter->SetVariable(QStringLiteral("ПРИЦЕП_НОМЕР"), Trailer->RegNum);
-    reporter->SetVariable(QStringLiteral("ДОКУМЕНТ"), Document);
-    // a driver not chosen has no name: not the blanks between empty parts
-    reporter->SetVariable(QStringLiteral("ВОДИТЕЛЬ"), Driver->Id != 0 ? Driver->FullName() : QString());
-    FillLoadVariables(*reporter);
-}
-
-void TVYKRecordImpl::FillLoadVariables(IReporter& reporter) const {
-    // the limits in force when the vehicle was weighed
-    const TAxleLimits limits = InterfaceForm ? TAxleLimits::InForceAt(InterfaceForm->GetConfigDir(), Measurement->TimeStamp)
-                                             : TAxleLimits{};
-    TAxleLimits listed = limits;
-    if (!listed.Loaded) {
-        listed = {};
-        listed.Loaded = true;
-    }
-    const TCompliance verdict = CheckCompliance(*Measurement, TrailerOf(Stored || Tractor->Id != 0, Trailer->Id), listed);
-    // without limits the card shows nothing of them, as the station and the journal do
-    reporter.SetVariable(QStringLiteral("НАГРУЗКИ"), limits.Loaded ? LoadTable(verdict) : QString());
-    reporter.SetVariable(QStringLiteral("НАГРУЗКИ_ВЕРДИКТ"), limits.Loaded ? verdict.VerdictText() : QString());
-    reporter.SetVariable(QStringLiteral("ПЕРЕГРУЗ"), limits.Loaded ? verdict.LargestExcess : 0);
-    for (int i = 0; i < TVYKMeasurement::kMaxAxles; ++i) {
-        const TVYKWeighing* axle = Measurement->AxleWeighings[size_t(i)].get();
-        reporter.SetVariable(QStringLiteral("ОСЬ_%1").arg(i + 1), axle && i < Measurement->AxleCount ? axle->Weight : 0);
-    }
 }
 
 QString JournalPeriod(const TDictConfig& config) {

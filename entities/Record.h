@@ -26,8 +26,6 @@ public:
     // The time of an empty weighing that a recomputation would take instead of the kept base; null when there is
     // none (or the net weight is not being kept).
     virtual QDateTime NewerBaseTime() = 0;
-    // Loads the weighing card's variables into the main window's reporter.
-    virtual void FillReportVariables() = 0;
 
     std::unique_ptr<TVYKMeasurement> Measurement;
     std::unique_ptr<TVYKMeasurement> BaseMeasurement;
@@ -42,6 +40,7 @@ public:
     // The stored base measurement was deleted after the net weight was worked out against it: BaseMeasurement keeps
     // only its id, Netto the stored net weight.
     bool BaseGone = false;
+    bool Stored = false; // Load found the journal row: the next Save updates it
 };
 
 class TVYKRecordImpl : public TVYKRecord, public TADOEntity {
@@ -66,9 +65,6 @@ public:
     void ComputeNetto() override;
     void RecomputeNetto() override;
     QDateTime NewerBaseTime() override;
-    void FillReportVariables() override;
-    // The card's axle loads: the table of loads, limits and excesses, the verdict, the largest excess, each axle.
-    void FillLoadVariables(class IReporter& reporter) const;
     // The journal entries whose net weight was worked out against entry id's empty weighing.
     int TareUses(int id);
     // The measurement gone: Gone; used as a tare: a Note saying by how many entries.
@@ -82,7 +78,6 @@ public:
     int JournalPageRows = 500;
     int MorePageRows = 2000;
 
-    bool Stored = false; // Load found the journal row: the next Save updates it
 
 private:
     // The journal's pages: those of the entries with a time stamp, then one of those without, then none.

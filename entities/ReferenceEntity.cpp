@@ -1,7 +1,7 @@
 #include "ReferenceEntity.h"
 
 #include "Transaction.h"
-#include "VYKInterfaceForm.h"
+#include "StorageServices.h"
 
 bool TReferenceEntityImpl::LoadRow(const QString& table, int id, const std::function<void()>& fill) {
     CloseQuery();
@@ -40,7 +40,7 @@ bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& table, cons
         check.Refusal = QStringLiteral("другая станция только что сослалась на эту запись");
         return false;
     } catch (const std::exception& error) {
-        ReportError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TReferenceEntityImpl::DeleteUnreferenced"),
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TReferenceEntityImpl::DeleteUnreferenced"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
     }

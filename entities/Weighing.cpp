@@ -1,7 +1,7 @@
 #include "Weighing.h"
 
 #include "Strtools.h"
-#include "VYKInterfaceForm.h"
+#include "StorageServices.h"
 
 void TVYKWeighing::Clear() {
     Calc = false;
@@ -36,7 +36,7 @@ bool TVYKWeighingImpl::Load(int id) {
         Calc = GetInt(QStringLiteral("calc")) != 0;
         Id = id;
     } else {
-        ReportError(QStringLiteral("[ id %1, cnt %2 ]").arg(id).arg(Rows) + QStringLiteral("\n@ TVYKWeighingImpl::Load"),
+        ReportStorageError(QStringLiteral("[ id %1, cnt %2 ]").arg(id).arg(Rows) + QStringLiteral("\n@ TVYKWeighingImpl::Load"),
                     QStringLiteral("Сбой при загрузке взвешивания из БД"));
     }
     CloseQuery();

@@ -20,6 +20,7 @@
 #include "Reporter.h"
 #include "StationSettingsDialog.h"
 #include "StationVariables.h"
+#include "StorageServices.h"
 #include "Version.h"
 #include "WarningForm.h"
 
@@ -66,6 +67,8 @@ TMainForm::TMainForm(const QString& programFolder, QWidget* parent) : TVYKInterf
 
 TMainForm::~TMainForm() {
     FormDestroy();
+    SetStorageErrorSink({});
+    SetStorageConfigDir(QString());
     if (InterfaceForm == this)
         InterfaceForm = nullptr;
 }
@@ -158,6 +161,9 @@ void TMainForm::FormCreate() {
     setWindowTitle(kProgramTitle + QStringLiteral("    [ версия ") + GetVersionString() + QStringLiteral(" ]"));
 
     CfgDir = ConfigDirOf(AppDir);
+    // storage reports its errors here and reads the limits file from here
+    SetStorageConfigDir(CfgDir);
+    SetStorageErrorSink([this](const QString& info, const QString& text) { ReportError(info, text); });
 
     // read, never written at start: the folders are known from where the program runs, not kept in the settings
     ConfigIni = std::make_unique<IniFile>(CfgDir + QStringLiteral("config.ini"));

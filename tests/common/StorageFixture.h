@@ -5,6 +5,7 @@
 #include "Schema.h"
 #include "ServerSettings.h"
 #include "SqlDialect.h"
+#include "StorageServices.h"
 #include "VYKInterfaceForm.h"
 
 #include <QCoreApplication>
@@ -23,8 +24,20 @@ public:
     struct Report {
         QString Info, Text;
     };
-    RecordingInterfaceForm() { InterfaceForm = this; }
-    ~RecordingInterfaceForm() override { InterfaceForm = nullptr; }
+    RecordingInterfaceForm() {
+        InterfaceForm = this;
+        SetStorageErrorSink([this](const QString& info, const QString& text) { ReportError(info, text); });
+    }
+    ~RecordingInterfaceForm() override {
+        SetStorageErrorSink({});
+        SetStorageConfigDir(QString());
+        InterfaceForm = nullptr;
+    }
+    // The configuration folder of the views and of storage alike.
+    void SetConfigDir(const QString& folder) {
+        ConfigDir = folder;
+        SetStorageConfigDir(folder);
+    }
 
     QString GetConfigDir() const override { return ConfigDir; }
     void Subscribe(QObject*, qint16) override {}
@@ -188,7 +201,7 @@ protected:
     void SetUp() override {
         StorageTest::SetUp();
         if (!IsSkipped())
-            Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+            Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/"));
     }
 };
 #endif

@@ -41,7 +41,7 @@ protected:
         if (IsSkipped())
             return;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+        Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/"));
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::system());

@@ -3,10 +3,8 @@
 #include "Compliance.h"
 #include "Measurement.h"
 #include "Record.h"
-#include "Reporter.h"
 #include "Weighing.h"
 
-#include "QtPrinters.h"
 #include "StorageFixture.h"
 
 #include <QDir>
@@ -358,74 +356,4 @@ TEST(AxleLimits, TheLimitsInForceAtAMomentAreTheOnesKeptBeforeIt) {
     EXPECT_EQ(QDir(config + QStringLiteral("limits")).entryList(QDir::Files).size(), 4);
     EXPECT_FALSE(TAxleLimits::InForceAt(config, saturday.addSecs(60)).Loaded);
     EXPECT_EQ(TAxleLimits::InForceAt(config, saturday.addSecs(-60)).Axle, 11500);
-}
-
-namespace {
-
-class CardLoads : public StorageTest {
-protected:
-    // Entry 10, weighed on 10 March 2015 axle by axle: 6,000, 11,200 and 7,000 kg, tractor alone.
-    void StoreEntry() {
-        Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (10, '2015.03.10 09:30:00', 3, 3, 0)"));
-        int id = 100;
-        for (const auto& [num, weight] : {std::pair{1, 6000}, {2, 11200}, {3, 7000}})
-            Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
-                               "values (%1, '2015.03.10 09:30:00', 3, %2, 0, 0, %3, 0, 0, 10)")
-                    .arg(id++)
-                    .arg(num)
-                    .arg(weight));
-        Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
-                           "values (%1, '2015.03.10 09:30:00', 1, 0, 1, 0, 24200, 0, 0, 10)")
-                .arg(id));
-    }
-    void WriteFile(const QString& name, const QByteArray& text) {
-        QDir().mkpath(QFileInfo(Config.path() + QLatin1Char('/') + name).path());
-        QFile file(Config.path() + QLatin1Char('/') + name);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
-    QString Variable(TReporter& reporter, const char* name) {
-        QVariant value;
-        reporter.GetVariable(QString::fromUtf8(name), value);
-        return value.toString();
-    }
-    QTemporaryDir Config;
-};
-STORAGE_TEST_SUITE(CardLoads);
-
-} // namespace
-
-// The card lists every axle with its limit and excess and says the verdict, against the limits in force on the day
-// of the weighing, not today's.
-TEST_P(CardLoads, TheCardCarriesTheAxleLoadsAgainstTheLimitsOfTheDay) {
-    StoreEntry();
-    Form.ConfigDir = Config.path() + QLatin1Char('/');
-    TReporter reporter;
-    Form.Reporter = &reporter;
-    TVYKRecordImpl record;
-    ASSERT_TRUE(record.Load(10));
-
-    record.FillReportVariables(); // no limits file: no table, no verdict, the axles all the same
-    EXPECT_EQ(Variable(reporter, "НАГРУЗКИ_ВЕРДИКТ"), QString());
-    EXPECT_EQ(Variable(reporter, "НАГРУЗКИ"), QString());
-    EXPECT_EQ(Variable(reporter, "ОСЬ_2"), QStringLiteral("11200"));
-    EXPECT_EQ(Variable(reporter, "ОСЬ_4"), QStringLiteral("0"));
-
-    WriteFile(QStringLiteral("limits.ini"), "[limits]\naxle=10000\n[vehicle]\n3=25000\n");
-    record.FillReportVariables();
-    EXPECT_EQ(Variable(reporter, "НАГРУЗКИ_ВЕРДИКТ"), QStringLiteral("Перегруз оси 2: +1 200 кг (12 %)"));
-    EXPECT_EQ(Variable(reporter, "ПЕРЕГРУЗ"), QStringLiteral("1200"));
-    const QStringList table = Variable(reporter, "НАГРУЗКИ").split(QLatin1Char('\n'));
-    EXPECT_EQ(table, (QStringList{QStringLiteral("                   нагрузка, кг  допустимо, кг  превышение"),
-                                  QStringLiteral("Ось 1                     6 000         10 000  —"),
-                                  QStringLiteral("Ось 2                    11 200         10 000  +1 200 (12 %)"),
-                                  QStringLiteral("Ось 3                     7 000         10 000  —"),
-                                  QStringLiteral("ТС                       24 200         25 000  —")}));
-
-    // the limits kept on 1 March allowed 11.5 t an axle: the card of 10 March prints those
-    WriteFile(QStringLiteral("limits/limits-20150301-000000.ini"), "[limits]\naxle=11500\n[vehicle]\n3=25000\n");
-    record.FillReportVariables();
-    EXPECT_EQ(Variable(reporter, "НАГРУЗКИ_ВЕРДИКТ"), QStringLiteral("Нагрузки в пределах допустимых"));
-    EXPECT_EQ(Variable(reporter, "ПЕРЕГРУЗ"), QStringLiteral("0"));
-    Form.Reporter = nullptr;
 }

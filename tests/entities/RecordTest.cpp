@@ -1,9 +1,7 @@
 #include "DictConfig.h"
 #include "Exception.h"
 #include "Record.h"
-#include "Reporter.h"
 
-#include "QtPrinters.h"
 #include "StorageFixture.h"
 
 #include <QDate>
@@ -161,7 +159,7 @@ TEST_P(Record, JournalFiltersCombineOnTheTimeStamp) {
     Weighed(2, QStringLiteral("2015.03.05 23:59:59"), 1000, LOAD_EMPTY);
     Weighed(3, QStringLiteral("2015.03.06 00:00:00"), 1000);
     Weighed(4, now, 1000);
-    Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/"); // the shipped journal query
+    Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/")); // the shipped journal query
     TVYKRecordImpl record;
     TDictConfig* config = record.DictConfig();
     ASSERT_EQ(config->FilterCount(), 7);
@@ -206,7 +204,7 @@ TEST_P(Record, TheJournalsPagesLoseAndRepeatNothing) {
     // damaged rows whose time stamp is the empty text, not NULL: a page may end on them
     Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (12, '', 1, 0, 0), (13, '', 1, 0, 0)"));
     const QStringList whole = QString::fromLatin1("9 8 8 6 5 4 3 2 1 13 12 11 7").split(u' ');
-    Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+    Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/"));
 
     struct Pages {
         int First, More;
@@ -375,51 +373,6 @@ TEST(JournalPeriod, TheActiveDateFiltersInWords) {
     set("from date", false);
     set("date", true, QDate(2015, 3, 7));
     EXPECT_EQ(JournalPeriod(config), QStringLiteral("за 07.03.2015, по 31.03.2015"));
-}
-
-TEST_P(Record, TheCardVariablesFollowTheLoadState) {
-    References();
-    NettoCases();
-    TReporter reporter;
-    Form.Reporter = &reporter;
-    TVYKRecordImpl record;
-    ASSERT_TRUE(record.Load(10));
-    const auto variable = [&reporter](const char* name) {
-        QVariant value;
-        EXPECT_TRUE(reporter.GetVariable(QString::fromUtf8(name), value)) << name;
-        return value;
-    };
-    record.FillReportVariables(); // nothing chosen yet
-    EXPECT_EQ(reporter.Variables().size(), 23u); // the card's 11, and its axle loads: the table, verdict, excess, 9 axles
-    EXPECT_EQ(variable("ТИП_ЗАГРУЗКИ"), QVariant(0));
-    EXPECT_EQ(variable("НЕТТО"), QVariant(-1));
-    EXPECT_EQ(variable("БРУТТО"), QVariant(40000));
-    EXPECT_EQ(variable("ДАТА"), QVariant(QStringLiteral("10.03.2015")));
-    EXPECT_EQ(variable("ВРЕМЯ"), QVariant(QStringLiteral("08:00")));
-    EXPECT_EQ(variable("ВОДИТЕЛЬ"), QVariant(QString()));
-    EXPECT_EQ(variable("ТЯГАЧ_НОМЕР"), QVariant(QString()));
-
-    record.Tractor->Load(1);
-    record.Trailer->Load(2);
-    record.Driver->Load(1);
-    record.LoadState = LOAD_LOADED;
-    record.ComputeNetto();
-    record.FillReportVariables();
-    EXPECT_EQ(variable("НЕТТО"), QVariant(26000));
-    EXPECT_EQ(variable("ТЯГАЧ_МОДЕЛЬ"), QVariant(QStringLiteral("КАМАЗ 65115")));
-    EXPECT_EQ(variable("ПРИЦЕП_НОМЕР"), QVariant(QStringLiteral("АВ123477")));
-    EXPECT_EQ(variable("ВОДИТЕЛЬ"), QVariant(QStringLiteral("Иванов Иван Иванович")));
-
-    record.Trailer->Load(3);
-    record.ComputeNetto();
-    record.Trailer->Clear();
-    record.ComputeNetto(); // loaded without an empty weighing to compare with
-    record.FillReportVariables();
-    EXPECT_EQ(variable("НЕТТО"), QVariant(-1));
-    record.LoadState = LOAD_EMPTY;
-    record.FillReportVariables();
-    EXPECT_EQ(variable("НЕТТО"), QVariant(0));
-    EXPECT_EQ(variable("ТИП_ЗАГРУЗКИ"), QVariant(1));
 }
 
 STORAGE_TEST_SUITE(Record);

@@ -44,7 +44,7 @@ protected:
         for (const char* name : {"records", "vehicles", "models", "Drivers"})
             QFile::copy(QStringLiteral(VYK_DIST_DIR "/config/dicts/%1.dict").arg(QLatin1String(name)),
                         dicts + QStringLiteral("/%1.dict").arg(QLatin1String(name)));
-        Form.ConfigDir = Folder.path() + QStringLiteral("/");
+        Form.SetConfigDir(Folder.path() + QStringLiteral("/"));
     }
 };
 STORAGE_TEST_SUITE(ReferenceStorage);

@@ -139,7 +139,7 @@ TEST_P(Stations, ThreeStationsOnOneJournalLoseAndDoubleNothing) {
     CheckStored(outcomes, [this](const QString& from, const QString& condition) { return Count(from, condition); });
 
     // the journal shows what a direct select finds
-    Form.ConfigDir = QStringLiteral(VYK_DIST_DIR "/config/");
+    Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/"));
     TVYKRecordImpl journal;
     journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
     QList<int> shown;

@@ -223,7 +223,7 @@ TEST_P(Weighing, EndToEndWithTheRealServer) {
 
 TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
     // the journal's configuration as installed
-    Form.ConfigDir = Folder.path() + QStringLiteral("/");
+    Form.SetConfigDir(Folder.path() + QStringLiteral("/"));
     QDir().mkpath(Folder.filePath(QStringLiteral("dicts")));
     ASSERT_TRUE(QFile::copy(QStringLiteral(VYK_DIST_DIR "/config/dicts/records.dict"), Folder.filePath(QStringLiteral("dicts/records.dict"))));
     // the tractor, and its empty weighing of this morning, already completed in the journal
