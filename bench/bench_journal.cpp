@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "DictConfig.h"
 #include "DictForm.h"
+#include "JournalView.h"
 #include "DictModel.h"
 #include "Measurement.h"
 #include "Record.h"
@@ -54,18 +55,20 @@ public:
         QFile::copy(Data.CachedFile(QStringLiteral(VYK_BENCH_DATA_DIR)), settings.Folder + settings.Name);
         OpenDatabase(settings);
         Record = std::make_unique<TVYKRecordImpl>();
+        List = std::make_unique<TJournalView>(*Record);
         // the last full day of the data set
         const qint64 lastMinute = 1500000000LL + qint64(measurements) * 60;
         LastDay = QDateTime::fromSecsSinceEpoch(lastMinute, Qt::UTC).date().addDays(-1);
     }
     ~Journal() {
+        List.reset();
         Record.reset();
         CloseDatabase();
     }
     // The operator's steps: "today" off, "за определённую дату" on, the day picked.
     void OneDay() {
         TDictForm& view = View();
-        TDictConfig* config = Record->DictConfig();
+        TDictConfig* config = List->DictConfig();
         view.RemoveFilterBar(config->FindFilter(QStringLiteral("today")));
         TFilter* date = config->FindFilter(QStringLiteral("date"));
         view.FilterMenuClick(date);
@@ -73,15 +76,15 @@ public:
     }
     void Whole() {
         TDictForm& view = View();
-        for (const auto& filter : Record->DictConfig()->Filters)
+        for (const auto& filter : List->DictConfig()->Filters)
             view.RemoveFilterBar(filter.get());
     }
     TDictForm& View() {
-        if (!Record->DictForm()) {
-            Record->ShowDictionary();
-            Record->DictForm()->resize(1000, 700);
+        if (!List->DictForm()) {
+            List->ShowDictionary();
+            List->DictForm()->resize(1000, 700);
         }
-        return *Record->DictForm();
+        return *List->DictForm();
     }
     // A refresh with every page taken.
     void Refresh() {
@@ -99,6 +102,7 @@ public:
     TStorageData Data;
     QTemporaryDir Copy;
     std::unique_ptr<TVYKRecordImpl> Record;
+    std::unique_ptr<TJournalView> List;
     QDate LastDay;
     double PeakAnonymousMb = 0; // sampled between the pages of a refresh
 };
@@ -158,7 +162,7 @@ void PlateFilterOverWholeJournal(benchmark::State& state) {
     Journal journal(int(state.range(0)));
     journal.Whole();
     TDictForm& view = journal.View();
-    TFilter* plate = journal.Record->DictConfig()->FindFilter(QStringLiteral("regmark"));
+    TFilter* plate = journal.List->DictConfig()->FindFilter(QStringLiteral("regmark"));
     view.FilterMenuClick(plate);
     journal.FinishLoading();
     QLineEdit* edit = plate->Bar->findChild<QLineEdit*>();

@@ -9,6 +9,7 @@
 #include "ChangeWatcher.h"
 #include "Database.h"
 #include "DictConfig.h"
+#include "JournalView.h"
 #include "Record.h"
 #include "Schema.h"
 #include "ServerSettings.h"
@@ -49,12 +50,14 @@ public:
         Watcher = std::make_unique<TChangeWatcher>();
         QObject::connect(Watcher.get(), &TChangeWatcher::Changed, [this] { Refresh(); });
         Journal = std::make_unique<TVYKRecordImpl>();
+        JournalList = std::make_unique<TJournalView>(*Journal);
         QElapsedTimer clock;
         clock.start();
         while (postgres && !Watcher->Listening() && clock.elapsed() < 5000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     ~TwoStations() {
+        JournalList.reset();
         Journal.reset();
         Watcher.reset();
         if (!Schema.isEmpty())
@@ -81,7 +84,7 @@ public:
         query.exec(QStringLiteral("COMMIT"));
     }
     void Refresh() {
-        Journal->DictConfig()->OnRefresh();
+        JournalList->DictConfig()->OnRefresh();
         Shown.clear();
         for (Journal->First(); !Journal->Eof(); Journal->Next())
             Shown.append(Journal->GetInt(QStringLiteral("id")));
@@ -93,6 +96,7 @@ public:
     QSqlDatabase Writer;
     std::unique_ptr<TChangeWatcher> Watcher;
     std::unique_ptr<TVYKRecordImpl> Journal;
+    std::unique_ptr<TJournalView> JournalList;
     QList<int> Shown;
 };
 

@@ -7,6 +7,7 @@
 #include "DeleteQuestion.h"
 #include "DictModel.h"
 #include "Entity.h"
+#include "EntityView.h"
 #include "FormEvent.h"
 #include "Fonts.h"
 #include "IniFile.h"
@@ -57,7 +58,7 @@ std::vector<TDictForm*>& LiveForms() {
 
 } // namespace
 
-TDictForm::TDictForm(TVisualEntity* entity, TDictConfig* config) : Entity(entity), Config(config) {
+TDictForm::TDictForm(TEntityView* view, TDictConfig* config) : View(view), Config(config) {
     LiveForms().push_back(this);
     setObjectName(QStringLiteral("DictForm"));
     setAutoFillBackground(true); // docked forms lie on top of each other: each covers the ones below
@@ -156,7 +157,7 @@ void TDictForm::Setup() {
     // a selection list's Enter and Esc are its own, not the weighing station's; the journal is where the station's
     // keys act besides the station itself
     setProperty("ownKeys", SelectMode);
-    const bool journal = !SelectMode && Entity->TypeCode() == TYPE_RECORD;
+    const bool journal = !SelectMode && View->Entity.TypeCode() == TYPE_RECORD;
     setProperty("journal", journal);
     // every window but the journal closes: Esc and Ctrl+W (a selection list as "отмена"), and a button that says so
     if (!journal) {
@@ -180,7 +181,7 @@ void TDictForm::Setup() {
     CancelBtn->setVisible(!journal);
     CancelBtn->setToolTip(SelectMode ? QStringLiteral("отмена [Esc]") : QStringLiteral("закрыть [Esc, Ctrl+W]"));
     ReportBtn->setVisible(Config->CanReport && !SelectMode);
-    CardBtn->setVisible(Entity->TypeCode() == TYPE_RECORD && !SelectMode);
+    CardBtn->setVisible(View->Entity.TypeCode() == TYPE_RECORD && !SelectMode);
     Rows->SetMarks(Config->WeightFields, Config->IncompleteField);
 
     DBGrid->ColumnFits.clear();
@@ -207,7 +208,7 @@ void TDictForm::Setup() {
 
 void TDictForm::ShowView() {
     if (InterfaceForm)
-        InterfaceForm->DockForm(this, Entity->TopLevel);
+        InterfaceForm->DockForm(this, View->TopLevel);
     Refresh();
     ApplyLocalFilters();
 }
@@ -453,7 +454,7 @@ bool TDictForm::InFront() const {
 }
 
 void TDictForm::LoadFailed() {
-    if (Entity->TypeCode() == TYPE_RECORD)
+    if (View->Entity.TypeCode() == TYPE_RECORD)
         Refresh(); // a measurement's load says itself what failed
     else
         SayGone();
@@ -480,22 +481,17 @@ void TDictForm::OpenEditor(int id) {
     // one editor per entry, whichever list opened it: a second open brings the first forward with what was typed
     for (const TDictForm* form : LiveForms())
         for (const auto& open : form->Editors)
-            if (id != 0 && open->Id == id && open->TypeCode() == Entity->TypeCode()) {
+            if (id != 0 && open->Entity.Id == id && open->Entity.TypeCode() == View->Entity.TypeCode()) {
                 open->ShowEditor();
                 return;
             }
-    std::unique_ptr<TEntity> created = Entity->CreateInstance();
-    auto* instance = dynamic_cast<TVisualEntity*>(created.get());
-    if (!instance)
-        return;
-    created.release();
-    Editors.emplace_back(instance);
+    TEntityView* instance = Editors.emplace_back(View->CreateInstanceView()).get();
     instance->TopLevel = !SelectMode;
-    instance->OnEditorClosed = [this](TVisualEntity* closed, bool saved) { EditorClosed(closed, saved); };
+    instance->OnEditorClosed = [this](TEntityView* closed, bool saved) { EditorClosed(closed, saved); };
     instance->OnOpenExisting = [this](int existing) {
         QMetaObject::invokeMethod(this, [this, existing] { OpenEditor(existing); }, Qt::QueuedConnection);
     };
-    if (id != 0 && !instance->Load(id)) {
+    if (id != 0 && !instance->Entity.Load(id)) {
         // deleted a moment ago at another station: no editor on an empty row
         EditorClosed(instance, false);
         return LoadFailed();
@@ -503,9 +499,9 @@ void TDictForm::OpenEditor(int id) {
     instance->ShowEditor();
 }
 
-void TDictForm::EditorClosed(TVisualEntity* instance, bool saved) {
-    const int savedId = instance->Id;
-    std::erase_if(Editors, [instance](const std::unique_ptr<TVisualEntity>& editor) { return editor.get() == instance; });
+void TDictForm::EditorClosed(TEntityView* instance, bool saved) {
+    const int savedId = instance->Entity.Id;
+    std::erase_if(Editors, [instance](const std::unique_ptr<TEntityView>& editor) { return editor.get() == instance; });
     if (!saved)
         return;
     Refresh();
@@ -516,11 +512,11 @@ void TDictForm::DelBtnClick() {
     const int id = CurrentId();
     if (id == 0 || !DelBtn->isEnabled())
         return;
-    const TDeleteCheck check = Entity->CheckDelete(id);
+    const TDeleteCheck check = View->Entity.CheckDelete(id);
     if (check.Gone)
         return SayGone();
     const int row = DBGrid->currentIndex().row();
-    const QString what = Entity->TypeCode() == TYPE_RECORD ? DescribeJournalRow(*Rows, row) : DescribeShownRow(*Rows, row);
+    const QString what = View->Entity.TypeCode() == TYPE_RECORD ? DescribeJournalRow(*Rows, row) : DescribeShownRow(*Rows, row);
     if (!check.Refusal.isEmpty()) {
         QMessageBox::information(this, QStringLiteral("Удаление"),
                                  QStringLiteral("Нельзя удалить %1: %2.").arg(what, check.Refusal));
@@ -529,7 +525,7 @@ void TDictForm::DelBtnClick() {
     if (!AskToDelete(this, what, check.Note))
         return;
     TDeleteCheck now = check; // while the question was open, another station may have acted
-    if (Entity->DeleteChecked(id, now))
+    if (View->Entity.DeleteChecked(id, now))
         Refresh();
     else if (now.Gone)
         SayGone();
@@ -554,10 +550,10 @@ void TDictForm::SelectBtnClick() {
     const int id = CurrentId();
     if (id == 0)
         return;
-    if (!Entity->Load(id))
+    if (!View->Entity.Load(id))
         return LoadFailed();
     CloseDictForm(*this);
-    Entity->NotifyChanged(EVENT_ENTITY_SELECTED, 1);
+    View->NotifyChanged(EVENT_ENTITY_SELECTED, 1);
 }
 
 void TDictForm::CancelBtnClick() { CloseDictForm(*this); }
@@ -661,7 +657,7 @@ void TDictForm::customEvent(QEvent* event) {
     if (event->type() != TFormEvent::EventType())
         return QWidget::customEvent(event);
     const auto* formEvent = static_cast<TFormEvent*>(event);
-    if (formEvent->Code() == EVENT_ENTITY_CHANGED && formEvent->Argument() == Entity->TypeCode())
+    if (formEvent->Code() == EVENT_ENTITY_CHANGED && formEvent->Argument() == View->Entity.TypeCode())
         Refresh();
 }
 
@@ -706,20 +702,3 @@ void CloseDictForm(TDictForm& form) {
         InterfaceForm->UndockForm(&form);
 }
 
-// The list window half of the visual entity.
-
-TDictForm* TVisualEntity::DictForm() const { return static_cast<TDictForm*>(DictView.get()); }
-
-void TVisualEntity::ShowDictionary() { ShowView(false); }
-
-void TVisualEntity::ShowSelector() { ShowView(true); }
-
-void TVisualEntity::ShowView(bool selectMode) {
-    if (!DictView) {
-        auto view = std::make_unique<TDictForm>(this, DictConfig());
-        view->SelectMode = selectMode;
-        view->Setup();
-        DictView = std::move(view);
-    }
-    DictForm()->ShowView();
-}

@@ -13,7 +13,7 @@ class TDBGridFit;
 class TDictConfig;
 class TDictModel;
 class TEntity;
-class TVisualEntity;
+class TEntityView;
 struct TFilter;
 
 // The list window of a visual entity: the journal and the reference books. Browse mode lists the rows; select mode
@@ -23,7 +23,7 @@ struct TFilter;
 class TDictForm : public QWidget {
     Q_OBJECT
 public:
-    TDictForm(TVisualEntity* entity, TDictConfig* config);
+    TDictForm(TEntityView* view, TDictConfig* config);
     ~TDictForm() override;
 
     // Caption, buttons, columns and filters from the configuration; once, right after construction.
@@ -55,7 +55,7 @@ public:
     // Prints the weighing card of the journal row under the cursor, without its editor.
     void CardBtnClick();
     // An editor opened here closed: its instance goes; a save refreshes the rows.
-    void EditorClosed(TVisualEntity* instance, bool saved);
+    void EditorClosed(TEntityView* instance, bool saved);
     void SelectBtnClick();
     void CancelBtnClick();
     void FilterMenuClick(TFilter* filter);
@@ -71,10 +71,10 @@ public:
     // selection list are not its keys.
     bool InFront() const;
 
-    TVisualEntity* Entity;
+    TEntityView* View;
     TDictConfig* Config;
     bool SelectMode = false;
-    std::vector<std::unique_ptr<TVisualEntity>> Editors; // instances whose editors were opened here
+    std::vector<std::unique_ptr<TEntityView>> Editors; // instances whose editors were opened here
 
     // Controls.
     QWidget* TopPanel = nullptr;

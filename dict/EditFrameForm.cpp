@@ -1,6 +1,7 @@
 #include "EditFrameForm.h"
 
 #include "Entity.h"
+#include "EntityView.h"
 #include "EntityEditForm.h"
 #include "FormEvent.h"
 #include "Fonts.h"
@@ -22,8 +23,8 @@
 #include <QVBoxLayout>
 
 
-TEditFrameForm::TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEditForm> editor)
-    : Entity(entity), Editor(std::move(editor)) {
+TEditFrameForm::TEditFrameForm(TEntityView* view, std::unique_ptr<TEntityEditForm> editor)
+    : View(view), Entity(&view->Entity), Editor(std::move(editor)) {
     setObjectName(QStringLiteral("EditFrameForm"));
     setAutoFillBackground(true); // docked forms lie on top of each other: each covers the ones below
     resize(523, 428);
@@ -176,8 +177,8 @@ bool TEditFrameForm::SaveThen(const std::function<void()>& then) {
         QPushButton* open = question.addButton(QStringLiteral("Открыть"), QMessageBox::YesRole);
         question.setDefaultButton(question.addButton(QStringLiteral("Остаться"), QMessageBox::NoRole));
         question.exec();
-        if (question.clickedButton() == open && Entity->OnOpenExisting) {
-            const auto openExisting = Entity->OnOpenExisting; // closing may end this frame's entity
+        if (question.clickedButton() == open && View->OnOpenExisting) {
+            const auto openExisting = View->OnOpenExisting; // closing may end this frame's entity
             const int existing = duplicate.ExistingId;
             CancelBtnClick();
             openExisting(existing);
@@ -195,15 +196,14 @@ bool TEditFrameForm::SaveThen(const std::function<void()>& then) {
     if (then)
         then(); // before the close is announced: the entity goes once the list hears of it
     CloseFrame();
-    Entity->NotifyChanged(EVENT_EDITOR_CLOSED, 1);
+    View->NotifyChanged(EVENT_EDITOR_CLOSED, 1);
     return true;
 }
 
 void TEditFrameForm::ShowConflict(const TConflictError& conflict) {
     // what was typed is kept aside; the editor shows what the other station stored, and the next save is measured
     // against that
-    auto typed = Entity->CreateInstance();
-    Typed.reset(static_cast<TVisualEntity*>(typed.release()));
+    Typed = Entity->CreateInstance();
     Typed->TakeValues(*Entity);
     const int id = Entity->Id;
     QString text = QString::fromUtf8(conflict.what());
@@ -244,7 +244,7 @@ void TEditFrameForm::RestoreTyped() {
 
 void TEditFrameForm::CancelBtnClick() {
     CloseFrame();
-    Entity->NotifyChanged(EVENT_EDITOR_CLOSED, 0);
+    View->NotifyChanged(EVENT_EDITOR_CLOSED, 0);
 }
 
 void TEditFrameForm::CloseFrame() {
@@ -259,20 +259,3 @@ void TEditFrameForm::closeEvent(QCloseEvent* event) {
         InterfaceForm->UndockForm(this);
 }
 
-// The editor half of the visual entity.
-
-TEntityEditForm* TVisualEntity::CreateEditForm() { return nullptr; }
-
-TEditFrameForm* TVisualEntity::EditFrame() const { return static_cast<TEditFrameForm*>(EditFrameView.get()); }
-
-void TVisualEntity::ShowEditor() {
-    if (!EditFrameView) {
-        std::unique_ptr<TEntityEditForm> editor(CreateEditForm());
-        if (!editor)
-            return;
-        EditFrameView = std::make_unique<TEditFrameForm>(this, std::move(editor));
-    }
-    if (InterfaceForm)
-        InterfaceForm->DockForm(EditFrame(), TopLevel);
-    EditFrame()->show();
-}

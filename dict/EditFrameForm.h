@@ -10,7 +10,7 @@ class QPushButton;
 class TConflictError;
 class QToolButton;
 class TEntityEditForm;
-class TVisualEntity;
+class TEntityView;
 
 // The frame every editor is shown in: its caption with Save and Cancel, docked into the workspace. Save is enabled
 // only while the editor says its content is complete and something was changed; Ctrl+S on an unchanged editor
@@ -19,7 +19,7 @@ class TEditFrameForm : public QWidget {
     Q_OBJECT
 public:
     // Takes the editor and loads it.
-    TEditFrameForm(TVisualEntity* entity, std::unique_ptr<TEntityEditForm> editor);
+    TEditFrameForm(TEntityView* view, std::unique_ptr<TEntityEditForm> editor);
     ~TEditFrameForm() override;
 
     // Whether the content may be saved; a disabled Save says why in its tool tip and the status line.
@@ -38,7 +38,8 @@ public:
     void ShowConflict(const TConflictError& conflict);
     void RestoreTyped();
 
-    TVisualEntity* Entity;
+    TEntityView* View;
+    TEntity* Entity; // the view's
     std::unique_ptr<TEntityEditForm> Editor;
     QWidget* Panel = nullptr;
     QLabel* CaptionLbl = nullptr;
@@ -46,7 +47,7 @@ public:
     QToolButton* CancelBtn = nullptr;
     QLabel* StatusLbl = nullptr; // why Save is disabled, or what a refused save said
     QPushButton* RestoreBtn = nullptr; // after a conflict: what was typed here, back in the editor
-    std::unique_ptr<TVisualEntity> Typed; // what was typed, while the editor shows the other station's values
+    std::unique_ptr<TEntity> Typed; // what was typed, while the editor shows the other station's values
 
 protected:
     void closeEvent(QCloseEvent* event) override;

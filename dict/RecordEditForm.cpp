@@ -4,6 +4,7 @@
 #include "GosNom.h"
 #include "LengthLimit.h"
 #include "Record.h"
+#include "ReferenceViews.h"
 #include "Reporter.h"
 #include "VYKInterfaceForm.h"
 #include "VehicleFinder.h"
@@ -66,7 +67,9 @@ QString VehicleText(const TVYKVehicle& vehicle) { return vehicle.Model->ModelNam
 
 } // namespace
 
-TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
+TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record)
+    : Record(record), TractorView(std::make_unique<TVehicleView>(*record->Tractor)),
+      TrailerView(std::make_unique<TVehicleView>(*record->Trailer)), DriverView(std::make_unique<TDriverView>(*record->Driver)) {
     setObjectName(QStringLiteral("VYKRecordEditForm"));
     setWindowTitle(QStringLiteral("Измерение"));
     auto* layout = new QVBoxLayout(this);
@@ -165,9 +168,9 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
     layout->addWidget(PrintStatusLbl);
     layout->addStretch(1);
 
-    Record->Tractor->OnSelected = [this] { TractorChosen(); };
-    Record->Trailer->OnSelected = [this] { TrailerChosen(); };
-    Record->Driver->OnSelected = [this] {
+    TractorView->OnSelected = [this] { TractorChosen(); };
+    TrailerView->OnSelected = [this] { TrailerChosen(); };
+    DriverView->OnSelected = [this] {
         MarkModified();
         ShowDriver();
         FocusWhatIsLeft(); // the load state if nobody said it yet, else the waybill
@@ -180,9 +183,9 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record) : Record(record) {
         if (Record->Trailer->Load(id))
             TrailerChosen();
     });
-    connect(SelectTractorBtn, &QPushButton::clicked, this, [this] { Record->Tractor->ShowSelector(); });
-    connect(SelectTrailerBtn, &QPushButton::clicked, this, [this] { Record->Trailer->ShowSelector(); });
-    connect(SelectDriverBtn, &QPushButton::clicked, this, [this] { Record->Driver->ShowSelector(); });
+    connect(SelectTractorBtn, &QPushButton::clicked, this, [this] { TractorView->ShowSelector(); });
+    connect(SelectTrailerBtn, &QPushButton::clicked, this, [this] { TrailerView->ShowSelector(); });
+    connect(SelectDriverBtn, &QPushButton::clicked, this, [this] { DriverView->ShowSelector(); });
     connect(ResetTractorBtn, &QPushButton::clicked, this, [this] {
         Record->Tractor->Clear();
         MarkModified();
@@ -233,11 +236,7 @@ void TVYKRecordEditForm::SaveAndPrint() {
     });
 }
 
-TVYKRecordEditForm::~TVYKRecordEditForm() {
-    Record->Tractor->OnSelected = nullptr;
-    Record->Trailer->OnSelected = nullptr;
-    Record->Driver->OnSelected = nullptr;
-}
+TVYKRecordEditForm::~TVYKRecordEditForm() = default;
 
 QString TVYKRecordEditForm::Tonnes(qint64 kilograms) {
     // in whole numbers, rounded half away from zero as the card rounds: 40 025 kg is 40,03 t, not 40,02
@@ -379,11 +378,4 @@ void TVYKRecordEditForm::MakeCard(quint8 action) {
         PrintStatusLbl->setText(printed);
 }
 
-void TVYKRecordEditForm::closeEvent(QCloseEvent* event) {
-    Record->Tractor->ReleaseHook();
-    Record->Trailer->ReleaseHook();
-    Record->Driver->ReleaseHook();
-    TEntityEditForm::closeEvent(event);
-}
 
-TEntityEditForm* TVYKRecordImpl::CreateEditForm() { return new TVYKRecordEditForm(this); }

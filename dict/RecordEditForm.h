@@ -2,6 +2,8 @@
 
 #include "EntityEditForm.h"
 
+#include <memory>
+
 class QButtonGroup;
 class QLabel;
 class QLineEdit;
@@ -10,6 +12,8 @@ class QRadioButton;
 class TGosNom;
 class TVehicleFinder;
 class TVYKRecord;
+class TDriverView;
+class TVehicleView;
 
 // Where the operator completes a journal entry: tractor, trailer and driver from their reference books, the load
 // state, the waybill; the gross weight and the net weight against the latest empty weighing; the weighing card.
@@ -74,7 +78,6 @@ public:
     QLabel* ProposalLbl = nullptr;    // what was proposed from the tractor's latest entry
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
     // "П" and "Г" on the load state set it and move on to the waybill.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -94,4 +97,9 @@ private:
     QString ProposedLoadText;  // "состояние «с грузом»: …"
     QWidget* LoadGroup = nullptr;
     TVYKRecord* Record;
+
+public:
+    // The lists the tractor, trailer and driver are chosen in.
+    std::unique_ptr<TVehicleView> TractorView, TrailerView;
+    std::unique_ptr<TDriverView> DriverView;
 };

@@ -6,6 +6,7 @@
 #include "LengthLimit.h"
 #include "Model.h"
 #include "PlateNumber.h"
+#include "ReferenceViews.h"
 #include "Vehicle.h"
 
 #include <QFormLayout>
@@ -144,7 +145,8 @@ TVYKVehicleEditForm::TVYKVehicleEditForm(TVYKVehicle* vehicle) : Vehicle(vehicle
     setObjectName(QStringLiteral("VYKVehicleEditForm"));
     const int modelClass = Vehicle->Model->Class;
     SelectionModel = std::make_unique<TVYKModelImpl>(modelClass);
-    SelectionModel->OnSelected = [this] {
+    SelectionModelView = std::make_unique<TModelView>(*SelectionModel);
+    SelectionModelView->OnSelected = [this] {
         MarkModified();
         ShowModel();
         NumberEdit->setFocus(Qt::TabFocusReason); // the model chosen, the plate is typed next
@@ -201,7 +203,7 @@ void TVYKVehicleEditForm::ShowModel() {
     Validate();
 }
 
-void TVYKVehicleEditForm::SelectModelBtnClick() { SelectionModel->ShowSelector(); }
+void TVYKVehicleEditForm::SelectModelBtnClick() { SelectionModelView->ShowSelector(); }
 
 void TVYKVehicleEditForm::Validate() {
     const bool noModel = SelectionModel->Id == 0, noNumber = NormalisePlate(NumberEdit->text()).isEmpty();
@@ -214,6 +216,3 @@ void TVYKVehicleEditForm::SaveEntity() {
     Vehicle->Save();
 }
 
-TEntityEditForm* TVYKModelImpl::CreateEditForm() { return new TVYKModelEditForm(this); }
-TEntityEditForm* TVYKDriverImpl::CreateEditForm() { return new TVYKDriverEditForm(this); }
-TEntityEditForm* TVYKVehicleImpl::CreateEditForm() { return new TVYKVehicleEditForm(this); }

@@ -12,6 +12,7 @@ class TGosNom;
 class TVYKDriver;
 class TVYKModel;
 class TVYKVehicle;
+class TModelView;
 
 // A vehicle model: its unique name (upper case) and the label printed on documents; both required, and no other
 // model of its kind may have the name.
@@ -64,7 +65,9 @@ public:
     QPushButton* SelectModelBtn = nullptr;
     TColoredEdit* NumberEdit = nullptr;
     TGosNom* Plate = nullptr;
+    // The tear-down order matters: the selection list goes before the model it chooses into.
     std::unique_ptr<TVYKModel> SelectionModel; // the choice, until Save
+    std::unique_ptr<TModelView> SelectionModelView;
 
 private:
     void Validate();

@@ -1,6 +1,5 @@
 #include "Driver.h"
 
-#include "DictConfig.h"
 
 void TVYKDriver::Clear() {
     Surname.clear();
@@ -69,29 +68,7 @@ TDeleteCheck TVYKDriverImpl::CheckDelete(int id) {
 
 std::unique_ptr<TEntity> TVYKDriverImpl::CreateInstance() const { return std::make_unique<TVYKDriverImpl>(); }
 
-std::unique_ptr<TDictConfig> TVYKDriverImpl::CreateDictConfig() {
-    auto config = std::make_unique<TDictConfig>(QStringLiteral("Drivers"));
-    config->DataSet = this;
-    config->CanAdd = config->CanEdit = config->CanDelete = true;
-    config->OnRefresh = [this] { Refresh(); };
-    auto surname = std::make_unique<TFilter>();
-    surname->Name = QStringLiteral("surname");
-    surname->Caption = QStringLiteral("по фамилии");
-    surname->Active = true;
-    surname->Removable = true;
-    surname->Kind = TFilter::KindText;
-    surname->FieldName = QStringLiteral("SURNAME");
-    config->AddFilter(std::move(surname));
-    return config;
-}
-
-void TVYKDriverImpl::Refresh() {
-    CloseQuery();
-    SetSQL(DictConfig()->SQL);
-    OpenQuery();
-}
-
-void TVYKDriver::TakeValues(const TVisualEntity& from) {
+void TVYKDriver::TakeValues(const TEntity& from) {
     const auto& driver = static_cast<const TVYKDriver&>(from);
     Surname = driver.Surname;
     FirstName = driver.FirstName;

@@ -2,9 +2,9 @@
 
 #include "ReferenceEntity.h"
 
-class TVYKDriver : public TVisualEntity {
+class TVYKDriver : public TEntity {
 public:
-    void TakeValues(const TVisualEntity& from) override;
+    void TakeValues(const TEntity& from) override;
     int TypeCode() const override { return TYPE_DRIVER; }
     void Clear() override;
     // Surname, first name and patronymic separated by one blank each, also around empty parts.
@@ -28,8 +28,4 @@ public:
     bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
-    std::unique_ptr<TDictConfig> CreateDictConfig() override;
-    TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)
-
-    void Refresh();
 };

@@ -2,16 +2,9 @@
 
 #include <QString>
 #include <QtGlobal>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-
-class QWidget;
-class TDictConfig;
-class TDictForm;
-class TEditFrameForm;
-class TEntityEditForm;
 
 // What the view asks or says before a row goes: Gone when the row is no longer there (another station deleted it),
 // Refusal when it may not go (it is in use, and by how many), Note what else its going would change.
@@ -74,62 +67,9 @@ public:
     // A new, empty instance of the same kind, owned by the caller.
     virtual std::unique_ptr<TEntity> CreateInstance() const = 0;
     virtual void Clear() { Id = 0; }
+    // Takes what an operator edits from another instance of the same kind: what was typed, kept while an editor
+    // shows what another station stored, and given back when the operator asks for it.
+    virtual void TakeValues(const TEntity& from) { (void)from; }
 
     qint32 Id = 0;
-};
-
-// An entity the operator browses and edits. It announces what happened in its windows through posted form
-// events, which the main window turns into calls of these callbacks.
-class TVisualEntity : public TEntity {
-public:
-    TVisualEntity();
-    // Runs ReleaseHook, then destroys the entity's windows and its view configuration, in that order.
-    ~TVisualEntity() override;
-
-    // The configuration of this kind's dictionary view: its .dict name, query, buttons, filters and refresh.
-    virtual std::unique_ptr<TDictConfig> CreateDictConfig() = 0;
-    // The configuration the entity's view uses, made by CreateDictConfig on first use and kept.
-    TDictConfig* DictConfig();
-    // Opens the entity's list window in browse mode, or in select mode for an editor that needs a row of this kind.
-    // The window is made by the first call and keeps the mode it was made with.
-    void ShowDictionary();
-    void ShowSelector();
-    // The entity's list window; null before the first ShowDictionary or ShowSelector.
-    TDictForm* DictForm() const;
-    // A new editor of this entity for the edit frame, owned by the caller; null for a kind without an editor.
-    virtual TEntityEditForm* CreateEditForm();
-    // Opens the entity's editor in its edit frame, made by the first call and docked by every call.
-    void ShowEditor();
-    TEditFrameForm* EditFrame() const;
-
-    // Run when a row was chosen in this entity's select-mode view.
-    std::function<void()> OnSelected;
-    // Run when the operator asks to edit another row of this kind instead (the one a refused duplicate names).
-    std::function<void(int id)> OnOpenExisting;
-    // Run when this entity's edit frame closed; saved tells Save from Cancel.
-    std::function<void(TVisualEntity* entity, bool saved)> OnEditorClosed;
-    // Where this entity's windows put their navigator node: at the root, or under the selected node.
-    bool TopLevel = false;
-
-    // Takes what an operator edits from another instance of the same kind: what was typed, kept while the editor
-    // shows what another station stored, and given back when the operator asks for it.
-    virtual void TakeValues(const TVisualEntity& from) { (void)from; }
-
-    // Called first when the entity is destroyed, and when an editor that used it closes.
-    virtual void ReleaseHook() {}
-
-    // Posts a form event with this entity as its object: code in the low word, flag in the high word.
-    void NotifyChanged(quint16 code, quint16 flag);
-
-protected:
-    // Destroys the edit frame (with its editor) and the list window now. A kind whose editor uses the kind's own
-    // members calls it first in its destructor, while those members still exist.
-    void DestroyWindows();
-
-private:
-    void ShowView(bool selectMode);
-
-    std::unique_ptr<TDictConfig> Config;
-    std::unique_ptr<QWidget> EditFrameView; // the TEditFrameForm, which owns the editor
-    std::unique_ptr<QWidget> DictView;      // the TDictForm
 };

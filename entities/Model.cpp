@@ -1,6 +1,5 @@
 #include "Model.h"
 
-#include "DictConfig.h"
 
 #include <tuple>
 
@@ -87,51 +86,7 @@ std::unique_ptr<TEntity> TVYKModelImpl::CreateInstance() const {
     return std::make_unique<TVYKModelImpl>(IsTrailerClass(Class) ? kTrailerClass : kTractorClass);
 }
 
-std::unique_ptr<TDictConfig> TVYKModelImpl::CreateDictConfig() {
-    auto config = std::make_unique<TDictConfig>(QStringLiteral("models"));
-    config->DataSet = this;
-    config->CanAdd = config->CanEdit = config->CanDelete = true;
-    config->OnRefresh = [this] { Refresh(); };
-    AddKindFilters(*config, Class, QStringLiteral("справочник моделей тягачей"),
-                   QStringLiteral("справочник моделей прицепов"));
-    return config;
-}
-
-void TVYKModelImpl::Refresh() {
-    CloseQuery();
-    SetSQL(ClassFilteredSql(*DictConfig()));
-    OpenQuery();
-}
-
-QString ClassFilteredSql(const TDictConfig& config) {
-    QString sql = config.SQL;
-    bool conditioned = false;
-    if (const TFilter* tractors = config.FindFilter(QStringLiteral("tractors")); tractors && tractors->Active) {
-        sql += QStringLiteral(" where (m.class < 200)");
-        conditioned = true;
-    }
-    if (const TFilter* trailers = config.FindFilter(QStringLiteral("trailers")); trailers && trailers->Active)
-        sql += (conditioned ? QStringLiteral(" and") : QStringLiteral(" where")) + QStringLiteral(" (m.class >= 200)");
-    return sql;
-}
-
-void AddKindFilters(TDictConfig& config, int modelClass, const QString& tractorsCaption,
-                    const QString& trailersCaption) {
-    const bool trailer = IsTrailerClass(modelClass);
-    for (const auto& [name, caption, own] : {std::tuple{QStringLiteral("tractors"), tractorsCaption, !trailer},
-                                             std::tuple{QStringLiteral("trailers"), trailersCaption, trailer}}) {
-        auto filter = std::make_unique<TFilter>();
-        filter->Name = name;
-        filter->Caption = caption;
-        filter->Active = own;
-        filter->InMenu = own;
-        filter->Removable = false;
-        filter->Requery = true;
-        config.AddFilter(std::move(filter));
-    }
-}
-
-void TVYKModel::TakeValues(const TVisualEntity& from) {
+void TVYKModel::TakeValues(const TEntity& from) {
     const auto& model = static_cast<const TVYKModel&>(from);
     Class = model.Class;
     ModelName = model.ModelName;

@@ -8,9 +8,9 @@ constexpr int kTrailerClass = 200;
 inline bool IsTrailerClass(int modelClass) { return modelClass >= kTrailerClass; }
 
 // A vehicle model; its class tells tractors from trailers.
-class TVYKModel : public TVisualEntity {
+class TVYKModel : public TEntity {
 public:
-    void TakeValues(const TVisualEntity& from) override;
+    void TakeValues(const TEntity& from) override;
     int TypeCode() const override { return TYPE_MODEL; }
     // Empties the names and keeps the kind: Class becomes 200 for a trailer model, else 100.
     void Clear() override;
@@ -36,15 +36,5 @@ public:
     bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
-    std::unique_ptr<TDictConfig> CreateDictConfig() override;
-    TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)
-
-    // Reopens the view's query: the configuration's SQL limited to tractor or trailer models.
-    void Refresh();
 };
 
-// The query of a vehicle or model view: the base SQL with the class condition of its active kind filter.
-QString ClassFilteredSql(const TDictConfig& config);
-// The two kind filters of a vehicle or model view; the one of modelClass's kind is on and cannot be removed.
-void AddKindFilters(TDictConfig& config, int modelClass, const QString& tractorsCaption,
-                    const QString& trailersCaption);

@@ -4,7 +4,6 @@
 #include "Connection.h"
 #include "JournalOverload.h"
 
-#include "DictConfig.h"
 #include "Exception.h"
 #include "Strtools.h"
 #include "SqlDialect.h"
@@ -16,33 +15,6 @@
 #include <algorithm>
 
 namespace {
-
-std::unique_ptr<TFilter> DateFilter(const char* name, const char* caption, bool active, int kind) {
-    auto filter = std::make_unique<TFilter>();
-    filter->Name = QString::fromUtf8(name);
-    filter->Caption = QString::fromUtf8(caption);
-    filter->Active = active;
-    filter->Removable = true;
-    filter->InMenu = true;
-    filter->Requery = true;
-    filter->ImageIndex = 1;
-    filter->Kind = kind;
-    return filter;
-}
-
-std::unique_ptr<TFilter> PlateFilter(const char* caption, const char* field) {
-    auto filter = std::make_unique<TFilter>();
-    filter->Name = QStringLiteral("regmark");
-    filter->Caption = QString::fromUtf8(caption);
-    filter->Removable = true;
-    filter->InMenu = true;
-    filter->Kind = TFilter::KindText;
-    filter->FieldName = QString::fromUtf8(field);
-    filter->Plate = true;
-    return filter;
-}
-
-QString RussianDate(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
 QString DayStart(const QDate& date) { return date.toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 00:00:00"); }
 QString DayEnd(const QDate& date) { return date.toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 23:59:59"); }
@@ -58,10 +30,7 @@ TVYKRecordImpl::TVYKRecordImpl() {
     TVYKRecordImpl::Clear();
 }
 
-TVYKRecordImpl::~TVYKRecordImpl() {
-    // the record's editor holds on to the tractor, trailer and driver: it goes before they do
-    DestroyWindows();
-}
+TVYKRecordImpl::~TVYKRecordImpl() = default;
 
 qint32 TVYKRecordImpl::MeasuredBrutto() const {
     return Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
@@ -262,67 +231,30 @@ bool TVYKRecordImpl::DeleteChecked(int id, TDeleteCheck& check) {
 
 std::unique_ptr<TEntity> TVYKRecordImpl::CreateInstance() const { return std::make_unique<TVYKRecordImpl>(); }
 
-std::unique_ptr<TDictConfig> TVYKRecordImpl::CreateDictConfig() {
-    auto config = std::make_unique<TDictConfig>(QStringLiteral("records"));
-    config->OnRefresh = [this] { Refresh(); };
-    config->OnFetchMore = [this] { return FetchMore(); };
-    config->DataSet = this;
-    config->CanAdd = false; // entries come only from the weighing station
-    config->CanEdit = true;
-    config->CanDelete = true;
-    config->CanReport = true;
-    config->WeightFields = {QStringLiteral("BRUTTO"), QStringLiteral("NETTO")};
-    config->CountFields = {kOverloadColumn};
-    config->IncompleteField = QStringLiteral("LOAD_STATE");
-    config->OnDescribePeriod = [config = config.get()] { return JournalPeriod(*config); };
-    config->AddFilter(DateFilter("today", "за сегодня", true, TFilter::KindNone));
-    config->AddFilter(DateFilter("date", "за определённую дату", false, TFilter::KindDate));
-    config->AddFilter(DateFilter("from date", "начиная с", false, TFilter::KindDate));
-    config->AddFilter(DateFilter("to date", "заканчивая по", false, TFilter::KindDate));
-    // the first letter of "c гос. номером" is a Latin c
-    config->AddFilter(PlateFilter("тягачи c гос. номером", "TRACTOR_REGNUM"));
-    config->AddFilter(PlateFilter("прицепы c гос. номером", "TRAILER_REGNUM"));
-    auto overloaded = std::make_unique<TFilter>();
-    overloaded->Name = QStringLiteral("overload");
-    overloaded->Caption = QStringLiteral("с перегрузом");
-    overloaded->Removable = true;
-    overloaded->FieldName = kOverloadColumn;
-    overloaded->NonEmpty = true;
-    overloaded->ImageIndex = 0;
-    config->AddFilter(std::move(overloaded));
-    return config;
-}
-
-void TVYKRecordImpl::Refresh() {
+void TVYKRecordImpl::Refresh(const QString& sql, const TJournalPeriod& period) {
     CloseQuery();
     // the journal judges its entries by the limits file as it is now (a card prints those of its day)
     const QString configDir = StorageConfigDir();
     JournalLimits = configDir.isEmpty() ? TAxleLimits{} : TAxleLimits::Read(configDir + QStringLiteral("limits.ini"));
-    TDictConfig& config = *DictConfig();
-    JournalStatement = config.SQL;
+    JournalStatement = sql;
     JournalParameters.clear();
-    const auto condition = [&](const char* name, const QString& text, std::initializer_list<std::pair<QString, QString>> values) {
-        const TFilter* filter = config.FindFilter(QString::fromUtf8(name));
-        if (!filter || !filter->Active)
+    const auto condition = [&](bool active, const QString& text, std::initializer_list<std::pair<QString, QString>> values) {
+        if (!active)
             return;
         JournalStatement += JournalParameters.isEmpty() ? QStringLiteral(" where") : QStringLiteral(" and");
         JournalStatement += text;
         JournalParameters.append(values);
     };
     const QDate today = QDate::currentDate();
-    const auto valueOf = [&config](const char* name) {
-        const TFilter* filter = config.FindFilter(QString::fromUtf8(name));
-        return filter ? filter->Value.toDate() : QDate();
-    };
-    condition("today", QStringLiteral(" (m.time_stamp >= :start_time and m.time_stamp <= :end_time)"),
+    condition(period.Today, QStringLiteral(" (m.time_stamp >= :start_time and m.time_stamp <= :end_time)"),
               {{QStringLiteral("start_time"), DayStart(today)}, {QStringLiteral("end_time"), DayEnd(today)}});
-    condition("date", QStringLiteral(" (m.time_stamp >= :date_start_time and m.time_stamp <= :date_end_time)"),
-              {{QStringLiteral("date_start_time"), DayStart(valueOf("date"))},
-               {QStringLiteral("date_end_time"), DayEnd(valueOf("date"))}});
-    condition("from date", QStringLiteral(" (m.time_stamp >= :from_date_time)"),
-              {{QStringLiteral("from_date_time"), DayStart(valueOf("from date"))}});
-    condition("to date", QStringLiteral(" (m.time_stamp <= :to_date_time)"),
-              {{QStringLiteral("to_date_time"), DayEnd(valueOf("to date"))}});
+    const QDate day = period.Day.value_or(QDate()), from = period.From.value_or(QDate()), to = period.To.value_or(QDate());
+    condition(period.Day.has_value(), QStringLiteral(" (m.time_stamp >= :date_start_time and m.time_stamp <= :date_end_time)"),
+              {{QStringLiteral("date_start_time"), DayStart(day)}, {QStringLiteral("date_end_time"), DayEnd(day)}});
+    condition(period.From.has_value(), QStringLiteral(" (m.time_stamp >= :from_date_time)"),
+              {{QStringLiteral("from_date_time"), DayStart(from)}});
+    condition(period.To.has_value(), QStringLiteral(" (m.time_stamp <= :to_date_time)"),
+              {{QStringLiteral("to_date_time"), DayEnd(to)}});
     PageStamp.clear();
     FirstPage = true;
     NextPart = JournalPart::Stamped;
@@ -514,27 +446,7 @@ TDeleteCheck TVYKRecordImpl::CheckDelete(int id) {
     return check;
 }
 
-QString JournalPeriod(const TDictConfig& config) {
-    QStringList parts;
-    const auto active = [&config](const char* name) {
-        const TFilter* filter = config.FindFilter(QString::fromUtf8(name));
-        return filter && filter->Active ? filter : nullptr;
-    };
-    if (active("today"))
-        parts.append(QStringLiteral("за ") + RussianDate(QDate::currentDate()));
-    if (const TFilter* date = active("date"))
-        parts.append(QStringLiteral("за ") + RussianDate(date->Value.toDate()));
-    QString range;
-    if (const TFilter* from = active("from date"))
-        range = QStringLiteral("с ") + RussianDate(from->Value.toDate());
-    if (const TFilter* to = active("to date"))
-        range += (range.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("по ") + RussianDate(to->Value.toDate());
-    if (!range.isEmpty())
-        parts.append(range);
-    return parts.isEmpty() ? QStringLiteral("за всё время") : parts.join(QStringLiteral(", "));
-}
-
-void TVYKRecord::TakeValues(const TVisualEntity& from) {
+void TVYKRecord::TakeValues(const TEntity& from) {
     const auto& record = static_cast<const TVYKRecord&>(from);
     LoadState = record.LoadState;
     Document = record.Document;

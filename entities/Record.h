@@ -6,14 +6,23 @@
 #include "Measurement.h"
 #include "Vehicle.h"
 
+#include <QDate>
+#include <optional>
+
+// The days the journal lists: any of today, one day, from a day, up to a day; what is not set does not limit.
+struct TJournalPeriod {
+    bool Today = false;
+    std::optional<QDate> Day, From, To;
+};
+
 // Load states of a journal record.
 enum : int { LOAD_NOT_STATED = 0, LOAD_EMPTY = 1, LOAD_LOADED = 2 };
 
 // The operator's account of one measurement: tractor, trailer, driver, load state, waybill, gross weight and, for
 // a loaded vehicle, the net weight against its latest empty weighing. It shares its id with its measurement.
-class TVYKRecord : public TVisualEntity {
+class TVYKRecord : public TEntity {
 public:
-    void TakeValues(const TVisualEntity& from) override;
+    void TakeValues(const TEntity& from) override;
     int TypeCode() const override { return TYPE_RECORD; }
 
     // The net-weight rule: Brutto from the measurement; for a loaded vehicle, the latest empty weighing of the same
@@ -60,8 +69,6 @@ public:
     // The same for the weighing CheckDelete saw: a later one given its id meanwhile is left, and check says Gone.
     bool DeleteChecked(int id, TDeleteCheck& check) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
-    std::unique_ptr<TDictConfig> CreateDictConfig() override;
-    TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)
     void ComputeNetto() override;
     void RecomputeNetto() override;
     QDateTime NewerBaseTime() override;
@@ -70,10 +77,10 @@ public:
     // The measurement gone: Gone; used as a tare: a Note saying by how many entries.
     TDeleteCheck CheckDelete(int id) override;
 
-    // The journal's query, the configured SQL with the active date filters, newest first: opens its first page
-    // (JournalPageRows entries). FetchMore opens the following pages (MorePageRows each); the entries without a time
-    // stamp come last, in one page. False once nothing follows or the query failed.
-    void Refresh();
+    // The journal's query, sql limited to the period, newest first: opens its first page (JournalPageRows
+    // entries). FetchMore opens the following pages (MorePageRows each); the entries without a time stamp come
+    // last, in one page. False once nothing follows or the query failed.
+    void Refresh(const QString& sql, const TJournalPeriod& period);
     bool FetchMore();
     int JournalPageRows = 500;
     int MorePageRows = 2000;
@@ -129,6 +136,3 @@ private:
     qint32 MeasuredBrutto() const;
 };
 
-// The period the journal's active date filters cover, as a report's title names it: "за 12.12.2026",
-// "с 01.03.2015 по 31.03.2015", "за всё время".
-QString JournalPeriod(const TDictConfig& config);

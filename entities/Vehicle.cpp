@@ -1,6 +1,5 @@
 #include "Vehicle.h"
 
-#include "DictConfig.h"
 #include "Exception.h"
 #include "PlateNumber.h"
 
@@ -82,31 +81,7 @@ std::unique_ptr<TEntity> TVYKVehicleImpl::CreateInstance() const {
     return std::make_unique<TVYKVehicleImpl>(IsTrailer() ? kTrailerClass : kTractorClass);
 }
 
-std::unique_ptr<TDictConfig> TVYKVehicleImpl::CreateDictConfig() {
-    auto config = std::make_unique<TDictConfig>(QStringLiteral("vehicles"));
-    config->DataSet = this;
-    config->CanAdd = config->CanEdit = config->CanDelete = true;
-    config->OnRefresh = [this] { Refresh(); };
-    AddKindFilters(*config, Model->Class, QStringLiteral("справочник тягачей"), QStringLiteral("справочник прицепов"));
-    auto regmark = std::make_unique<TFilter>();
-    regmark->Name = QStringLiteral("regmark");
-    regmark->Caption = QStringLiteral("c гос. номером"); // the first letter is a Latin c
-    regmark->Active = true;
-    regmark->Removable = true;
-    regmark->Kind = TFilter::KindText;
-    regmark->FieldName = QStringLiteral("REGNUM");
-    regmark->Plate = true;
-    config->AddFilter(std::move(regmark));
-    return config;
-}
-
-void TVYKVehicleImpl::Refresh() {
-    CloseQuery();
-    SetSQL(ClassFilteredSql(*DictConfig()));
-    OpenQuery();
-}
-
-void TVYKVehicle::TakeValues(const TVisualEntity& from) {
+void TVYKVehicle::TakeValues(const TEntity& from) {
     const auto& vehicle = static_cast<const TVYKVehicle&>(from);
     RegNum = vehicle.RegNum;
     if (vehicle.Model->Id != Model->Id)

@@ -3,9 +3,9 @@
 #include "Model.h"
 
 // A tractor unit or a trailer; its model's class says which.
-class TVYKVehicle : public TVisualEntity {
+class TVYKVehicle : public TEntity {
 public:
-    void TakeValues(const TVisualEntity& from) override;
+    void TakeValues(const TEntity& from) override;
     int TypeCode() const override { return TYPE_VEHICLE; }
 
     std::unique_ptr<TVYKModel> Model; // owned for the vehicle's whole life
@@ -28,8 +28,4 @@ public:
     bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;
     std::unique_ptr<TEntity> CreateInstance() const override;
-    std::unique_ptr<TDictConfig> CreateDictConfig() override;
-    TEntityEditForm* CreateEditForm() override; // its editor (the dictionaries' library makes it)
-
-    void Refresh();
 };

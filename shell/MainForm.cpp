@@ -11,6 +11,7 @@
 #include "DictForm.h"
 #include "Entity.h"
 #include "Fonts.h"
+#include "JournalView.h"
 #include "IniFile.h"
 #include "Logger.h"
 #include "MeasurerForm.h"
@@ -174,7 +175,7 @@ void TMainForm::FormCreate() {
     WatchOtherStations();
     InstallSymbolFont();
 
-    JournalRecord = std::make_unique<TVYKRecordImpl>();
+    Journal = std::make_unique<TJournalView>(std::make_unique<TVYKRecordImpl>());
     ReferenceBooks = std::make_unique<TReferenceBooks>();
     ReferenceBooksMI = ReferenceBooks->AddMenu(FMainMenu);
     ReferenceBooksMI->setEnabled(DatabaseOpen);
@@ -283,10 +284,10 @@ void TMainForm::AttachStation(TMeasurerForm* station) {
 }
 
 void TMainForm::EditEntry(int id) {
-    if (!DatabaseOpen || !JournalRecord || id == 0)
+    if (!DatabaseOpen || !Journal || id == 0)
         return;
-    JournalRecord->ShowDictionary();
-    if (TDictForm* journal = JournalRecord->DictForm()) {
+    Journal->ShowDictionary();
+    if (TDictForm* journal = Journal->DictForm()) {
         journal->SelectId(id); // shown, the list was read again: the new entry is in it
         journal->OpenEditor(id);
     }
@@ -344,7 +345,7 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::FormShow() {
     // Without a database the journal has nothing to show but a second error message.
     if (DatabaseOpen)
-        JournalRecord->ShowDictionary();
+        Journal->ShowDictionary();
     if (!Station)
         return;
     // The station docks below the navigator; the server learns its new window, and is asked to connect.
@@ -362,7 +363,7 @@ void TMainForm::FormShow() {
 
 void TMainForm::FormDestroy() {
     ChangeWatcher.reset();
-    JournalRecord.reset();
+    Journal.reset();
     ReferenceBooks.reset();
     if (FontId >= 0)
         QFontDatabase::removeApplicationFont(FontId);
@@ -461,8 +462,8 @@ void TMainForm::BringToFront(QWidget* form, bool takeKeys) {
 }
 
 void TMainForm::ShowJournal() {
-    if (DatabaseOpen && JournalRecord)
-        JournalRecord->ShowDictionary();
+    if (DatabaseOpen && Journal)
+        Journal->ShowDictionary();
 }
 
 QTreeWidgetItem* TMainForm::FindNode(QWidget* form) const {
@@ -498,7 +499,7 @@ void TMainForm::customEvent(QEvent* event) {
 }
 
 void TMainForm::DispatchFormEvent(const TFormEvent& event) {
-    auto* entity = static_cast<TVisualEntity*>(event.LParam);
+    auto* entity = static_cast<TEntityView*>(event.LParam);
     if (!entity)
         return;
     switch (event.Code()) {

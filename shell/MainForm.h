@@ -16,7 +16,7 @@ class TReferenceBooks;
 class TReporter;
 class TBackgroundDailyBackup;
 class TChangeWatcher;
-class TVYKRecordImpl;
+class TJournalView;
 class QStackedLayout;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -84,8 +84,8 @@ public:
     // State.
     std::unique_ptr<IniFile> ConfigIni;
     std::unique_ptr<TReporter> Reporter; // created at start, destroyed when the window closes
-    std::unique_ptr<TVYKRecordImpl> JournalRecord; // the journal's entity; its view is the workspace's first page
-    std::unique_ptr<TReferenceBooks> ReferenceBooks; // the entities of the menu "Справочники"
+    std::unique_ptr<TJournalView> Journal; // the journal's windows; its list is the workspace's first page
+    std::unique_ptr<TReferenceBooks> ReferenceBooks; // the windows of the menu "Справочники"
     QMenu* ReferenceBooksMI = nullptr;
     QMenuBar* MainMenuRef = nullptr; // the menu bar into which the weighing station moves its menu
     QString AppDir;                  // program folder, ending with "/"

@@ -2,17 +2,20 @@
 
 #include "Driver.h"
 #include "Model.h"
+#include "ReferenceViews.h"
 #include "Vehicle.h"
 
 #include <QMenu>
 #include <QMenuBar>
 
 TReferenceBooks::TReferenceBooks()
-    : Tractors(std::make_unique<TVYKVehicleImpl>(kTractorClass)), Trailers(std::make_unique<TVYKVehicleImpl>(kTrailerClass)),
-      TractorModels(std::make_unique<TVYKModelImpl>(kTractorClass)),
-      TrailerModels(std::make_unique<TVYKModelImpl>(kTrailerClass)), Drivers(std::make_unique<TVYKDriverImpl>()) {
-    for (TVisualEntity* book : std::initializer_list<TVisualEntity*>{Tractors.get(), Trailers.get(), TractorModels.get(),
-                                                                     TrailerModels.get(), Drivers.get()})
+    : Tractors(std::make_unique<TVehicleView>(std::make_unique<TVYKVehicleImpl>(kTractorClass))),
+      Trailers(std::make_unique<TVehicleView>(std::make_unique<TVYKVehicleImpl>(kTrailerClass))),
+      TractorModels(std::make_unique<TModelView>(std::make_unique<TVYKModelImpl>(kTractorClass))),
+      TrailerModels(std::make_unique<TModelView>(std::make_unique<TVYKModelImpl>(kTrailerClass))),
+      Drivers(std::make_unique<TDriverView>(std::make_unique<TVYKDriverImpl>())) {
+    for (TEntityView* book : std::initializer_list<TEntityView*>{Tractors.get(), Trailers.get(), TractorModels.get(),
+                                                                 TrailerModels.get(), Drivers.get()})
         book->TopLevel = true;
 }
 
@@ -21,7 +24,7 @@ TReferenceBooks::~TReferenceBooks() = default;
 QMenu* TReferenceBooks::AddMenu(QMenuBar* menuBar) {
     QMenu* menu = menuBar->addMenu(QStringLiteral("&Справочники"));
     menu->setObjectName(QStringLiteral("ReferenceBooksMI"));
-    const auto item = [](QMenu* into, const QString& text, const char* name, TVisualEntity* book) {
+    const auto item = [](QMenu* into, const QString& text, const char* name, TEntityView* book) {
         QAction* action = into->addAction(text);
         action->setObjectName(QString::fromLatin1(name));
         QObject::connect(action, &QAction::triggered, action, [book] { book->ShowDictionary(); });

@@ -6,7 +6,6 @@
 #include "ServerSettings.h"
 #include "SqlDialect.h"
 #include "StorageServices.h"
-#include "VYKInterfaceForm.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,45 +17,24 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-// Stands in for the main window: keeps what is reported instead of showing it.
-class RecordingInterfaceForm : public TVYKInterfaceForm {
+// Keeps what storage reports instead of showing it.
+class RecordingErrorSink {
 public:
     struct Report {
         QString Info, Text;
     };
-    RecordingInterfaceForm() {
-        InterfaceForm = this;
-        SetStorageErrorSink([this](const QString& info, const QString& text) { ReportError(info, text); });
+    RecordingErrorSink() {
+        SetStorageErrorSink([this](const QString& info, const QString& text) {
+            Reports.append({info, text});
+            if (OnReport) // a test's stand-in for the message window and the event loop it runs
+                OnReport();
+        });
     }
-    ~RecordingInterfaceForm() override {
-        SetStorageErrorSink({});
-        SetStorageConfigDir(QString());
-        InterfaceForm = nullptr;
-    }
-    // The configuration folder of the views and of storage alike.
-    void SetConfigDir(const QString& folder) {
-        ConfigDir = folder;
-        SetStorageConfigDir(folder);
-    }
+    ~RecordingErrorSink() { SetStorageErrorSink({}); }
+    RecordingErrorSink(const RecordingErrorSink&) = delete;
+    RecordingErrorSink& operator=(const RecordingErrorSink&) = delete;
 
-    QString GetConfigDir() const override { return ConfigDir; }
-    void Subscribe(QObject*, qint16) override {}
-    void Unsubscribe(QObject*, qint16) override {}
-    void ReplaceSubscriber(QObject*, QObject*) override {}
-    void PostEvent(const TMessage& event) override { Events.append(event.WParam); }
-    void ReportError(const QString& info, const QString& text) override {
-        Reports.append({info, text});
-        if (OnReport) // a test's stand-in for the message window and the event loop it runs
-            OnReport();
-    }
-    void DockForm(QWidget*, bool) override {}
-    void UndockForm(QWidget*) override {}
-    IReporter* GetReporter() const override { return Reporter; }
-
-    QString ConfigDir;
     QList<Report> Reports;
-    QList<quintptr> Events; // the event words posted
-    IReporter* Reporter = nullptr;
     std::function<void()> OnReport;
 };
 
@@ -98,6 +76,7 @@ protected:
     }
 
     void TearDown() override {
+        SetStorageConfigDir(QString());
         if (!Schema.isEmpty())
             Run(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(Schema));
         Db = QSqlDatabase();
@@ -188,23 +167,15 @@ protected:
         }
     }
 
-    RecordingInterfaceForm Form;
+    // The configuration folder storage reads the limits file from.
+    static void SetConfigDir(const QString& folder) { SetStorageConfigDir(folder); }
+
+    RecordingErrorSink Errors;
     QTemporaryDir Folder;
     QSqlDatabase Db;
     QString Schema;
 };
 
-#ifdef VYK_DIST_DIR
-// A storage test whose views and reports read the configuration the program ships (dist/config).
-class ShippedConfigTest : public StorageTest {
-protected:
-    void SetUp() override {
-        StorageTest::SetUp();
-        if (!IsSkipped())
-            Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/"));
-    }
-};
-#endif
 
 #define STORAGE_TEST_SUITE(Suite)                                                                                   \
     INSTANTIATE_TEST_SUITE_P(Drivers, Suite, ::testing::ValuesIn(AvailableBackends()), BackendName)

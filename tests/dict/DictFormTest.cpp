@@ -1,3 +1,5 @@
+#include "ReferenceViews.h"
+#include "JournalView.h"
 #include "DBGridFit.h"
 #include "DictColumns.h"
 #include "DictConfig.h"
@@ -15,7 +17,7 @@
 
 #include "ModalWatcher.h"
 #include "QtPrinters.h"
-#include "StorageFixture.h"
+#include "ViewFixture.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -86,9 +88,9 @@ protected:
                         id % 3 == 0 ? 3 : 1, 0);
     }
     // The whole journal shown in pages of 4, then 3.
-    TDictForm& ShowInPages(TVYKRecordImpl& journal) {
-        journal.JournalPageRows = 4;
-        journal.MorePageRows = 3;
+    TDictForm& ShowInPages(TJournalView& journal) {
+        journal.Record.JournalPageRows = 4;
+        journal.Record.MorePageRows = 3;
         journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
         journal.ShowDictionary();
         return *journal.DictForm();
@@ -103,8 +105,9 @@ protected:
 
 TEST_P(DictView, BrowseListsFiltersLocallyAndCountsTheRows) {
     TVYKVehicleImpl vehicles;
-    vehicles.ShowDictionary();
-    TDictForm& view = *vehicles.DictForm();
+    TVehicleView vehiclesView(vehicles);
+    vehiclesView.ShowDictionary();
+    TDictForm& view = *vehiclesView.DictForm();
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Транспортные средства"));
     EXPECT_FALSE(view.SelectBtn->isVisible());
     EXPECT_TRUE(view.AddFilterBtn->isEnabled());
@@ -152,12 +155,15 @@ TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
     InsertEntry(3, QStringLiteral("2015.03.03 08:00:00"), 41000, LOAD_LOADED, 1, 0);
     Run(QStringLiteral("update records set base_id = 1, driver_id = 1 where id in (2, 3)"));
     TVYKRecordImpl journal;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
+    TJournalView journalView(journal);
+    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journalView.ShowDictionary();
     TVYKVehicleImpl vehicles;
-    vehicles.ShowDictionary();
+    TVehicleView vehiclesView(vehicles);
+    vehiclesView.ShowDictionary();
     TVYKDriverImpl drivers;
-    drivers.ShowDictionary();
+    TDriverView driversView(drivers);
+    driversView.ShowDictionary();
 
     struct Case {
         const char* Name;
@@ -168,13 +174,13 @@ TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
         const char* Note;        // in the question's informative text
         bool Asked, Deleted;
     } cases[] = {
-        {"a tare, answered no", journal.DictForm(), 1, false, "взвешивание 01.03.2015 08:00:00, тягач А123ВС77, брутто 15 000 кг",
+        {"a tare, answered no", journalView.DictForm(), 1, false, "взвешивание 01.03.2015 08:00:00, тягач А123ВС77, брутто 15 000 кг",
          "используется как тара в 2 записях", true, false},
-        {"an entry, answered yes", journal.DictForm(), 3, true, "брутто 41 000 кг", "", true, true},
-        {"a vehicle in use", vehicles.DictForm(), 1, true, "используется в 2 записях журнала", "", false, false},
-        {"a vehicle nobody uses", vehicles.DictForm(), 5, true, "ВС100", "", true, true},
-        {"a driver in use", drivers.DictForm(), 1, true, "используется в 1 записи журнала", "", false, false}, // 3 went above
-        {"a driver nobody uses", drivers.DictForm(), 2, false, "Петров", "", true, false},
+        {"an entry, answered yes", journalView.DictForm(), 3, true, "брутто 41 000 кг", "", true, true},
+        {"a vehicle in use", vehiclesView.DictForm(), 1, true, "используется в 2 записях журнала", "", false, false},
+        {"a vehicle nobody uses", vehiclesView.DictForm(), 5, true, "ВС100", "", true, true},
+        {"a driver in use", driversView.DictForm(), 1, true, "используется в 1 записи журнала", "", false, false}, // 3 went above
+        {"a driver nobody uses", driversView.DictForm(), 2, false, "Петров", "", true, false},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -209,7 +215,7 @@ TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
 
     // deleted meanwhile at another station: said, and the list shows it gone
     Run(QStringLiteral("delete from drivers where id = 2"));
-    TDictForm& driverView = *drivers.DictForm();
+    TDictForm& driverView = *driversView.DictForm();
     ASSERT_TRUE(driverView.SelectId(2));
     QString said;
     {
@@ -226,7 +232,8 @@ TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
 TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     TwelveDays();
     TVYKRecordImpl journal;
-    TDictForm& view = ShowInPages(journal);
+    TJournalView journalView(journal);
+    TDictForm& view = ShowInPages(journalView);
     journal.JournalPageRows = 100;
     view.Refresh();
     ASSERT_TRUE(view.SelectId(10));
@@ -274,7 +281,8 @@ TEST_P(DictView, OneEditorPerEntryAndKeysForTheWindowInFront) {
     TwelveDays();
     QWidget workspace; // before the journal: its windows leave the workspace as they go
     TVYKRecordImpl journal;
-    TDictForm& view = ShowInPages(journal);
+    TJournalView journalView(journal);
+    TDictForm& view = ShowInPages(journalView);
     auto* stack = new QStackedLayout(&workspace);
     stack->setStackingMode(QStackedLayout::StackAll);
     stack->addWidget(&view);
@@ -283,8 +291,8 @@ TEST_P(DictView, OneEditorPerEntryAndKeysForTheWindowInFront) {
     ASSERT_TRUE(view.SelectId(12));
     QTest::keyClick(view.DBGrid, Qt::Key_Return);
     ASSERT_EQ(view.Editors.size(), 1u);
-    TVisualEntity* editing = view.Editors[0].get();
-    EXPECT_EQ(editing->Id, 12);
+    TEntityView* editing = view.Editors[0].get();
+    EXPECT_EQ(editing->Entity.Id, 12);
     QWidget* frame = editing->EditFrame();
     stack->addWidget(frame);
     frame->raise();
@@ -303,36 +311,39 @@ TEST_P(DictView, OneEditorPerEntryAndKeysForTheWindowInFront) {
 
     // a vehicle opened from the reference book and again from a selection list: one editor
     TVYKVehicleImpl book, selector;
-    book.ShowDictionary();
-    selector.ShowSelector();
-    ASSERT_TRUE(book.DictForm()->SelectId(1));
-    ASSERT_TRUE(selector.DictForm()->SelectId(1));
-    book.DictForm()->EditBtnClick();
-    selector.DictForm()->EditBtnClick();
-    EXPECT_EQ(book.DictForm()->Editors.size(), 1u);
-    EXPECT_TRUE(selector.DictForm()->Editors.empty());
+    TVehicleView bookView(book);
+    TVehicleView selectorView(selector);
+    bookView.ShowDictionary();
+    selectorView.ShowSelector();
+    ASSERT_TRUE(bookView.DictForm()->SelectId(1));
+    ASSERT_TRUE(selectorView.DictForm()->SelectId(1));
+    bookView.DictForm()->EditBtnClick();
+    selectorView.DictForm()->EditBtnClick();
+    EXPECT_EQ(bookView.DictForm()->Editors.size(), 1u);
+    EXPECT_TRUE(selectorView.DictForm()->Editors.empty());
 }
 
 // A row added with "+" in a selection list becomes the current row, so that ✓ picks it.
 TEST_P(DictView, ARowAddedInASelectionListIsTheOneSelected) {
     TVYKVehicleImpl vehicles;
-    vehicles.ShowSelector();
-    TDictForm& view = *vehicles.DictForm();
+    TVehicleView vehiclesView(vehicles);
+    vehiclesView.ShowSelector();
+    TDictForm& view = *vehiclesView.DictForm();
     view.DBGrid->setCurrentIndex(view.Rows->index(0, 0));
     view.AddBtnClick();
     ASSERT_EQ(view.Editors.size(), 1u);
-    auto* added = dynamic_cast<TVYKVehicleImpl*>(view.Editors[0].get());
+    auto* added = dynamic_cast<TVYKVehicleImpl*>(&view.Editors[0]->Entity);
     ASSERT_NE(added, nullptr);
     added->RegNum = QStringLiteral("К001КК77");
     added->Model->Load(1);
     added->Save();
-    view.EditorClosed(added, true);
+    view.EditorClosed(view.Editors[0].get(), true);
     EXPECT_EQ(view.Rows->Text(view.DBGrid->currentIndex().row(), QStringLiteral("REGNUM")), QStringLiteral("К001КК77"));
     view.SelectBtnClick();
     EXPECT_EQ(vehicles.RegNum, QStringLiteral("К001КК77"));
 
     // chosen after another station deleted it: said, and the list refreshed
-    vehicles.ShowSelector();
+    vehiclesView.ShowSelector();
     view.DBGrid->setCurrentIndex(view.Rows->index(0, 0));
     const int id = view.CurrentId();
     Run(QStringLiteral("delete from vehicles where id = %1").arg(id));
@@ -353,9 +364,10 @@ TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
     Run(QStringLiteral("update records set base_id = 1, netto = 25000 where id = 2"));
     InsertEntry(3, QStringLiteral("2015.03.03 08:00:00"), 2000);
     TVYKRecordImpl journal;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
-    TDictForm& view = *journal.DictForm();
+    TJournalView journalView(journal);
+    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journalView.ShowDictionary();
+    TDictForm& view = *journalView.DictForm();
     view.LoadAllPages();
     EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3   брутто 57 000 кг   нетто 25 000 кг"));
     EXPECT_TRUE(view.Rows->RowIncomplete(0));
@@ -394,9 +406,10 @@ TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
 
 TEST_P(DictView, SelectModeStaysAndEnterSelects) {
     TVYKVehicleImpl vehicles;
-    vehicles.ShowSelector();
-    vehicles.ShowDictionary(); // the view keeps the mode it was made with
-    TDictForm& view = *vehicles.DictForm();
+    TVehicleView vehiclesView(vehicles);
+    vehiclesView.ShowSelector();
+    vehiclesView.ShowDictionary(); // the view keeps the mode it was made with
+    TDictForm& view = *vehiclesView.DictForm();
     EXPECT_TRUE(view.SelectMode);
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Выбор транспортного средства"));
     view.DBGrid->setCurrentIndex(view.Rows->index(1, 0));
@@ -415,8 +428,9 @@ TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
     Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
                        "values (10, '%1 08:00:00', 1, 0, 0, 0, 40000, 0, 0, 2)").arg(today));
     TVYKRecordImpl journal;
-    journal.ShowDictionary();
-    TDictForm& view = *journal.DictForm();
+    TJournalView journalView(journal);
+    journalView.ShowDictionary();
+    TDictForm& view = *journalView.DictForm();
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Журнал взвешиваний"));
     EXPECT_FALSE(view.AddBtn->isEnabled());
     ASSERT_EQ(view.Rows->rowCount(), 1);
@@ -435,7 +449,8 @@ TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
 TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
     TwelveDays();
     TVYKRecordImpl journal;
-    TDictForm& view = ShowInPages(journal);
+    TJournalView journalView(journal);
+    TDictForm& view = ShowInPages(journalView);
     const auto ids = [&view] {
         QList<int> shown;
         for (int row = 0; row < view.Rows->rowCount(); ++row)
@@ -477,7 +492,8 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
 TEST_P(DictView, APageThatFailsIsReportedOnceAndTheRowsStay) {
     TwelveDays();
     TVYKRecordImpl journal;
-    TDictForm& view = ShowInPages(journal);
+    TJournalView journalView(journal);
+    TDictForm& view = ShowInPages(journalView);
     ASSERT_EQ(view.Rows->rowCount(), 3);
     Run(QStringLiteral("drop table drivers")); // the journal's query joins it
     Form.OnReport = [] { QCoreApplication::processEvents(); };
@@ -507,11 +523,12 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     TReporter reporter;
     Form.Reporter = &reporter;
     TVYKRecordImpl journal;
+    TJournalView journalView(journal);
     journal.JournalPageRows = journal.MorePageRows = 1;
-    TDictConfig* config = journal.DictConfig();
+    TDictConfig* config = journalView.DictConfig();
     config->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
-    TDictForm& view = *journal.DictForm();
+    journalView.ShowDictionary();
+    TDictForm& view = *journalView.DictForm();
     TFilter* from = config->FindFilter(QStringLiteral("from date"));
     view.FilterMenuClick(from);
     from->Bar->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(QDate(2015, 3, 2), QTime(12, 0)));

@@ -1,5 +1,7 @@
 // Completing a journal entry from the keyboard: the tractor found by part of its plate, its usual trailer, driver
 // and load state proposed, the editors' keys and tab order, and the selection lists' keys.
+#include "ReferenceViews.h"
+#include "JournalView.h"
 #include "ColoredEdit.h"
 #include "DBGridFit.h"
 #include "DictConfig.h"
@@ -13,7 +15,7 @@
 #include "ModalWatcher.h"
 #include "QtPrinters.h"
 #include "RecordingReporter.h"
-#include "StorageFixture.h"
+#include "ViewFixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -48,11 +50,11 @@ protected:
         InsertEntry(9, QStringLiteral("2026.12.12 09:00:00"), newGross);
     }
     // The editor of entry 9, shown in its own active window with the focus where the editor puts it.
-    TVYKRecordEditForm* OpenEntry(TVYKRecordImpl& record) {
-        if (!record.Load(9))
+    TVYKRecordEditForm* OpenEntry(TJournalView& entry) {
+        if (!entry.Record.Load(9))
             return nullptr;
-        record.ShowEditor();
-        TEditFrameForm* frame = record.EditFrame();
+        entry.ShowEditor();
+        TEditFrameForm* frame = entry.EditFrame();
         frame->show();
         frame->activateWindow();
         if (!QTest::qWaitForWindowActive(frame))
@@ -143,7 +145,8 @@ TEST_P(EditorKeys, TheTractorByPartOfItsPlateProposesItsUsualTrailerDriverAndLoa
         SCOPED_TRACE(test.Gross);
         Books(test.Gross);
         TVYKRecordImpl record;
-        TVYKRecordEditForm* editor = OpenEntry(record);
+        TJournalView recordView(record);
+        TVYKRecordEditForm* editor = OpenEntry(recordView);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Focus(), editor->TractorFind); // a new entry starts with its tractor
         Type(QStringLiteral("a12")); // Latin layout, part of А123ВС77
@@ -161,7 +164,7 @@ TEST_P(EditorKeys, TheTractorByPartOfItsPlateProposesItsUsualTrailerDriverAndLoa
             << editor->ProposalLbl->text().toStdString();
         // what is left: the waybill, or the load state a gross far below the tare leaves open
         EXPECT_EQ(Focus(), test.Load == LOAD_NOT_STATED ? static_cast<QWidget*>(editor->EmptyRadio) : editor->DocumentEdit);
-        record.EditFrame()->CancelBtnClick();
+        recordView.EditFrame()->CancelBtnClick();
         EmptyTables();
     }
 }
@@ -171,7 +174,8 @@ TEST_P(EditorKeys, TheTractorByPartOfItsPlateProposesItsUsualTrailerDriverAndLoa
 TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
     Books(38000);
     TVYKRecordImpl record;
-    TVYKRecordEditForm* editor = OpenEntry(record);
+    TJournalView recordView(record);
+    TVYKRecordEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     Type(QStringLiteral("123"));
     ASSERT_TRUE(editor->TractorFind->Completer->popup()->isVisible());
@@ -181,7 +185,7 @@ TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
         EXPECT_EQ(none.Count, 0);
     }
     EXPECT_FALSE(editor->TractorFind->Completer->popup()->isVisible());
-    ASSERT_TRUE(record.EditFrame()->isVisible());
+    ASSERT_TRUE(recordView.EditFrame()->isVisible());
     editor->TractorFind->clear();
     Type(QStringLiteral("в123"));
     Press(Qt::Key_Return);
@@ -213,7 +217,8 @@ TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
 TEST_P(EditorKeys, ALorryOfTheBooksWithoutTareTakesSevenKeys) {
     Books(12000);
     TVYKRecordImpl record;
-    TVYKRecordEditForm* editor = OpenEntry(record);
+    TJournalView recordView(record);
+    TVYKRecordEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     int keys = 0;
     const auto press = [&keys](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -243,7 +248,7 @@ TEST_P(EditorKeys, ALorryOfTheBooksWithoutTareTakesSevenKeys) {
     EXPECT_EQ(record.LoadState, LOAD_LOADED);
     EXPECT_EQ(Focus(), editor->DocumentEdit);
     press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(record.EditFrame()->isVisible());
+    EXPECT_FALSE(recordView.EditFrame()->isVisible());
     EXPECT_EQ(Value(QStringLiteral("select tractor_id from records where id = 9")).toInt(), 3);
     EXPECT_EQ(Value(QStringLiteral("select load from records where id = 9")).toInt(), LOAD_LOADED);
     EXPECT_LE(keys, 8);
@@ -266,9 +271,10 @@ TEST_P(EditorKeys, AnUnchangedEntryHasNothingToSave) {
                        "document) values (9, 0, 1, 0, 0, 0, %1, 0, 38000, '')")
             .arg(LOAD_LOADED));
     TVYKRecordImpl record;
-    TVYKRecordEditForm* editor = OpenEntry(record);
+    TJournalView recordView(record);
+    TVYKRecordEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
-    TEditFrameForm* frame = record.EditFrame();
+    TEditFrameForm* frame = recordView.EditFrame();
     EXPECT_FALSE(frame->SaveBtn->isEnabled());
     EXPECT_TRUE(frame->SaveBtn->toolTip().contains(QStringLiteral("ничего не изменено"))) << frame->SaveBtn->toolTip().toStdString();
     Run(QStringLiteral("update records set document = 'ТАМ' where id = 9")); // another station, meanwhile
@@ -281,12 +287,13 @@ TEST_P(EditorKeys, AnUnchangedEntryHasNothingToSave) {
     EXPECT_EQ(Value(QStringLiteral("select document from records where id = 9")).toString(), QStringLiteral("ТАМ"));
 
     TVYKRecordImpl again;
-    editor = OpenEntry(again);
+    TJournalView againView(again);
+    editor = OpenEntry(againView);
     ASSERT_NE(editor, nullptr);
     editor->DocumentEdit->setFocus();
     Type(QStringLiteral("7"));
-    EXPECT_TRUE(again.EditFrame()->SaveBtn->isEnabled());
-    EXPECT_EQ(again.EditFrame()->SaveBtn->toolTip(), QStringLiteral("записать (Ctrl+S)"));
+    EXPECT_TRUE(againView.EditFrame()->SaveBtn->isEnabled());
+    EXPECT_EQ(againView.EditFrame()->SaveBtn->toolTip(), QStringLiteral("записать (Ctrl+S)"));
 }
 
 // The load state follows the pair: a trailer chosen later proposes it anew against that pair's tare, until the
@@ -294,7 +301,8 @@ TEST_P(EditorKeys, AnUnchangedEntryHasNothingToSave) {
 TEST_P(EditorKeys, ATrailerChosenLaterProposesTheLoadAgainstItsPair) {
     Books(17000); // 13 % above the 15,000 of tractor 1 with trailer 2, 6 % above the 16,000 with trailer 4
     TVYKRecordImpl record;
-    TVYKRecordEditForm* editor = OpenEntry(record);
+    TJournalView recordView(record);
+    TVYKRecordEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     Type(QStringLiteral("а12"));
     Press(Qt::Key_Return);
@@ -314,9 +322,10 @@ TEST_P(EditorKeys, ATrailerChosenLaterProposesTheLoadAgainstItsPair) {
     EXPECT_EQ(record.LoadState, LOAD_LOADED);
     EXPECT_FALSE(editor->ProposalLbl->text().contains(QStringLiteral("состояние")));
 
-    record.EditFrame()->CancelBtnClick();
+    recordView.EditFrame()->CancelBtnClick();
     TVYKRecordImpl again;
-    editor = OpenEntry(again);
+    TJournalView againView(again);
+    editor = OpenEntry(againView);
     ASSERT_NE(editor, nullptr);
     Type(QStringLiteral("в12")); // typed into the search, nothing chosen
     Press(Qt::Key_Tab);
@@ -325,14 +334,15 @@ TEST_P(EditorKeys, ATrailerChosenLaterProposesTheLoadAgainstItsPair) {
     ModalWatcher none;
     Press(Qt::Key_Escape);
     EXPECT_EQ(none.Count, 0); // nothing changed: no question
-    EXPECT_FALSE(again.EditFrame()->isVisible());
+    EXPECT_FALSE(againView.EditFrame()->isVisible());
 }
 
 // Tab goes through the record editor as the form reads; Enter in a single-line box moves on.
 TEST_P(EditorKeys, TabFollowsTheFormAndEnterMovesOn) {
     Books(38000);
     TVYKRecordImpl record;
-    TVYKRecordEditForm* editor = OpenEntry(record);
+    TJournalView recordView(record);
+    TVYKRecordEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     QStringList order;
     for (int i = 0; i < 13; ++i) {
@@ -356,14 +366,16 @@ TEST_P(EditorKeys, CtrlSSavesAndEscAsksOnlyWhenSomethingChanged) {
     Books(38000);
     {
         TVYKRecordImpl record;
-        ASSERT_NE(OpenEntry(record), nullptr);
+        TJournalView recordView(record);
+        ASSERT_NE(OpenEntry(recordView), nullptr);
         ModalWatcher none;
         Press(Qt::Key_Escape);
         EXPECT_EQ(none.Count, 0);
-        EXPECT_FALSE(record.EditFrame()->isVisible());
+        EXPECT_FALSE(recordView.EditFrame()->isVisible());
     }
     TVYKRecordImpl record;
-    TVYKRecordEditForm* editor = OpenEntry(record);
+    TJournalView recordView(record);
+    TVYKRecordEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     Type(QStringLiteral("а12"));
     Press(Qt::Key_Return);
@@ -384,12 +396,12 @@ TEST_P(EditorKeys, CtrlSSavesAndEscAsksOnlyWhenSomethingChanged) {
         QTest::qWait(50);
     }
     EXPECT_EQ(asked, QStringList{QStringLiteral("Закрыть без записи? Изменения будут потеряны.")});
-    ASSERT_TRUE(record.EditFrame()->isVisible());
-    record.EditFrame()->activateWindow();
+    ASSERT_TRUE(recordView.EditFrame()->isVisible());
+    recordView.EditFrame()->activateWindow();
     editor->DocumentEdit->setFocus();
     Type(QStringLiteral("ПЛ-7"));
     Press(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_FALSE(record.EditFrame()->isVisible());
+    EXPECT_FALSE(recordView.EditFrame()->isVisible());
     EXPECT_EQ(Value(QStringLiteral("select document from records where id = 9")).toString(), QStringLiteral("ПЛ-7"));
     EXPECT_EQ(Value(QStringLiteral("select trailer_id from records where id = 9")).toInt(), 2);
     EXPECT_EQ(Value(QStringLiteral("select load from records where id = 9")).toInt(), LOAD_LOADED);
@@ -401,7 +413,8 @@ TEST_P(EditorKeys, CtrlPSavesThenPrintsTheCard) {
     RecordingReporter reporter;
     Form.Reporter = &reporter;
     TVYKRecordImpl record;
-    TVYKRecordEditForm* editor = OpenEntry(record);
+    TJournalView recordView(record);
+    TVYKRecordEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     Press(Qt::Key_P, Qt::ControlModifier); // no load state yet: nothing to save, nothing printed
     EXPECT_TRUE(reporter.Actions.isEmpty());
@@ -411,17 +424,18 @@ TEST_P(EditorKeys, CtrlPSavesThenPrintsTheCard) {
     EXPECT_EQ(reporter.Actions, QList<quint8>{REPORT_PRINT});
     EXPECT_EQ(reporter.Netto, QList<int>{23000}); // 38,000 against the empty 15,000
     EXPECT_EQ(Value(QStringLiteral("select netto from records where id = 9")).toInt(), 23000);
-    EXPECT_FALSE(record.EditFrame()->isVisible());
+    EXPECT_FALSE(recordView.EditFrame()->isVisible());
 }
 
 // A selection list takes Insert to add a row and Enter to choose the one under the cursor.
 TEST_P(EditorKeys, ASelectionListTakesInsertAndEnter) {
     Books(38000);
     TVYKVehicleImpl tractor;
+    TVehicleView tractorView(tractor);
     bool chosen = false;
-    tractor.OnSelected = [&] { chosen = true; };
-    tractor.ShowSelector();
-    TDictForm& list = *tractor.DictForm();
+    tractorView.OnSelected = [&] { chosen = true; };
+    tractorView.ShowSelector();
+    TDictForm& list = *tractorView.DictForm();
     list.show();
     list.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
@@ -429,7 +443,7 @@ TEST_P(EditorKeys, ASelectionListTakesInsertAndEnter) {
     ASSERT_TRUE(list.SelectId(3));
     Press(Qt::Key_Insert);
     ASSERT_EQ(list.Editors.size(), 1u);
-    EXPECT_EQ(list.Editors.front()->Id, 0); // a new vehicle
+    EXPECT_EQ(list.Editors.front()->Entity.Id, 0); // a new vehicle
     list.Editors.front()->EditFrame()->CancelBtnClick();
     list.Editors.clear();
     list.activateWindow();
@@ -444,8 +458,9 @@ TEST_P(EditorKeys, ASelectionListTakesInsertAndEnter) {
 // The reference editors have the same keys: Enter moves on from box to box, Ctrl+S saves, Esc asks after a change.
 TEST_P(EditorKeys, AReferenceEditorTakesTheSameKeys) {
     TVYKDriverImpl driver;
-    driver.ShowEditor();
-    TEditFrameForm* frame = driver.EditFrame();
+    TDriverView driverView(driver);
+    driverView.ShowEditor();
+    TEditFrameForm* frame = driverView.EditFrame();
     frame->show();
     frame->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));

@@ -1,3 +1,5 @@
+#include "ReferenceViews.h"
+#include "JournalView.h"
 #include "ColoredEdit.h"
 #include "DBGridFit.h"
 #include "DictConfig.h"
@@ -17,7 +19,7 @@
 #include "ModalWatcher.h"
 #include "RecordingReporter.h"
 #include "QtPrinters.h"
-#include "StorageFixture.h"
+#include "ViewFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,10 +36,10 @@
 
 namespace {
 
-class Editors : public StorageTest {
+class Editors : public ViewTest {
 protected:
     void SetUp() override {
-        StorageTest::SetUp();
+        ViewTest::SetUp();
         if (IsSkipped())
             return;
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
@@ -45,7 +47,7 @@ protected:
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::system());
-        StorageTest::TearDown();
+        ViewTest::TearDown();
     }
     // Entry 10 of tractor 1, 40,000 kg, stored with the net weight 21,450 kg against the empty weighing 1 (18,550 kg);
     // the empty weighing 11 (18,700 kg) of the same tractor came later.
@@ -58,13 +60,13 @@ protected:
         InsertEntry(11, QStringLiteral("2015.03.11 08:00:00"), 18700, LOAD_EMPTY, 1, 0);
     }
     // Delivers the events the editors posted, as the main window would.
-    void DeliverEvents(const QList<TVisualEntity*>& entities) {
+    void DeliverEvents(const QList<TEntityView*>& views) {
         const QList<quintptr> events = Form.Events;
         Form.Events.clear();
         for (const quintptr word : events)
-            for (TVisualEntity* entity : entities) {
-                if ((word & 0xFFFF) == EVENT_ENTITY_SELECTED && entity->OnSelected)
-                    entity->OnSelected();
+            for (TEntityView* view : views) {
+                if ((word & 0xFFFF) == EVENT_ENTITY_SELECTED && view->OnSelected)
+                    view->OnSelected();
             }
     }
 };
@@ -73,9 +75,10 @@ protected:
 
 TEST_P(Editors, SaveIsEnabledOnlyForCompleteInput) {
     TVYKModelImpl model;
-    model.ShowEditor();
-    model.ShowEditor(); // one frame and one editor, docked again
-    TEditFrameForm* frame = model.EditFrame();
+    TModelView modelView(model);
+    modelView.ShowEditor();
+    modelView.ShowEditor(); // one frame and one editor, docked again
+    TEditFrameForm* frame = modelView.EditFrame();
     ASSERT_NE(frame, nullptr);
     auto* editor = static_cast<TVYKModelEditForm*>(frame->Editor.get());
     EXPECT_EQ(frame->CaptionLbl->text(), QStringLiteral("модель"));
@@ -93,25 +96,29 @@ TEST_P(Editors, SaveIsEnabledOnlyForCompleteInput) {
     EXPECT_EQ(Form.Events, QList<quintptr>{MakeEventWord(EVENT_EDITOR_CLOSED, 1)});
 
     TVYKDriverImpl driver;
-    driver.ShowEditor();
-    auto* driverEditor = static_cast<TVYKDriverEditForm*>(driver.EditFrame()->Editor.get());
+    TDriverView driverView(driver);
+    driverView.ShowEditor();
+    auto* driverEditor = static_cast<TVYKDriverEditForm*>(driverView.EditFrame()->Editor.get());
     driverEditor->SurnameEdit->setText(QStringLiteral("Иванов"));
     driverEditor->NameEdit->setText(QStringLiteral("Иван"));
-    EXPECT_TRUE(driver.EditFrame()->SaveBtn->isEnabled()); // many drivers have no patronymic
+    EXPECT_TRUE(driverView.EditFrame()->SaveBtn->isEnabled()); // many drivers have no patronymic
 }
 
 // Required fields left empty are coloured, and a disabled Save says why in its tool tip and the status line; each
 // editor, each missing field.
 TEST_P(Editors, RequiredFieldsAreColouredAndSaveSaysWhy) {
     TVYKModelImpl model;
-    model.ShowEditor();
-    auto* modelEditor = static_cast<TVYKModelEditForm*>(model.EditFrame()->Editor.get());
+    TModelView modelView(model);
+    modelView.ShowEditor();
+    auto* modelEditor = static_cast<TVYKModelEditForm*>(modelView.EditFrame()->Editor.get());
     TVYKDriverImpl driver;
-    driver.ShowEditor();
-    auto* driverEditor = static_cast<TVYKDriverEditForm*>(driver.EditFrame()->Editor.get());
+    TDriverView driverView(driver);
+    driverView.ShowEditor();
+    auto* driverEditor = static_cast<TVYKDriverEditForm*>(driverView.EditFrame()->Editor.get());
     TVYKVehicleImpl vehicle;
-    vehicle.ShowEditor();
-    auto* vehicleEditor = static_cast<TVYKVehicleEditForm*>(vehicle.EditFrame()->Editor.get());
+    TVehicleView vehicleView(vehicle);
+    vehicleView.ShowEditor();
+    auto* vehicleEditor = static_cast<TVYKVehicleEditForm*>(vehicleView.EditFrame()->Editor.get());
     const QColor white = QLineEdit().palette().color(QPalette::Base);
     struct Case {
         const char* Name;
@@ -120,11 +127,11 @@ TEST_P(Editors, RequiredFieldsAreColouredAndSaveSaysWhy) {
         QList<QLineEdit*> Filled;
         const char* Reason;
     } cases[] = {
-        {"model name", model.EditFrame(), modelEditor->NameEdit, {modelEditor->PrintLabelEdit}, "не указано уникальное имя"},
-        {"model label", model.EditFrame(), modelEditor->PrintLabelEdit, {modelEditor->NameEdit}, "не указано имя для печати"},
-        {"surname", driver.EditFrame(), driverEditor->SurnameEdit, {driverEditor->NameEdit}, "не указана фамилия"},
-        {"name", driver.EditFrame(), driverEditor->NameEdit, {driverEditor->SurnameEdit}, "не указано имя"},
-        {"plate", vehicle.EditFrame(), vehicleEditor->NumberEdit, {}, "не указан гос. номер"},
+        {"model name", modelView.EditFrame(), modelEditor->NameEdit, {modelEditor->PrintLabelEdit}, "не указано уникальное имя"},
+        {"model label", modelView.EditFrame(), modelEditor->PrintLabelEdit, {modelEditor->NameEdit}, "не указано имя для печати"},
+        {"surname", driverView.EditFrame(), driverEditor->SurnameEdit, {driverEditor->NameEdit}, "не указана фамилия"},
+        {"name", driverView.EditFrame(), driverEditor->NameEdit, {driverEditor->SurnameEdit}, "не указано имя"},
+        {"plate", vehicleView.EditFrame(), vehicleEditor->NumberEdit, {}, "не указан гос. номер"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
@@ -141,22 +148,24 @@ TEST_P(Editors, RequiredFieldsAreColouredAndSaveSaysWhy) {
         test.Empty->setText(QStringLiteral("Х"));
         EXPECT_EQ(test.Empty->palette().color(QPalette::Base), white);
     }
-    EXPECT_TRUE(vehicle.EditFrame()->StatusLbl->text().contains(QStringLiteral("не выбрана модель")));
-    EXPECT_TRUE(model.EditFrame()->SaveBtn->isEnabled());
-    EXPECT_TRUE(model.EditFrame()->StatusLbl->text().isEmpty());
+    EXPECT_TRUE(vehicleView.EditFrame()->StatusLbl->text().contains(QStringLiteral("не выбрана модель")));
+    EXPECT_TRUE(modelView.EditFrame()->SaveBtn->isEnabled());
+    EXPECT_TRUE(modelView.EditFrame()->StatusLbl->text().isEmpty());
 
     InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000);
     TVYKRecordImpl record;
+    TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
-    record.ShowEditor();
-    EXPECT_TRUE(record.EditFrame()->StatusLbl->text().contains(QStringLiteral("не указано состояние")));
+    recordView.ShowEditor();
+    EXPECT_TRUE(recordView.EditFrame()->StatusLbl->text().contains(QStringLiteral("не указано состояние")));
 }
 
 // An edit holds what its column holds: typing or pasting past it is refused whole and said at the box.
 TEST_P(Editors, TypingPastAColumnsLengthIsRefusedVisibly) {
     TVYKDriverImpl driver;
-    driver.ShowEditor();
-    auto* editor = static_cast<TVYKDriverEditForm*>(driver.EditFrame()->Editor.get());
+    TDriverView driverView(driver);
+    driverView.ShowEditor();
+    auto* editor = static_cast<TVYKDriverEditForm*>(driverView.EditFrame()->Editor.get());
     editor->SurnameEdit->setText(QString(20, u'Ж'));
     editor->SurnameEdit->setFocus();
     editor->SurnameEdit->end(false);
@@ -186,9 +195,11 @@ TEST_P(Editors, SavingARowDeletedElsewhereSaysSoAndWritesNothing) {
     ASSERT_TRUE(vehicle.Load(1));
     TVYKDriverImpl driver;
     ASSERT_TRUE(driver.Load(1));
+    TVehicleView vehicleView(vehicle);
+    TDriverView driverView(driver);
     Run(QStringLiteral("delete from vehicles"));
     Run(QStringLiteral("delete from drivers"));
-    for (TVisualEntity* entity : std::initializer_list<TVisualEntity*>{&vehicle, &driver}) {
+    for (TEntityView* entity : std::initializer_list<TEntityView*>{&vehicleView, &driverView}) {
         entity->ShowEditor();
         for (QLineEdit* box : entity->EditFrame()->Editor->findChildren<QLineEdit*>())
             if (!box->property("searchOnly").toBool()) {
@@ -224,10 +235,11 @@ TEST_P(Editors, TwinVehiclesAndModelsAreRefusedWithTheExistingOneOffered) {
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Typed);
         TVYKVehicleImpl vehicle(test.Class);
+        TVehicleView vehicleView(vehicle);
         int opened = 0;
-        vehicle.OnOpenExisting = [&opened](int id) { opened = id; };
-        vehicle.ShowEditor();
-        auto* editor = static_cast<TVYKVehicleEditForm*>(vehicle.EditFrame()->Editor.get());
+        vehicleView.OnOpenExisting = [&opened](int id) { opened = id; };
+        vehicleView.ShowEditor();
+        auto* editor = static_cast<TVYKVehicleEditForm*>(vehicleView.EditFrame()->Editor.get());
         editor->NumberEdit->setText(QString::fromUtf8(test.Typed));
         editor->SelectionModel->Load(test.Class == kTractorClass ? 1 : 2);
         editor->ShowModel();
@@ -240,7 +252,7 @@ TEST_P(Editors, TwinVehiclesAndModelsAreRefusedWithTheExistingOneOffered) {
                     if (button->text() == QStringLiteral("Открыть"))
                         button->click();
             });
-            vehicle.EditFrame()->SaveBtnClick();
+            vehicleView.EditFrame()->SaveBtnClick();
         }
         EXPECT_EQ(opened, test.Existing);
         EXPECT_EQ(said.contains(QStringLiteral("уже есть")), test.Existing != 0) << said.toStdString();
@@ -252,10 +264,11 @@ TEST_P(Editors, TwinVehiclesAndModelsAreRefusedWithTheExistingOneOffered) {
     EXPECT_EQ(Count(QStringLiteral("vehicles")), 3);
 
     TVYKModelImpl model;
+    TModelView modelView(model);
     int opened = 0;
-    model.OnOpenExisting = [&opened](int id) { opened = id; };
-    model.ShowEditor();
-    auto* editor = static_cast<TVYKModelEditForm*>(model.EditFrame()->Editor.get());
+    modelView.OnOpenExisting = [&opened](int id) { opened = id; };
+    modelView.ShowEditor();
+    auto* editor = static_cast<TVYKModelEditForm*>(modelView.EditFrame()->Editor.get());
     editor->NameEdit->setText(QStringLiteral("камаз "));
     editor->PrintLabelEdit->setText(QStringLiteral("КАМАЗ 5490"));
     {
@@ -264,7 +277,7 @@ TEST_P(Editors, TwinVehiclesAndModelsAreRefusedWithTheExistingOneOffered) {
                 if (button->text() == QStringLiteral("Открыть"))
                     button->click();
         });
-        model.EditFrame()->SaveBtnClick();
+        modelView.EditFrame()->SaveBtnClick();
     }
     EXPECT_EQ(opened, 1);
     EXPECT_EQ(Count(QStringLiteral("models")), 2);
@@ -276,9 +289,10 @@ TEST_P(Editors, TheEditorKeepsTheStoredTareUntilAskedToRecompute) {
     StoredEntryWithANewerEmptyWeighing();
     {
         TVYKRecordImpl record;
+        TJournalView recordView(record);
         ASSERT_TRUE(record.Load(10));
-        record.ShowEditor();
-        auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
+        recordView.ShowEditor();
+        auto* editor = static_cast<TVYKRecordEditForm*>(recordView.EditFrame()->Editor.get());
         EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,45"));
         EXPECT_FALSE(editor->RecomputeBtn->isHidden());
         EXPECT_TRUE(editor->NewerBaseLbl->text().contains(QStringLiteral("11.03.2015 08:00")));
@@ -289,9 +303,10 @@ TEST_P(Editors, TheEditorKeepsTheStoredTareUntilAskedToRecompute) {
     Run(QStringLiteral("delete from weighs where msr_id = 1"));
     Run(QStringLiteral("delete from measure where id = 1"));
     TVYKRecordImpl record;
+    TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
-    record.ShowEditor();
-    auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
+    recordView.ShowEditor();
+    auto* editor = static_cast<TVYKRecordEditForm*>(recordView.EditFrame()->Editor.get());
     EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,45"));
     EXPECT_TRUE(editor->NettoCommentLbl->text().contains(QStringLiteral("удалено")));
     EXPECT_TRUE(Form.Reports.isEmpty());
@@ -301,8 +316,9 @@ TEST_P(Editors, AVehicleNeedsAModelOfItsKindAndANumber) {
     Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
     Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
     TVYKVehicleImpl trailer(kTrailerClass);
-    trailer.ShowEditor();
-    TEditFrameForm* frame = trailer.EditFrame();
+    TVehicleView trailerView(trailer);
+    trailerView.ShowEditor();
+    TEditFrameForm* frame = trailerView.EditFrame();
     auto* editor = static_cast<TVYKVehicleEditForm*>(frame->Editor.get());
     EXPECT_EQ(frame->CaptionLbl->text(), QStringLiteral("Прицеп"));
     EXPECT_FALSE(frame->SaveBtn->isEnabled());
@@ -311,12 +327,12 @@ TEST_P(Editors, AVehicleNeedsAModelOfItsKindAndANumber) {
     EXPECT_FALSE(frame->SaveBtn->isEnabled()); // no model yet
 
     editor->SelectModelBtnClick(); // the model view offers trailer models only
-    TDictForm* models = editor->SelectionModel->DictForm();
+    TDictForm* models = editor->SelectionModelView->DictForm();
     ASSERT_NE(models, nullptr);
     ASSERT_EQ(models->Rows->rowCount(), 1);
     models->DBGrid->setCurrentIndex(models->Rows->index(0, 0));
     models->SelectBtnClick();
-    DeliverEvents({editor->SelectionModel.get()});
+    DeliverEvents({editor->SelectionModelView.get()});
     EXPECT_EQ(editor->ModelLbl->text(), QStringLiteral("НЕФАЗ"));
     EXPECT_TRUE(frame->SaveBtn->isEnabled());
     frame->SaveBtnClick();
@@ -332,9 +348,10 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
     InsertEntry(5, QStringLiteral("2015.03.05 08:00:00"), 14660, LOAD_EMPTY, 1, 0);
     InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000);
     TVYKRecordImpl record;
+    TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
-    record.ShowEditor();
-    TEditFrameForm* frame = record.EditFrame();
+    recordView.ShowEditor();
+    TEditFrameForm* frame = recordView.EditFrame();
     auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
     EXPECT_EQ(editor->BruttoLbl->text(), QStringLiteral("40,00"));
     // tonnes rounded as the card rounds them
@@ -355,13 +372,13 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
     EXPECT_EQ(editor->NettoCommentLbl->text(), QStringLiteral("информация о пустом ТС отсутствует"));
 
     editor->SelectTractorBtn->click();
-    TDictForm* tractors = record.Tractor->DictForm();
+    TDictForm* tractors = editor->TractorView->DictForm();
     ASSERT_NE(tractors, nullptr);
     for (int row = 0; row < tractors->Rows->rowCount(); ++row)
         if (tractors->Rows->Id(row) == 1)
             tractors->DBGrid->setCurrentIndex(tractors->Rows->index(row, 0));
     tractors->SelectBtnClick();
-    DeliverEvents({record.Tractor.get()});
+    DeliverEvents({editor->TractorView.get()});
     EXPECT_EQ(editor->TractorLbl->text(), QStringLiteral("КАМАЗ\tА123ВС77"));
     EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("25,34"));
     EXPECT_EQ(editor->NettoCommentLbl->text(), QStringLiteral("информация о пустом ТС от 05.03.2015 08:00:00"));
@@ -380,13 +397,14 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
 TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
     InsertEntry(3, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
     TVYKRecordImpl journal;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
-    TDictForm* view = journal.DictForm();
+    TJournalView journalView(journal);
+    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journalView.ShowDictionary();
+    TDictForm* view = journalView.DictForm();
     ASSERT_EQ(view->Rows->rowCount(), 1);
     QTest::keyClick(view->DBGrid, Qt::Key_Return); // Enter edits
     ASSERT_EQ(view->Editors.size(), 1u);
-    auto* instance = static_cast<TVYKRecordImpl*>(view->Editors.front().get());
+    TEntityView* instance = view->Editors.front().get();
     auto* editor = static_cast<TVYKRecordEditForm*>(instance->EditFrame()->Editor.get());
     editor->DocumentEdit->setText(QStringLiteral("НЕ СОХРАНЯТЬ"));
     instance->EditFrame()->CancelBtnClick();
@@ -396,7 +414,7 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
 
     // a save that fails: the message, the frame still there with what was typed, no event
     QTest::keyClick(view->DBGrid, Qt::Key_Return);
-    instance = static_cast<TVYKRecordImpl*>(view->Editors.front().get());
+    instance = view->Editors.front().get();
     editor = static_cast<TVYKRecordEditForm*>(instance->EditFrame()->Editor.get());
     editor->DocumentEdit->setText(QStringLiteral("ПЛ-8"));
     Run(QStringLiteral("drop table records"));
@@ -417,9 +435,10 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
 TEST_P(Editors, EditingAnEntryDeletedElsewhereSaysSoAndRefreshes) {
     InsertEntry(3, QStringLiteral("2015.03.10 09:30:00"), 40000);
     TVYKRecordImpl journal;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
-    TDictForm* view = journal.DictForm();
+    TJournalView journalView(journal);
+    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journalView.ShowDictionary();
+    TDictForm* view = journalView.DictForm();
     ASSERT_EQ(view->Rows->rowCount(), 1);
     Run(QStringLiteral("delete from measure"));
     view->EditBtnClick();
@@ -433,9 +452,10 @@ TEST_P(Editors, PreviewFillsTheCardFromTheRecord) {
     TReporter reporter;
     Form.Reporter = &reporter;
     TVYKRecordImpl record;
+    TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
-    record.ShowEditor();
-    auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
+    recordView.ShowEditor();
+    auto* editor = static_cast<TVYKRecordEditForm*>(recordView.EditFrame()->Editor.get());
     bool previewed = false;
     {
         ModalWatcher watcher([&](QWidget* modal) { previewed = previewed || modal == reporter.Host(); });
@@ -456,9 +476,10 @@ TEST_P(Editors, ThePlateNeverCoversItsButton) {
     Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'В456ОР150')"));
     InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_LOADED, 1, 0);
     TVYKRecordImpl record;
+    TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
-    record.ShowEditor();
-    TEditFrameForm* frame = record.EditFrame();
+    recordView.ShowEditor();
+    TEditFrameForm* frame = recordView.EditFrame();
     auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
     for (const int width : {523, 480, 420, 360}) {
         SCOPED_TRACE(width);
@@ -481,9 +502,10 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
     RecordingReporter reporter;
     Form.Reporter = &reporter;
     TVYKRecordImpl journal;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
-    TDictForm& view = *journal.DictForm();
+    TJournalView journalView(journal);
+    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journalView.ShowDictionary();
+    TDictForm& view = *journalView.DictForm();
     EXPECT_FALSE(view.CardBtn->isHidden());
     ASSERT_TRUE(view.SelectId(10));
     QTest::keyClick(view.DBGrid, Qt::Key_P, Qt::ControlModifier);
@@ -494,16 +516,18 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
     // the operator sees which queue took it
     EXPECT_EQ(view.StatusBar->currentMessage(), QStringLiteral("Карточка: передано в очередь «tarvis» (задание 2)"));
     TVYKRecordImpl record;
+    TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
-    record.ShowEditor();
-    auto* editor = static_cast<TVYKRecordEditForm*>(record.EditFrame()->Editor.get());
+    recordView.ShowEditor();
+    auto* editor = static_cast<TVYKRecordEditForm*>(recordView.EditFrame()->Editor.get());
     editor->PrintBtn->click();
     EXPECT_EQ(editor->PrintStatusLbl->text(), QStringLiteral("Карточка: передано в очередь «tarvis» (задание 3)"));
     EXPECT_EQ(reporter.Netto.value(2), 21450);
 
     TVYKVehicleImpl vehicles;
-    vehicles.ShowDictionary();
-    EXPECT_TRUE(vehicles.DictForm()->CardBtn->isHidden());
+    TVehicleView vehiclesView(vehicles);
+    vehiclesView.ShowDictionary();
+    EXPECT_TRUE(vehiclesView.DictForm()->CardBtn->isHidden());
 }
 
 STORAGE_TEST_SUITE(Editors);
@@ -513,10 +537,11 @@ STORAGE_TEST_SUITE(Editors);
 TEST_P(Editors, AConflictShowsTheStoredValuesAndKeepsWhatWasTyped) {
     StoredEntryWithANewerEmptyWeighing();
     TVYKRecordImpl record, other;
+    TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
     ASSERT_TRUE(other.Load(10));
-    record.ShowEditor();
-    TEditFrameForm* frame = record.EditFrame();
+    recordView.ShowEditor();
+    TEditFrameForm* frame = recordView.EditFrame();
     auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
     editor->DocumentEdit->setText(QStringLiteral("ЗДЕСЬ-1"));
     other.Document = QStringLiteral("ТАМ-2");

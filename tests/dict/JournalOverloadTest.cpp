@@ -1,4 +1,5 @@
 // The journal's overload column, its filter and the report's count, against the shipped example limits.
+#include "JournalView.h"
 #include "DictConfig.h"
 #include "DictForm.h"
 #include "DictModel.h"
@@ -7,7 +8,7 @@
 #include "ModalWatcher.h"
 #include "QtPrinters.h"
 #include "RecordingReporter.h"
-#include "StorageFixture.h"
+#include "ViewFixture.h"
 
 namespace {
 
@@ -73,14 +74,15 @@ TEST_P(JournalOverload, TheColumnTheFilterAndTheReportsCount) {
     RecordingReporter reporter;
     Form.Reporter = &reporter;
     TVYKRecordImpl journal;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journal.ShowDictionary();
-    TDictForm& view = *journal.DictForm();
+    TJournalView journalView(journal);
+    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+    journalView.ShowDictionary();
+    TDictForm& view = *journalView.DictForm();
     EXPECT_EQ(Column(view, QStringLiteral("OVERLOAD")),
               (QStringList{QString(), QString(), QStringLiteral("1000"), QStringLiteral("1000"), QString(),
                            QStringLiteral("1200")})); // newest first
 
-    TFilter* overloaded = journal.DictConfig()->FindFilter(QStringLiteral("overload"));
+    TFilter* overloaded = journalView.DictConfig()->FindFilter(QStringLiteral("overload"));
     ASSERT_NE(overloaded, nullptr);
     view.FilterMenuClick(overloaded);
     EXPECT_EQ(Column(view, QStringLiteral("OVERLOAD")),

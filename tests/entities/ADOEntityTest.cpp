@@ -38,7 +38,7 @@ TEST_P(ADOEntityTest, OpenQueryCountsRowsOnEveryDriver) {
     EXPECT_TRUE(query.OpenQuery());
     EXPECT_EQ(query.Rows, 0);
     EXPECT_TRUE(query.Eof());
-    EXPECT_TRUE(Form.Reports.isEmpty());
+    EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
 TEST_P(ADOEntityTest, FailingStatementIsReportedNotRaised) {
@@ -47,9 +47,9 @@ TEST_P(ADOEntityTest, FailingStatementIsReportedNotRaised) {
     EXPECT_FALSE(query.OpenQuery());
     EXPECT_EQ(query.Rows, 0);
     EXPECT_TRUE(query.LastFailed());
-    ASSERT_EQ(Form.Reports.size(), 1);
-    EXPECT_EQ(Form.Reports[0].Text, QStringLiteral("Сбой при выполнении запроса к БД"));
-    const QString info = Form.Reports[0].Info;
+    ASSERT_EQ(Errors.Reports.size(), 1);
+    EXPECT_EQ(Errors.Reports[0].Text, QStringLiteral("Сбой при выполнении запроса к БД"));
+    const QString info = Errors.Reports[0].Info;
     EXPECT_TRUE(info.startsWith(QStringLiteral("SQL : select * from no_such_table\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("no_such_table"), Qt::CaseInsensitive));
     EXPECT_TRUE(info.endsWith(QStringLiteral("\n@ TADOEntity::OpenQuery")));
@@ -57,8 +57,8 @@ TEST_P(ADOEntityTest, FailingStatementIsReportedNotRaised) {
 
     query.SetSQL(QStringLiteral("delete from no_such_table"));
     EXPECT_FALSE(query.ExecQuery());
-    ASSERT_EQ(Form.Reports.size(), 2);
-    EXPECT_TRUE(Form.Reports[1].Info.endsWith(QStringLiteral("\n@ TADOEntity::ExecQuery")));
+    ASSERT_EQ(Errors.Reports.size(), 2);
+    EXPECT_TRUE(Errors.Reports[1].Info.endsWith(QStringLiteral("\n@ TADOEntity::ExecQuery")));
 }
 
 TEST_P(ADOEntityTest, ExecQueryCountsChangedRows) {
@@ -123,7 +123,7 @@ TEST_P(ADOEntityTest, ReadingColumns) {
         EXPECT_THROW(query.GetInt(QLatin1String(column)), Exception) << column;
     query.SetSQL(QStringLiteral("select * from no_such_table"));
     EXPECT_THROW(query.Open(), Exception); // the direct call raises
-    EXPECT_TRUE(Form.Reports.isEmpty());
+    EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
 TEST_P(ADOEntityTest, TimeStampTextsSortAndFilterAsTime) {
@@ -143,14 +143,14 @@ TEST_P(ADOEntityTest, TimeStampTextsSortAndFilterAsTime) {
 
 TEST_P(ADOEntityTest, ConnectionDumpGoesToTheLogWithoutAPassword) {
     TADOEntity().LogADOInfo();
-    ASSERT_EQ(Form.Reports.size(), 2);
-    EXPECT_TRUE(Form.Reports[0].Text.isEmpty());
-    EXPECT_TRUE(Form.Reports[0].Info.startsWith(QStringLiteral("ADO version: ") +
+    ASSERT_EQ(Errors.Reports.size(), 2);
+    EXPECT_TRUE(Errors.Reports[0].Text.isEmpty());
+    EXPECT_TRUE(Errors.Reports[0].Info.startsWith(QStringLiteral("ADO version: ") +
                                                 (IsPostgres() ? QStringLiteral("QPSQL, PostgreSQL 1")
                                                               : QStringLiteral("QSQLITE, SQLite 3."))))
-        << Form.Reports[0].Info.toStdString();
-    EXPECT_TRUE(Form.Reports[0].Info.endsWith(QStringLiteral("\n@ TADOEntity::LogADOInfo")));
-    const QString info = Form.Reports[1].Info;
+        << Errors.Reports[0].Info.toStdString();
+    EXPECT_TRUE(Errors.Reports[0].Info.endsWith(QStringLiteral("\n@ TADOEntity::LogADOInfo")));
+    const QString info = Errors.Reports[1].Info;
     EXPECT_TRUE(info.startsWith(QStringLiteral("ADO info:\nDriver = ")));
     EXPECT_TRUE(info.contains(QStringLiteral("\nOpen = yes\n")));
     EXPECT_FALSE(info.contains(QStringLiteral("assword"), Qt::CaseInsensitive));

@@ -214,7 +214,7 @@ TEST_P(Conflict, AFailedDeleteReportsOnce) {
         Run(QStringLiteral("CREATE TRIGGER fail_delete BEFORE DELETE ON weighs BEGIN SELECT RAISE(ABORT, 'disk on fire'); END"));
     TVYKRecordImpl record;
     EXPECT_FALSE(record.Delete(4));
-    EXPECT_EQ(Form.Reports.size(), 1);
+    EXPECT_EQ(Errors.Reports.size(), 1);
     EXPECT_EQ(Count(QStringLiteral("measure"), QStringLiteral("id = 4")), 1);
     EXPECT_EQ(Count(QStringLiteral("records"), QStringLiteral("id = 4")), 1);
 }

@@ -150,15 +150,15 @@ protected:
         Stalls.append(clock.elapsed());
         return reported;
     }
-    // A delete reports through the interface form; an unknown outcome is said in its text.
+    // A delete reports through the error sink; an unknown outcome is said in its text.
     TReported ReportedDelete(int id) {
-        Form.Reports.clear();
+        Errors.Reports.clear();
         bool deleted = false;
         const TReported reported = Reported([&] { deleted = TVYKRecordImpl().Delete(id); });
         EXPECT_EQ(reported, TReported::Saved);
         if (deleted)
             return TReported::Saved;
-        Said = Form.Reports.isEmpty() ? QString() : Form.Reports.last().Info;
+        Said = Errors.Reports.isEmpty() ? QString() : Errors.Reports.last().Info;
         return Said.contains(QStringLiteral("узнать, записано ли")) ? TReported::Unknown : TReported::NotSaved;
     }
 
@@ -180,7 +180,7 @@ protected:
         }
     }
 
-    RecordingInterfaceForm Form;
+    RecordingErrorSink Errors;
     QList<qint64> Stalls; // how long each operation held the interface thread, ms
     QString Said;
 };

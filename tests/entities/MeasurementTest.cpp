@@ -124,7 +124,7 @@ TEST_P(MeasurementStorage, SavedMeasurementLoadsBackWithItsWeighings) {
     EXPECT_EQ(loaded.VehicleWeighing->Weight, 20500);
     EXPECT_TRUE(loaded.VehicleWeighing->Calc);
     EXPECT_FALSE(loaded.AxleWeighings[0]->Calc);
-    EXPECT_TRUE(Form.Reports.isEmpty());
+    EXPECT_TRUE(Errors.Reports.isEmpty());
 
     // a second save of the loaded measurement updates and inserts nothing
     loaded.Type = WEIGHING_AXLE;
@@ -152,9 +152,9 @@ TEST_P(MeasurementStorage, WeighingKeepsEveryColumn) {
     EXPECT_EQ(Value(QStringLiteral("select calc from weighs")).toInt(), 1);
 
     EXPECT_FALSE(loaded.Load(99));
-    ASSERT_EQ(Form.Reports.size(), 1);
-    EXPECT_EQ(Form.Reports[0].Text, QStringLiteral("Сбой при загрузке взвешивания из БД"));
-    EXPECT_EQ(Form.Reports[0].Info, QStringLiteral("[ id 99, cnt 0 ]\n@ TVYKWeighingImpl::Load"));
+    ASSERT_EQ(Errors.Reports.size(), 1);
+    EXPECT_EQ(Errors.Reports[0].Text, QStringLiteral("Сбой при загрузке взвешивания из БД"));
+    EXPECT_EQ(Errors.Reports[0].Info, QStringLiteral("[ id 99, cnt 0 ]\n@ TVYKWeighingImpl::Load"));
 }
 
 TEST_P(MeasurementStorage, IdsAreTheHighestPlusOne) {
@@ -194,7 +194,7 @@ TEST_P(MeasurementStorage, WrongAndDoubledWeighingsAreReportedAndLeftOut) {
     EXPECT_EQ(m.VehicleWeighing->Weight, 13000);
     EXPECT_EQ(m.BogieCount, 1); // the counts are the stored ones
     QStringList infos;
-    for (const auto& report : Form.Reports) {
+    for (const auto& report : Errors.Reports) {
         EXPECT_EQ(report.Text, QStringLiteral("Сбой при загрузке измерения из БД"));
         infos.append(report.Info);
     }
@@ -213,12 +213,12 @@ TEST_P(MeasurementStorage, MissingOrDoubledMeasurementRowFailsToLoad) {
     Run(QStringLiteral("insert into measure (id) values (6), (6)"));
     EXPECT_FALSE(m.Load(6));
     EXPECT_EQ(m.Id, 0);
-    ASSERT_EQ(Form.Reports.size(), 2);
-    EXPECT_EQ(Form.Reports[0].Info, QStringLiteral("[ id 5, cnt 0 ]\n@ TVYKMeasurementImpl::Load"));
-    EXPECT_EQ(Form.Reports[1].Info, QStringLiteral("[ id 6, cnt 2 ]\n@ TVYKMeasurementImpl::Load"));
-    EXPECT_EQ(Form.Reports[0].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
+    ASSERT_EQ(Errors.Reports.size(), 2);
+    EXPECT_EQ(Errors.Reports[0].Info, QStringLiteral("[ id 5, cnt 0 ]\n@ TVYKMeasurementImpl::Load"));
+    EXPECT_EQ(Errors.Reports[1].Info, QStringLiteral("[ id 6, cnt 2 ]\n@ TVYKMeasurementImpl::Load"));
+    EXPECT_EQ(Errors.Reports[0].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
     EXPECT_FALSE(m.Load(0));
-    EXPECT_EQ(Form.Reports.size(), 2);
+    EXPECT_EQ(Errors.Reports.size(), 2);
 }
 
 TEST_P(MeasurementStorage, DeletingAMeasurementTakesItsWeighings) {
@@ -232,7 +232,7 @@ TEST_P(MeasurementStorage, DeletingAMeasurementTakesItsWeighings) {
     TVYKWeighingImpl w;
     EXPECT_FALSE(w.Delete(5)); // no weighing of measurement 5
     EXPECT_TRUE(w.Delete(13));
-    EXPECT_TRUE(Form.Reports.isEmpty());
+    EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
 TEST_P(MeasurementStorage, FailedSaveLeavesNothingHalfWrittenAndCanBeRepeated) {
@@ -315,10 +315,10 @@ TEST_P(MeasurementStorage, StoredCountsOutOfRangeMakeADamagedMeasurement) {
     EXPECT_FALSE(m.Load(7));
     EXPECT_EQ(m.AxleCount, 0);
     EXPECT_FALSE(m.Load(8));
-    ASSERT_EQ(Form.Reports.size(), 2);
-    EXPECT_EQ(Form.Reports[0].Info,
+    ASSERT_EQ(Errors.Reports.size(), 2);
+    EXPECT_EQ(Errors.Reports[0].Info,
               QStringLiteral("измерение повреждено: осей -3, тележек 0 [ id = 7 ]\n@ TVYKMeasurementImpl::Load"));
-    EXPECT_EQ(Form.Reports[1].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
+    EXPECT_EQ(Errors.Reports[1].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
     auto axle = Weight(WEIGHING_AXLE, 1000);
     EXPECT_TRUE(m.AddWeighing(axle)); // a cleared measurement, usable again
 }
@@ -348,6 +348,6 @@ TEST_P(MeasurementStorage, OfTwoWeightsForOnePlaceTheFirstStoredWins) {
     TVYKMeasurementImpl m;
     ASSERT_TRUE(m.Load(3));
     EXPECT_EQ(AxleWeights(m), QList<int>{6000});
-    ASSERT_EQ(Form.Reports.size(), 1);
-    EXPECT_TRUE(Form.Reports[0].Info.startsWith(QStringLiteral("дублирование веса оси [ id = 2, n = 1 ]")));
+    ASSERT_EQ(Errors.Reports.size(), 1);
+    EXPECT_TRUE(Errors.Reports[0].Info.startsWith(QStringLiteral("дублирование веса оси [ id = 2, n = 1 ]")));
 }

@@ -1,4 +1,3 @@
-#include "DictConfig.h"
 #include "Exception.h"
 #include "Record.h"
 
@@ -32,13 +31,6 @@ protected:
         Weighed(8, QStringLiteral("2015.03.08 08:00:00"), 12000, LOAD_LOADED);       // not empty
         Weighed(9, QStringLiteral("2015.03.09 08:00:00"), 11000);                    // never completed: no row
         Weighed(10, QStringLiteral("2015.03.10 08:00:00"), 40000);
-    }
-    QStringList JournalIds(TVYKRecordImpl& record) {
-        record.DictConfig()->OnRefresh();
-        QStringList ids;
-        for (record.First(); !record.Eof(); record.Next())
-            ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
-        return ids;
     }
 };
 
@@ -110,16 +102,16 @@ TEST_P(Record, LoadSaveAndInsertThenUpdate) {
     EXPECT_EQ(loaded.Id, 0);
     EXPECT_FALSE(loaded.Tractor->IsTrailer()); // a cleared record keeps its tractor a tractor
     EXPECT_TRUE(loaded.Trailer->IsTrailer());
-    ASSERT_EQ(Form.Reports.size(), 1); // the missing measurement is said
-    EXPECT_EQ(Form.Reports[0].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
-    Form.Reports.clear();
+    ASSERT_EQ(Errors.Reports.size(), 1); // the missing measurement is said
+    EXPECT_EQ(Errors.Reports[0].Text, QStringLiteral("Сбой при загрузке измерения из БД"));
+    Errors.Reports.clear();
 
     DropKeys(QStringLiteral("records")); // two rows of one id: a database of an older installation
     Run(QStringLiteral("insert into records (id, load) values (3, 1)")); // a damaged journal: two rows
     ASSERT_TRUE(loaded.Load(3));
-    ASSERT_EQ(Form.Reports.size(), 1);
-    EXPECT_EQ(Form.Reports[0].Text, QStringLiteral("Сбой при загрузке записи журнала"));
-    EXPECT_EQ(Form.Reports[0].Info, QStringLiteral("[ id = 3, cnt = 2 ]\n@ TVYKRecordImpl::Load"));
+    ASSERT_EQ(Errors.Reports.size(), 1);
+    EXPECT_EQ(Errors.Reports[0].Text, QStringLiteral("Сбой при загрузке записи журнала"));
+    EXPECT_EQ(Errors.Reports[0].Info, QStringLiteral("[ id = 3, cnt = 2 ]\n@ TVYKRecordImpl::Load"));
 }
 
 TEST_P(Record, DeleteTakesTheEntryWithOrWithoutAJournalRow) {
@@ -132,7 +124,7 @@ TEST_P(Record, DeleteTakesTheEntryWithOrWithoutAJournalRow) {
     EXPECT_EQ(Count(QStringLiteral("weighs")), 0);
     EXPECT_EQ(Count(QStringLiteral("records")), 0);
     EXPECT_TRUE(record.Delete(2)); // deleted a moment ago by another station: nothing left to do
-    EXPECT_TRUE(Form.Reports.isEmpty());
+    EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
 TEST_P(Record, AFailedDeleteLeavesTheEntryWhole) {
@@ -146,97 +138,10 @@ TEST_P(Record, AFailedDeleteLeavesTheEntryWhole) {
     }
     TVYKRecordImpl record;
     EXPECT_FALSE(record.Delete(1));
-    EXPECT_FALSE(Form.Reports.isEmpty());
+    EXPECT_FALSE(Errors.Reports.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("measure")), 1); // the measurement came back with its row
     EXPECT_EQ(Count(QStringLiteral("weighs")), 1);
     EXPECT_EQ(Count(QStringLiteral("records")), 1);
-}
-
-TEST_P(Record, JournalFiltersCombineOnTheTimeStamp) {
-    const QDate today = QDate::currentDate();
-    const QString now = today.toString(QStringLiteral("yyyy.MM.dd")) + QStringLiteral(" 12:00:00");
-    Weighed(1, QStringLiteral("2015.03.01 00:00:00"), 1000);
-    Weighed(2, QStringLiteral("2015.03.05 23:59:59"), 1000, LOAD_EMPTY);
-    Weighed(3, QStringLiteral("2015.03.06 00:00:00"), 1000);
-    Weighed(4, now, 1000);
-    Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/")); // the shipped journal query
-    TVYKRecordImpl record;
-    TDictConfig* config = record.DictConfig();
-    ASSERT_EQ(config->FilterCount(), 7);
-    EXPECT_FALSE(config->CanAdd);
-    EXPECT_TRUE(config->CanEdit && config->CanDelete);
-    EXPECT_EQ(config->GetFilter(4)->Caption, QStringLiteral("тягачи c гос. номером"));
-    EXPECT_EQ(config->GetFilter(5)->FieldName, QStringLiteral("TRAILER_REGNUM"));
-    EXPECT_EQ(JournalIds(record), QStringList{QStringLiteral("4")}); // "today" starts on
-
-    config->FindFilter(QStringLiteral("today"))->Active = false;
-    TFilter* from = config->FindFilter(QStringLiteral("from date"));
-    from->Active = true;
-    from->Value = QDate(2015, 3, 5);
-    EXPECT_EQ(JournalIds(record), (QStringList{QStringLiteral("4"), QStringLiteral("3"), QStringLiteral("2")})); // newest first
-
-    TFilter* to = config->FindFilter(QStringLiteral("to date"));
-    to->Active = true;
-    to->Value = QDate(2015, 3, 5);
-    EXPECT_EQ(JournalIds(record), QStringList{QStringLiteral("2")});
-
-    from->Active = to->Active = false;
-    TFilter* date = config->FindFilter(QStringLiteral("date"));
-    date->Active = true;
-    date->Value = QDate(2015, 3, 1);
-    EXPECT_EQ(JournalIds(record), QStringList{QStringLiteral("1")});
-}
-
-// The journal is read a page at a time. Pages end between two time stamps, however many entries share one; the
-// entries without a time stamp come last; a doubled row stays doubled. Whatever the page sizes, the pages put
-// together are the journal in one piece.
-TEST_P(Record, TheJournalsPagesLoseAndRepeatNothing) {
-    Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 1000);
-    for (int id = 2; id <= 5; ++id) // four entries in one second
-        Weighed(id, QStringLiteral("2015.03.02 08:00:00"), 1000, LOAD_EMPTY);
-    Weighed(6, QStringLiteral("2015.03.03 08:00:00"), 1000);
-    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (7, NULL, 1, 0, 0)"));
-    DropKeys(QStringLiteral("measure")); // two rows of one id: a database of an older installation
-    Weighed(8, QStringLiteral("2015.03.04 08:00:00"), 1000);
-    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (8, '2015.03.04 08:00:00', 1, 0, 0)"));
-    Weighed(9, QStringLiteral("2015.03.04 08:00:00"), 1000);
-    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (11, NULL, 1, 0, 0)"));
-    // damaged rows whose time stamp is the empty text, not NULL: a page may end on them
-    Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (12, '', 1, 0, 0), (13, '', 1, 0, 0)"));
-    const QStringList whole = QString::fromLatin1("9 8 8 6 5 4 3 2 1 13 12 11 7").split(u' ');
-    Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/"));
-
-    struct Pages {
-        int First, More;
-    };
-    for (const Pages pages : {Pages{1, 1}, Pages{2, 2}, Pages{2, 3}, Pages{3, 1}, Pages{500, 2000}}) {
-        SCOPED_TRACE(QStringLiteral("pages of %1, then %2").arg(pages.First).arg(pages.More).toStdString());
-        TVYKRecordImpl record;
-        record.JournalPageRows = pages.First;
-        record.MorePageRows = pages.More;
-        record.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-        QStringList ids = JournalIds(record);
-        EXPECT_LE(ids.size(), std::max(pages.First * 4, 3)); // a page grows only for the entries of one second
-        for (int page = 0; page < 40 && record.DictConfig()->OnFetchMore(); ++page)
-            for (record.First(); !record.Eof(); record.Next())
-                ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
-        EXPECT_EQ(ids, whole);
-        EXPECT_FALSE(record.FetchMore()); // and stays at the end
-    }
-
-    // with a date filter the pages hold that day only, and nothing without a time stamp
-    TVYKRecordImpl record;
-    record.JournalPageRows = record.MorePageRows = 1;
-    TDictConfig* config = record.DictConfig();
-    config->FindFilter(QStringLiteral("today"))->Active = false;
-    TFilter* date = config->FindFilter(QStringLiteral("date"));
-    date->Active = true;
-    date->Value = QDate(2015, 3, 2);
-    QStringList ids = JournalIds(record);
-    for (int page = 0; page < 20 && config->OnFetchMore(); ++page)
-        for (record.First(); !record.Eof(); record.Next())
-            ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
-    EXPECT_EQ(ids, QString::fromLatin1("5 4 3 2").split(u' '));
 }
 
 // A completed entry keeps the base and net weight it was stored (and printed) with while its load state, tractor and
@@ -298,7 +203,7 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
     EXPECT_TRUE(record.BaseGone);
     EXPECT_EQ(record.Netto, 21450);
     EXPECT_EQ(record.BaseMeasurement->Id, 1);
-    EXPECT_TRUE(Form.Reports.isEmpty()) << Form.Reports.value(0).Text.toStdString();
+    EXPECT_TRUE(Errors.Reports.isEmpty()) << Errors.Reports.value(0).Text.toStdString();
     EXPECT_TRUE(record.NewerBaseTime().isValid());
     record.Save(); // saved unchanged: the stored values stay
     EXPECT_EQ(Value(QStringLiteral("select netto from records where id = 10")).toInt(), 21450);
@@ -353,26 +258,6 @@ TEST_P(Record, NoVehicleOrAnAbsurdTareIsNoCandidate) {
         EXPECT_EQ(record.Netto, test.Netto);
         EXPECT_EQ(record.BaseMeasurement->Id, test.Base);
     }
-}
-
-TEST(JournalPeriod, TheActiveDateFiltersInWords) {
-    TVYKRecordImpl record;
-    TDictConfig& config = *record.DictConfig();
-    const auto set = [&config](const char* name, bool active, QDate value = {}) {
-        TFilter* filter = config.FindFilter(QString::fromLatin1(name));
-        filter->Active = active;
-        filter->Value = value;
-    };
-    EXPECT_EQ(JournalPeriod(config), QStringLiteral("за ") + QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    set("today", false);
-    EXPECT_EQ(JournalPeriod(config), QStringLiteral("за всё время"));
-    set("from date", true, QDate(2015, 3, 1));
-    EXPECT_EQ(JournalPeriod(config), QStringLiteral("с 01.03.2015"));
-    set("to date", true, QDate(2015, 3, 31));
-    EXPECT_EQ(JournalPeriod(config), QStringLiteral("с 01.03.2015 по 31.03.2015"));
-    set("from date", false);
-    set("date", true, QDate(2015, 3, 7));
-    EXPECT_EQ(JournalPeriod(config), QStringLiteral("за 07.03.2015, по 31.03.2015"));
 }
 
 STORAGE_TEST_SUITE(Record);

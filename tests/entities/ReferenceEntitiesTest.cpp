@@ -1,4 +1,3 @@
-#include "DictConfig.h"
 #include "Driver.h"
 #include "QtPrinters.h"
 #include "StorageFixture.h"
@@ -30,22 +29,6 @@ protected:
                 .arg(trailer)
                 .arg(driver));
     }
-    // The ids the view's refresh shows.
-    static QList<int> Shown(TADOEntity& entity) {
-        QList<int> ids;
-        for (; !entity.Eof(); entity.Next())
-            ids.append(entity.GetInt(QStringLiteral("id")));
-        std::sort(ids.begin(), ids.end());
-        return ids;
-    }
-    void InstallDicts() {
-        const QString dicts = Folder.path() + QStringLiteral("/dicts");
-        QDir().mkpath(dicts);
-        for (const char* name : {"records", "vehicles", "models", "Drivers"})
-            QFile::copy(QStringLiteral(VYK_DIST_DIR "/config/dicts/%1.dict").arg(QLatin1String(name)),
-                        dicts + QStringLiteral("/%1.dict").arg(QLatin1String(name)));
-        Form.SetConfigDir(Folder.path() + QStringLiteral("/"));
-    }
 };
 STORAGE_TEST_SUITE(ReferenceStorage);
 
@@ -70,7 +53,7 @@ TEST_P(ReferenceStorage, VehicleLoadsWithItsModel) {
     EXPECT_EQ(Count(QStringLiteral("vehicles")), 1);
     EXPECT_FALSE(vehicle.Load(42)); // a missing row is no report
     EXPECT_TRUE(vehicle.RegNum.isEmpty());
-    EXPECT_TRUE(Form.Reports.isEmpty());
+    EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
 TEST_P(ReferenceStorage, KindSurvivesClearAndPassesToNewInstances) {
@@ -121,7 +104,7 @@ TEST_P(ReferenceStorage, ReferencedRowsCannotBeDeleted) {
     EXPECT_EQ(Count(QStringLiteral("drivers")), 0);
     EXPECT_FALSE(TVYKDriverImpl().Delete(0)); // a new driver has nothing to delete
     EXPECT_FALSE(drivers.Delete(77));         // nothing deleted is no success
-    EXPECT_TRUE(Form.Reports.isEmpty());
+    EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
 TEST_P(ReferenceStorage, DriverNamesAndFullName) {
@@ -136,69 +119,10 @@ TEST_P(ReferenceStorage, DriverNamesAndFullName) {
     EXPECT_EQ(loaded.FullName(), QStringLiteral("Иванов Пётр Ильич"));
 }
 
-TEST_P(ReferenceStorage, ViewsShowTheirKindOnly) {
-    InstallDicts();
-    const int m150 = SaveModel(QStringLiteral("A"), 150), m200 = SaveModel(QStringLiteral("B"), 200),
-              m250 = SaveModel(QStringLiteral("C"), 250);
-    const int v150 = SaveVehicle(QStringLiteral("A1"), m150), v200 = SaveVehicle(QStringLiteral("B1"), m200),
-              v250 = SaveVehicle(QStringLiteral("C1"), m250);
-
-    TVYKModelImpl tractorModels(kTractorClass), trailerModels(kTrailerClass);
-    tractorModels.DictConfig()->OnRefresh();
-    EXPECT_EQ(Shown(tractorModels), QList<int>{m150});
-    trailerModels.DictConfig()->OnRefresh();
-    EXPECT_EQ(Shown(trailerModels), (QList<int>{m200, m250}));
-
-    TVYKVehicleImpl tractors(kTractorClass), trailers(kTrailerClass);
-    tractors.DictConfig()->OnRefresh();
-    EXPECT_EQ(Shown(tractors), QList<int>{v150});
-    trailers.DictConfig()->OnRefresh();
-    EXPECT_EQ(Shown(trailers), (QList<int>{v200, v250}));
-    EXPECT_EQ(trailers.DictConfig()->DataSet, static_cast<TADOEntity*>(&trailers));
-
-    TVYKDriverImpl drivers;
-    drivers.DictConfig()->OnRefresh();
-    EXPECT_EQ(drivers.Rows, 0);
-    EXPECT_TRUE(Form.Reports.isEmpty());
-}
-
 TEST_P(ReferenceStorage, FailedSaveKeepsTheInstanceNew) {
     Run(QStringLiteral("DROP TABLE drivers"));
     TVYKDriverImpl driver;
     driver.Surname = QStringLiteral("Петров");
     EXPECT_THROW(driver.Save(), Exception);
     EXPECT_EQ(driver.Id, 0);
-}
-
-TEST(ReferenceConfig, FiltersOfEachKind) {
-    RecordingInterfaceForm form;
-    struct Expected {
-        QString Name;
-        bool Active, Removable, InMenu, Requery;
-        int Kind;
-        QString FieldName;
-    };
-    const auto check = [](TDictConfig& config, const QList<Expected>& expected) {
-        ASSERT_EQ(config.FilterCount(), expected.size());
-        EXPECT_TRUE(config.CanAdd && config.CanEdit && config.CanDelete);
-        for (int i = 0; i < config.FilterCount(); ++i) {
-            const TFilter& f = *config.GetFilter(i);
-            const Expected& e = expected[i];
-            EXPECT_EQ(f.Name, e.Name);
-            EXPECT_EQ(std::tuple(f.Active, f.Removable, f.InMenu, f.Requery, f.Kind, f.FieldName, f.ImageIndex),
-                      std::tuple(e.Active, e.Removable, e.InMenu, e.Requery, e.Kind, e.FieldName, 0))
-                << f.Name.toStdString();
-        }
-    };
-    TVYKVehicleImpl trailer(kTrailerClass);
-    check(*trailer.DictConfig(), {{QStringLiteral("tractors"), false, false, false, true, 0, {}},
-                                  {QStringLiteral("trailers"), true, false, true, true, 0, {}},
-                                  {QStringLiteral("regmark"), true, true, true, false, 1, QStringLiteral("REGNUM")}});
-    EXPECT_EQ(trailer.DictConfig()->GetFilter(2)->Caption, QStringLiteral("c гос. номером"));
-    TVYKModelImpl tractorModel(150);
-    check(*tractorModel.DictConfig(), {{QStringLiteral("tractors"), true, false, true, true, 0, {}},
-                                       {QStringLiteral("trailers"), false, false, false, true, 0, {}}});
-    EXPECT_EQ(tractorModel.DictConfig()->GetFilter(0)->Caption, QStringLiteral("справочник моделей тягачей"));
-    TVYKDriverImpl driver;
-    check(*driver.DictConfig(), {{QStringLiteral("surname"), true, true, true, false, 1, QStringLiteral("SURNAME")}});
 }

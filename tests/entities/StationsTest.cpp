@@ -4,7 +4,7 @@
 // VYK_STATIONS_SECONDS runs it longer by hand (4 s in the suite). A PostgreSQL round on a server of its own
 // kills the server in the middle (-m immediate) and starts it again: the stations go on, and no save reported
 // failed is found stored.
-#include "DictConfig.h"
+#include "IniFile.h"
 #include "Record.h"
 
 #include "QtPrinters.h"
@@ -138,16 +138,17 @@ TEST_P(Stations, ThreeStationsOnOneJournalLoseAndDoubleNothing) {
     }
     CheckStored(outcomes, [this](const QString& from, const QString& condition) { return Count(from, condition); });
 
-    // the journal shows what a direct select finds
-    Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/"));
+    // the journal, with the query the program ships, shows what a direct select finds
+    const QString journalSql = IniFile(QStringLiteral(VYK_DIST_DIR "/config/dicts/records.dict"))
+                                   .ReadString(QStringLiteral("main"), QStringLiteral("SQL"), QString());
+    ASSERT_FALSE(journalSql.isEmpty());
     TVYKRecordImpl journal;
-    journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
     QList<int> shown;
-    journal.DictConfig()->OnRefresh();
+    journal.Refresh(journalSql, TJournalPeriod{});
     do {
         for (journal.First(); !journal.Eof(); journal.Next())
             shown.append(journal.GetInt(QStringLiteral("id")));
-    } while (journal.DictConfig()->OnFetchMore());
+    } while (journal.FetchMore());
     QList<int> stored;
     QSqlQuery query(Db);
     ASSERT_TRUE(query.exec(QStringLiteral("select id from measure")));

@@ -747,7 +747,7 @@ TEST_P(VykdbCheck, AddKeysNamesTheRowsThatStopThem) {
 // by axle with the first axle fixed hours before the save while another station saved a lorry, and completed
 // entries, one loaded against the other's empty weight.
 TEST_P(VykdbCheck, WhatTheStationsSaveIsClean) {
-    RecordingInterfaceForm form;
+    RecordingErrorSink errors;
     OpenDatabase(Settings);
     const auto closing = qScopeGuard([] { CloseDatabase(); }); // a server database with a session open stays
     // each weighing is stored as it is fixed (type, kg, axles of a bogie, seconds ago), the measurement when the
@@ -792,7 +792,7 @@ TEST_P(VykdbCheck, WhatTheStationsSaveIsClean) {
     EXPECT_EQ(Value(Db, QStringLiteral("select netto from records where id = %1").arg(bogies.Id)), 41000 - 15500);
     weigh(slow, {{WEIGHING_AXLE, 7000, 0, 180}, {WEIGHING_AXLE, 7000, 0, 150}, {WEIGHING_AXLE, 7500, 0, 120}});
     save(slow, 0);
-    EXPECT_TRUE(form.Reports.isEmpty()) << form.Reports.value(0).Info.toStdString();
+    EXPECT_TRUE(errors.Reports.isEmpty()) << errors.Reports.value(0).Info.toStdString();
 
     const Result check = Vykdb({QStringLiteral("check")});
     EXPECT_EQ(check.ExitCode, 0) << check.Output.toStdString();
@@ -803,7 +803,7 @@ TEST_P(VykdbCheck, WhatTheStationsSaveIsClean) {
 // left its resets and as its tables come in (msr_id empty, or 0): check lists them as discarded, not as faults,
 // and a repair of a real fault beside them keeps them.
 TEST_P(VykdbCheck, WeighingsAResetLeavesAreDiscardedNotFaults) {
-    RecordingInterfaceForm form;
+    RecordingErrorSink errors;
     OpenDatabase(Settings);
     const auto closing = qScopeGuard([] { CloseDatabase(); });
     // what the station does: each fixation stored at once, the measurement at "записать", nothing at "сброс"
@@ -823,7 +823,7 @@ TEST_P(VykdbCheck, WeighingsAResetLeavesAreDiscardedNotFaults) {
     fix(station, WEIGHING_VEHICLE, 31000); // the next lorry, weighed and saved
     station.TimeStamp = QDateTime::currentDateTime();
     station.Save();
-    EXPECT_TRUE(form.Reports.isEmpty()) << form.Reports.value(0).Info.toStdString();
+    EXPECT_TRUE(errors.Reports.isEmpty()) << errors.Reports.value(0).Info.toStdString();
     const int reset = Value(Db, QStringLiteral("select count(*) from weighs where msr_id is null"));
     ASSERT_EQ(reset, 2);
     // and two of the old program's, brought in by the import

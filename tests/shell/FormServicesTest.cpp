@@ -1,5 +1,6 @@
 #include "DictConfig.h"
 #include "Entity.h"
+#include "EntityView.h"
 #include "MainForm.h"
 #include "ModalWatcher.h"
 #include "ProgramFolder.h"
@@ -25,14 +26,20 @@ protected:
     }
 };
 
-class TestEntity : public TVisualEntity {
+class TestEntity : public TEntity {
 public:
     int TypeCode() const override { return TYPE_VEHICLE; }
     bool Load(int) override { return false; }
     void Save() override {}
     bool Delete(int) override { return false; }
     std::unique_ptr<TEntity> CreateInstance() const override { return std::make_unique<TestEntity>(); }
+};
+
+class TestView : public TEntityView {
+public:
+    TestView() : TEntityView(std::make_unique<TestEntity>()) {}
     std::unique_ptr<TDictConfig> CreateDictConfig() override { return nullptr; }
+    std::unique_ptr<TEntityView> CreateInstanceView() const override { return std::make_unique<TestView>(); }
 };
 
 class FormServicesTest : public ::testing::Test {
@@ -126,11 +133,11 @@ TEST_F(FormServicesTest, MainWindowRunsEntityCallbacksForSelectionAndEditorClosi
     ModalWatcher none;
     Form->Subscribe(Form.get(), 101);
     Form->Subscribe(Form.get(), 102);
-    TestEntity entity;
+    TestView entity;
     int selected = 0;
     QList<bool> closed;
     entity.OnSelected = [&] { ++selected; };
-    entity.OnEditorClosed = [&](TVisualEntity* which, bool saved) {
+    entity.OnEditorClosed = [&](TEntityView* which, bool saved) {
         EXPECT_EQ(which, &entity);
         closed.append(saved);
     };
@@ -144,7 +151,7 @@ TEST_F(FormServicesTest, MainWindowRunsEntityCallbacksForSelectionAndEditorClosi
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(closed, (QList<bool>{true, false}));
 
-    TestEntity silent; // no callbacks: nothing happens
+    TestView silent; // no callbacks: nothing happens
     silent.NotifyChanged(EVENT_ENTITY_SELECTED, 1);
     silent.NotifyChanged(EVENT_EDITOR_CLOSED, 1);
     QCoreApplication::sendPostedEvents();

@@ -2,6 +2,7 @@
 #include "DictConfig.h"
 #include "DictForm.h"
 #include "Entity.h"
+#include "EntityView.h"
 #include "Filter.h"
 #include "FreeReportForm.h"
 #include "DesignPage.h"
@@ -470,7 +471,7 @@ TEST(MainForm, TheReferenceBooksOpenFromTheMainMenu) {
             view = qobject_cast<TDictForm*>(up);
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(view->InFront());
-        EXPECT_EQ(view->Entity->TypeCode(), book.Type);
+        EXPECT_EQ(view->View->Entity.TypeCode(), book.Type);
         if (*book.KindFilter) {
             EXPECT_TRUE(view->Config->FindFilter(QString::fromLatin1(book.KindFilter))->Active);
         }
@@ -594,7 +595,7 @@ TEST(MainForm, ATractorOfANewModelIsAddedByKeyboardAlone) {
     // the tractors' list is in front again with the keys, and Esc closes it: the journal comes back
     auto* tractors = qobject_cast<TDictForm*>(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget() : nullptr);
     ASSERT_NE(tractors, nullptr);
-    EXPECT_EQ(tractors->Entity->TypeCode(), TYPE_VEHICLE);
+    EXPECT_EQ(tractors->View->Entity.TypeCode(), TYPE_VEHICLE);
     key(Qt::Key_Escape);
     auto* journal = qobject_cast<TDictForm*>(QApplication::focusWidget() ? QApplication::focusWidget()->parentWidget() : nullptr);
     ASSERT_NE(journal, nullptr);

@@ -4,7 +4,7 @@
 #include "MeasurerForm.h"
 #include "PaintBox.h"
 #include "ModalWatcher.h"
-#include "StorageFixture.h"
+#include "ViewFixture.h"
 #include "ZunaLink.h"
 
 #include <QLabel>
@@ -15,10 +15,10 @@
 
 // A station test: its own socket path, its own database, a config.ini that starts the real stand-in server, and
 // a control connection to that server.
-class StationTest : public StorageTest {
+class StationTest : public ViewTest {
 protected:
     void SetUp() override {
-        StorageTest::SetUp();
+        ViewTest::SetUp();
         if (IsSkipped())
             return;
         SocketDir = std::make_unique<QTemporaryDir>();
@@ -31,7 +31,7 @@ protected:
         Station.reset();
         StopServer();
         qunsetenv("ZUNA_SOCKET");
-        StorageTest::TearDown();
+        ViewTest::TearDown();
     }
 
     void WriteConfig(const QString& server, const QString& runparam) {

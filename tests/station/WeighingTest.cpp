@@ -1,3 +1,5 @@
+#include "JournalView.h"
+#include "ReferenceViews.h"
 #include "DBGridFit.h"
 #include "DictForm.h"
 #include "DictModel.h"
@@ -236,8 +238,9 @@ TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
     Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, document) "
                        "values (1, 0, 1, 0, 0, 0, 1, 0, 15000, '')"));
     TVYKRecordImpl journal;
-    journal.ShowDictionary();
-    TDictForm& view = *journal.DictForm();
+    TJournalView journalView(journal);
+    journalView.ShowDictionary();
+    TDictForm& view = *journalView.DictForm();
     ASSERT_EQ(view.Rows->rowCount(), 1);
 
     // the station weighs the loaded lorry and saves; its event reaches the journal
@@ -256,11 +259,11 @@ TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
     view.DBGrid->setCurrentIndex(view.Rows->index(0, 0));
     view.EditBtnClick();
     ASSERT_EQ(view.Editors.size(), 1u);
-    auto* entry = static_cast<TVYKRecordImpl*>(view.Editors.front().get());
+    TEntityView* entry = view.Editors.front().get();
     auto* editor = static_cast<TVYKRecordEditForm*>(entry->EditFrame()->Editor.get());
     editor->LoadedRadio->click();
-    entry->Tractor->Load(1); // as the tractor view's Select does, then its event
-    entry->Tractor->OnSelected();
+    static_cast<TJournalView*>(entry)->Record.Tractor->Load(1); // as the tractor view's Select does, then its event
+    editor->TractorView->OnSelected();
     EXPECT_EQ(editor->NettoLbl->text(), TVYKRecordEditForm::Tonnes(25000));
     entry->EditFrame()->SaveBtnClick();
     ASSERT_EQ(Form.Events, QList<quintptr>{MakeEventWord(EVENT_EDITOR_CLOSED, 1)});

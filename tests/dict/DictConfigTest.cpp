@@ -2,7 +2,7 @@
 #include "DictConfig.h"
 #include "IniFile.h"
 #include "QtPrinters.h"
-#include "StorageFixture.h"
+#include "ViewFixture.h"
 
 #include <QFile>
 #include <QStringEncoder>

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+class QWidget;
+class TDictConfig;
+class TDictForm;
+class TEditFrameForm;
+class TEntity;
+class TEntityEditForm;
+
+// The windows of one stored object the operator browses and edits: its kind's list window (browse or select mode)
+// and its editor in an edit frame. It announces what happened in them through posted form events, which the main
+// window turns into calls of these callbacks. The object is the view's own or, by reference, its caller's.
+class TEntityView {
+public:
+    explicit TEntityView(TEntity& entity);
+    explicit TEntityView(std::unique_ptr<TEntity> owned);
+    // Destroys the entity's windows and its view configuration, then an entity of its own.
+    virtual ~TEntityView();
+    TEntityView(const TEntityView&) = delete;
+    TEntityView& operator=(const TEntityView&) = delete;
+
+    TEntity& Entity;
+
+    // The configuration of this kind's list window: its .dict name, query, buttons, filters and refresh.
+    virtual std::unique_ptr<TDictConfig> CreateDictConfig() = 0;
+    // The configuration the list window uses, made by CreateDictConfig on first use and kept.
+    TDictConfig* DictConfig();
+    // A view of a new, empty instance of the same kind, owning it: an editor opened from the list.
+    virtual std::unique_ptr<TEntityView> CreateInstanceView() const = 0;
+    // Opens the kind's list window in browse mode, or in select mode for an editor that needs a row of this kind.
+    // The window is made by the first call and keeps the mode it was made with.
+    void ShowDictionary();
+    void ShowSelector();
+    // The list window; null before the first ShowDictionary or ShowSelector.
+    TDictForm* DictForm() const;
+    // A new editor of the entity for the edit frame, owned by the caller; null for a kind without an editor.
+    virtual TEntityEditForm* CreateEditForm() { return nullptr; }
+    // Opens the entity's editor in its edit frame, made by the first call and docked by every call.
+    void ShowEditor();
+    TEditFrameForm* EditFrame() const;
+
+    // Run when a row was chosen in the select-mode list window: the entity holds it.
+    std::function<void()> OnSelected;
+    // Run when the operator asks to edit another row of this kind instead (the one a refused duplicate names).
+    std::function<void(int id)> OnOpenExisting;
+    // Run when the edit frame closed; saved tells Save from Cancel.
+    std::function<void(TEntityView* view, bool saved)> OnEditorClosed;
+    // Where the windows put their navigator node: at the root, or under the selected node.
+    bool TopLevel = false;
+
+    // Posts a form event with this view as its object: code in the low word, flag in the high word.
+    void NotifyChanged(quint16 code, quint16 flag);
+
+private:
+    void ShowView(bool selectMode);
+
+    std::unique_ptr<TEntity> Owned;
+    std::unique_ptr<TDictConfig> Config;
+    std::unique_ptr<QWidget> EditFrameView; // the TEditFrameForm, which owns the editor
+    std::unique_ptr<QWidget> DictView;      // the TDictForm
+};

@@ -1,0 +1,122 @@
+#include "JournalView.h"
+
+#include "DictConfig.h"
+#include "JournalOverload.h"
+#include "Record.h"
+#include "RecordEditForm.h"
+
+#include <QDate>
+
+namespace {
+
+std::unique_ptr<TFilter> DateFilter(const char* name, const char* caption, bool active, int kind) {
+    auto filter = std::make_unique<TFilter>();
+    filter->Name = QString::fromUtf8(name);
+    filter->Caption = QString::fromUtf8(caption);
+    filter->Active = active;
+    filter->Removable = true;
+    filter->InMenu = true;
+    filter->Requery = true;
+    filter->ImageIndex = 1;
+    filter->Kind = kind;
+    return filter;
+}
+
+std::unique_ptr<TFilter> PlateFilter(const char* caption, const char* field) {
+    auto filter = std::make_unique<TFilter>();
+    filter->Name = QStringLiteral("regmark");
+    filter->Caption = QString::fromUtf8(caption);
+    filter->Removable = true;
+    filter->InMenu = true;
+    filter->Kind = TFilter::KindText;
+    filter->FieldName = QString::fromUtf8(field);
+    filter->Plate = true;
+    return filter;
+}
+
+QString RussianDate(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
+
+// The filter of that name when it is on, else null.
+const TFilter* ActiveFilter(const TDictConfig& config, const char* name) {
+    const TFilter* filter = config.FindFilter(QString::fromUtf8(name));
+    return filter && filter->Active ? filter : nullptr;
+}
+
+} // namespace
+
+TJournalView::TJournalView(TVYKRecordImpl& record) : TEntityView(record), Record(record) {}
+
+TJournalView::TJournalView(std::unique_ptr<TVYKRecordImpl> owned)
+    : TEntityView(std::unique_ptr<TEntity>(owned.release())), Record(static_cast<TVYKRecordImpl&>(Entity)) {}
+
+std::unique_ptr<TDictConfig> TJournalView::CreateDictConfig() {
+    auto config = std::make_unique<TDictConfig>(QStringLiteral("records"));
+    config->OnRefresh = [this] { Refresh(); };
+    config->OnFetchMore = [this] { return Record.FetchMore(); };
+    config->DataSet = &Record;
+    config->CanAdd = false; // entries come only from the weighing station
+    config->CanEdit = true;
+    config->CanDelete = true;
+    config->CanReport = true;
+    config->WeightFields = {QStringLiteral("BRUTTO"), QStringLiteral("NETTO")};
+    config->CountFields = {kOverloadColumn};
+    config->IncompleteField = QStringLiteral("LOAD_STATE");
+    config->OnDescribePeriod = [config = config.get()] { return JournalPeriod(*config); };
+    config->AddFilter(DateFilter("today", "за сегодня", true, TFilter::KindNone));
+    config->AddFilter(DateFilter("date", "за определённую дату", false, TFilter::KindDate));
+    config->AddFilter(DateFilter("from date", "начиная с", false, TFilter::KindDate));
+    config->AddFilter(DateFilter("to date", "заканчивая по", false, TFilter::KindDate));
+    // the first letter of "c гос. номером" is a Latin c
+    config->AddFilter(PlateFilter("тягачи c гос. номером", "TRACTOR_REGNUM"));
+    config->AddFilter(PlateFilter("прицепы c гос. номером", "TRAILER_REGNUM"));
+    auto overloaded = std::make_unique<TFilter>();
+    overloaded->Name = QStringLiteral("overload");
+    overloaded->Caption = QStringLiteral("с перегрузом");
+    overloaded->Removable = true;
+    overloaded->FieldName = kOverloadColumn;
+    overloaded->NonEmpty = true;
+    overloaded->ImageIndex = 0;
+    config->AddFilter(std::move(overloaded));
+    return config;
+}
+
+std::unique_ptr<TEntityView> TJournalView::CreateInstanceView() const {
+    return std::make_unique<TJournalView>(std::make_unique<TVYKRecordImpl>());
+}
+
+TEntityEditForm* TJournalView::CreateEditForm() { return new TVYKRecordEditForm(&Record); }
+
+void TJournalView::Refresh() {
+    TDictConfig& config = *DictConfig();
+    Record.Refresh(config.SQL, JournalPeriodOf(config));
+}
+
+TJournalPeriod JournalPeriodOf(const TDictConfig& config) {
+    TJournalPeriod period;
+    period.Today = ActiveFilter(config, "today") != nullptr;
+    const auto day = [&config](const char* name) -> std::optional<QDate> {
+        const TFilter* filter = ActiveFilter(config, name);
+        return filter ? std::optional<QDate>(filter->Value.toDate()) : std::nullopt;
+    };
+    period.Day = day("date");
+    period.From = day("from date");
+    period.To = day("to date");
+    return period;
+}
+
+QString JournalPeriod(const TDictConfig& config) {
+    const TJournalPeriod period = JournalPeriodOf(config);
+    QStringList parts;
+    if (period.Today)
+        parts.append(QStringLiteral("за ") + RussianDate(QDate::currentDate()));
+    if (period.Day)
+        parts.append(QStringLiteral("за ") + RussianDate(*period.Day));
+    QString range;
+    if (period.From)
+        range = QStringLiteral("с ") + RussianDate(*period.From);
+    if (period.To)
+        range += (range.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("по ") + RussianDate(*period.To);
+    if (!range.isEmpty())
+        parts.append(range);
+    return parts.isEmpty() ? QStringLiteral("за всё время") : parts.join(QStringLiteral(", "));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "EntityView.h"
+
+#include <QString>
+
+class TVYKRecordImpl;
+struct TJournalPeriod;
+
+// The journal's windows: the list of entries (the entry's own query pages through them) with its date, plate and
+// overload filters, and the entry's editor.
+class TJournalView : public TEntityView {
+public:
+    explicit TJournalView(TVYKRecordImpl& record);
+    explicit TJournalView(std::unique_ptr<TVYKRecordImpl> owned);
+    std::unique_ptr<TDictConfig> CreateDictConfig() override;
+    std::unique_ptr<TEntityView> CreateInstanceView() const override;
+    TEntityEditForm* CreateEditForm() override;
+    // Opens the list's first page anew, over the period the active date filters say.
+    void Refresh();
+    TVYKRecordImpl& Record;
+};
+
+// The days the journal's active date filters cover.
+TJournalPeriod JournalPeriodOf(const TDictConfig& config);
+// The same as a report's title names it: "за 12.12.2026", "с 01.03.2015 по 31.03.2015", "за всё время".
+QString JournalPeriod(const TDictConfig& config);
