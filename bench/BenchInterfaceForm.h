@@ -20,10 +20,6 @@ public:
         InterfaceForm = nullptr;
     }
     QString GetConfigDir() const override { return QStringLiteral(VYK_DIST_DIR "/config/"); }
-    void Subscribe(QObject*, qint16) override {}
-    void Unsubscribe(QObject*, qint16) override {}
-    void ReplaceSubscriber(QObject*, QObject*) override {}
-    void PostEvent(const TMessage&) override {}
     void ReportError(const QString& info, const QString& text) override {
         std::fprintf(stderr, "%s\n%s\n", text.toUtf8().constData(), info.toUtf8().constData());
     }

@@ -8,7 +8,7 @@
 #include "DictModel.h"
 #include "Entity.h"
 #include "EntityView.h"
-#include "FormEvent.h"
+#include "TableChanges.h"
 #include "Fonts.h"
 #include "IniFile.h"
 #include "ReportTemplate.h"
@@ -136,16 +136,19 @@ TDictForm::TDictForm(TEntityView* view, TDictConfig* config) : View(view), Confi
     setFocusProxy(DBGrid); // a view docked in front takes the keys
     connect(DBGrid, &QTableView::doubleClicked, this, &TDictForm::GridActivated);
 
-    if (InterfaceForm)
-        InterfaceForm->Subscribe(this, qint16(EVENT_ENTITY_CHANGED));
+    // another station's rows, or the station's own save: the list reads its rows anew
+    connect(&TTableChanges::Instance(), &TTableChanges::Changed, this,
+            [this](int kind) {
+                if (kind == View->Entity.TypeCode())
+                    Refresh();
+            },
+            Qt::QueuedConnection);
 }
 
 TDictForm::~TDictForm() {
     std::erase(LiveForms(), this);
-    if (InterfaceForm) {
+    if (InterfaceForm)
         InterfaceForm->UndockForm(this);
-        InterfaceForm->Unsubscribe(this, 0);
-    }
     Editors.clear();
     for (const auto& filter : Config->Filters) { // the bars go with this window; the filters stay with the entity
         filter->Bar = nullptr;
@@ -553,7 +556,7 @@ void TDictForm::SelectBtnClick() {
     if (!View->Entity.Load(id))
         return LoadFailed();
     CloseDictForm(*this);
-    View->NotifyChanged(EVENT_ENTITY_SELECTED, 1);
+    View->NotifySelected();
 }
 
 void TDictForm::CancelBtnClick() { CloseDictForm(*this); }
@@ -651,14 +654,6 @@ void TDictForm::RemoveFilterBar(TFilter* filter) {
         Refresh();
     else
         ApplyLocalFilters();
-}
-
-void TDictForm::customEvent(QEvent* event) {
-    if (event->type() != TFormEvent::EventType())
-        return QWidget::customEvent(event);
-    const auto* formEvent = static_cast<TFormEvent*>(event);
-    if (formEvent->Code() == EVENT_ENTITY_CHANGED && formEvent->Argument() == View->Entity.TypeCode())
-        Refresh();
 }
 
 void TDictForm::closeEvent(QCloseEvent* event) {

@@ -94,7 +94,6 @@ public:
     TDictModel* Rows = nullptr;
 
 protected:
-    void customEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -3,7 +3,6 @@
 #include "Entity.h"
 #include "EntityView.h"
 #include "EntityEditForm.h"
-#include "FormEvent.h"
 #include "Fonts.h"
 #include "Question.h"
 #include "VYKInterfaceForm.h"
@@ -196,7 +195,7 @@ bool TEditFrameForm::SaveThen(const std::function<void()>& then) {
     if (then)
         then(); // before the close is announced: the entity goes once the list hears of it
     CloseFrame();
-    View->NotifyChanged(EVENT_EDITOR_CLOSED, 1);
+    View->NotifyEditorClosed(true);
     return true;
 }
 
@@ -244,7 +243,7 @@ void TEditFrameForm::RestoreTyped() {
 
 void TEditFrameForm::CancelBtnClick() {
     CloseFrame();
-    View->NotifyChanged(EVENT_EDITOR_CLOSED, 0);
+    View->NotifyEditorClosed(false);
 }
 
 void TEditFrameForm::CloseFrame() {

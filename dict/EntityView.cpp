@@ -7,9 +7,12 @@
 #include "Entity.h"
 #include "VYKInterfaceForm.h"
 
-TEntityView::TEntityView(TEntity& entity) : Entity(entity) {}
+#include <QObject>
 
-TEntityView::TEntityView(std::unique_ptr<TEntity> owned) : Entity(*owned), Owned(std::move(owned)) {}
+TEntityView::TEntityView(TEntity& entity) : Entity(entity), Mailbox(std::make_unique<QObject>()) {}
+
+TEntityView::TEntityView(std::unique_ptr<TEntity> owned)
+    : Entity(*owned), Owned(std::move(owned)), Mailbox(std::make_unique<QObject>()) {}
 
 TEntityView::~TEntityView() {
     // the editor and the list hold on to the entity and the configuration: they go first
@@ -24,13 +27,24 @@ TDictConfig* TEntityView::DictConfig() {
     return Config.get();
 }
 
-void TEntityView::NotifyChanged(quint16 code, quint16 flag) {
-    if (!InterfaceForm)
-        return;
-    TMessage event;
-    event.WParam = MakeEventWord(code, flag);
-    event.LParam = this;
-    InterfaceForm->PostEvent(event);
+void TEntityView::NotifySelected() {
+    QMetaObject::invokeMethod(
+        Mailbox.get(),
+        [this] {
+            if (OnSelected)
+                OnSelected();
+        },
+        Qt::QueuedConnection);
+}
+
+void TEntityView::NotifyEditorClosed(bool saved) {
+    QMetaObject::invokeMethod(
+        Mailbox.get(),
+        [this, saved] {
+            if (OnEditorClosed)
+                OnEditorClosed(this, saved);
+        },
+        Qt::QueuedConnection);
 }
 
 TDictForm* TEntityView::DictForm() const { return static_cast<TDictForm*>(DictView.get()); }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QWidget;
 class TDictConfig;
 class TDictForm;
@@ -12,8 +13,8 @@ class TEntity;
 class TEntityEditForm;
 
 // The windows of one stored object the operator browses and edits: its kind's list window (browse or select mode)
-// and its editor in an edit frame. It announces what happened in them through posted form events, which the main
-// window turns into calls of these callbacks. The object is the view's own or, by reference, its caller's.
+// and its editor in an edit frame. What happened in them reaches the callbacks once the window that said it has
+// returned. The object is the view's own or, by reference, its caller's.
 class TEntityView {
 public:
     explicit TEntityView(TEntity& entity);
@@ -52,13 +53,15 @@ public:
     // Where the windows put their navigator node: at the root, or under the selected node.
     bool TopLevel = false;
 
-    // Posts a form event with this view as its object: code in the low word, flag in the high word.
-    void NotifyChanged(quint16 code, quint16 flag);
+    // Run OnSelected, or OnEditorClosed with saved, after the caller has returned; never once the view is gone.
+    void NotifySelected();
+    void NotifyEditorClosed(bool saved);
 
 private:
     void ShowView(bool selectMode);
 
     std::unique_ptr<TEntity> Owned;
+    std::unique_ptr<QObject> Mailbox; // the calls still to be made die with it
     std::unique_ptr<TDictConfig> Config;
     std::unique_ptr<QWidget> EditFrameView; // the TEditFrameForm, which owns the editor
     std::unique_ptr<QWidget> DictView;      // the TDictForm

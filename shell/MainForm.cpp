@@ -22,6 +22,7 @@
 #include "StationSettingsDialog.h"
 #include "StationVariables.h"
 #include "StorageServices.h"
+#include "TableChanges.h"
 #include "Version.h"
 #include "WarningForm.h"
 
@@ -180,8 +181,6 @@ void TMainForm::FormCreate() {
     ReferenceBooksMI = ReferenceBooks->AddMenu(FMainMenu);
     ReferenceBooksMI->setEnabled(DatabaseOpen);
     FMainMenu->insertMenu(ReportsMenuItem->menuAction(), ReferenceBooksMI);
-    Subscribe(this, qint16(EVENT_ENTITY_SELECTED));
-    Subscribe(this, qint16(EVENT_EDITOR_CLOSED));
     Reporter = std::make_unique<TReporter>();
     // the weighing card names the station as config.ini describes it
     Reporter->FallbackValue = [this](const QString& name, QVariant& value) {
@@ -242,11 +241,8 @@ void TMainForm::WatchOtherStations() {
         return;
     ChangeWatcher = std::make_unique<TChangeWatcher>();
     connect(ChangeWatcher.get(), &TChangeWatcher::Changed, this, [this](const QStringList& tables) {
-        for (const int kind : TChangeWatcher::KindsShowing(tables)) {
-            TMessage event;
-            event.WParam = MakeEventWord(EVENT_ENTITY_CHANGED, quint16(kind));
-            PostEvent(event);
-        }
+        for (const int kind : TChangeWatcher::KindsShowing(tables))
+            TTableChanges::Instance().Announce(kind);
     });
     // said once, in the status line: the operator may go on weighing, the station saves once the server is back
     connect(ChangeWatcher.get(), &TChangeWatcher::ConnectionLost, this, [this] {
@@ -378,40 +374,6 @@ QString TMainForm::GetConfigDir() const { return CfgDir; }
 
 IReporter* TMainForm::GetReporter() const { return Reporter.get(); }
 
-void TMainForm::Subscribe(QObject* receiver, qint16 code) {
-    for (const TSubscription& entry : Subscriptions)
-        if (entry.Handle == receiver && (entry.Code == code || entry.Code == 0))
-            return;
-    Subscriptions.push_back({receiver, code});
-}
-
-void TMainForm::Unsubscribe(QObject* receiver, qint16 code) {
-    // A removed entry is overwritten by the last one; the order of the rest is not kept.
-    size_t i = 0;
-    while (i < Subscriptions.size()) {
-        const TSubscription& entry = Subscriptions[i];
-        if (entry.Handle == receiver && (code == 0 || entry.Code == code)) {
-            Subscriptions[i] = Subscriptions.back();
-            Subscriptions.pop_back();
-        } else {
-            ++i;
-        }
-    }
-}
-
-void TMainForm::ReplaceSubscriber(QObject* oldReceiver, QObject* newReceiver) {
-    for (TSubscription& entry : Subscriptions)
-        if (entry.Handle == oldReceiver)
-            entry.Handle = newReceiver;
-}
-
-void TMainForm::PostEvent(const TMessage& event) {
-    const auto code = qint16(event.WParam & 0xFFFF);
-    for (const TSubscription& entry : Subscriptions)
-        if ((entry.Code == code || entry.Code == 0) && entry.Handle)
-            QCoreApplication::postEvent(entry.Handle, new TFormEvent(event.WParam, event.LParam));
-}
-
 void TMainForm::ReportError(const QString& info, const QString& text) {
     Logger().Log("%s", (text + QLatin1Char('\n') + info).toUtf8().constData());
     if (text.isEmpty())
@@ -489,31 +451,6 @@ void TMainForm::UndockForm(QWidget* form) {
         BringToFront(qobject_cast<QWidget*>(NodeForm(next)));
     else if (QTreeWidgetItem* first = NavigatorTreeView->topLevelItem(0); first && NodeForm(first) != form)
         NavigatorTreeView->setCurrentItem(first);
-}
-
-void TMainForm::customEvent(QEvent* event) {
-    if (event->type() == TFormEvent::EventType())
-        DispatchFormEvent(*static_cast<TFormEvent*>(event));
-    else
-        TVYKInterfaceForm::customEvent(event);
-}
-
-void TMainForm::DispatchFormEvent(const TFormEvent& event) {
-    auto* entity = static_cast<TEntityView*>(event.LParam);
-    if (!entity)
-        return;
-    switch (event.Code()) {
-    case EVENT_ENTITY_SELECTED:
-        if (entity->OnSelected && event.Argument() != 0)
-            entity->OnSelected();
-        break;
-    case EVENT_EDITOR_CLOSED:
-        if (entity->OnEditorClosed)
-            entity->OnEditorClosed(entity, event.Argument() != 0);
-        break;
-    default:
-        break;
-    }
 }
 
 void TMainForm::AboutMIClick() {

@@ -22,12 +22,6 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TWarningForm;
 
-// One entry of the form-event subscription list. A destroyed subscriber is skipped silently.
-struct TSubscription {
-    QPointer<QObject> Handle;
-    qint16 Code = 0; // 0: every event
-};
-
 // The main window: reads vyk.ini and config.ini, opens the database connection, installs the symbol font,
 // hosts the navigator and the workspace into which the other windows dock, and offers the form services.
 class TMainForm : public TVYKInterfaceForm {
@@ -40,10 +34,6 @@ public:
     static QString DefaultProgramFolder();
 
     QString GetConfigDir() const override;
-    void Subscribe(QObject* receiver, qint16 code) override;
-    void Unsubscribe(QObject* receiver, qint16 code) override;
-    void ReplaceSubscriber(QObject* oldReceiver, QObject* newReceiver) override;
-    void PostEvent(const TMessage& event) override;
     void ReportError(const QString& info, const QString& text) override;
     void DockForm(QWidget* form, bool topLevel) override;
     void UndockForm(QWidget* form) override;
@@ -90,7 +80,6 @@ public:
     QMenuBar* MainMenuRef = nullptr; // the menu bar into which the weighing station moves its menu
     QString AppDir;                  // program folder, ending with "/"
     QString CfgDir;                  // configuration folder, as configured
-    std::vector<TSubscription> Subscriptions;
     QString FontFile; // the font file added at start; empty when the font was already installed
     bool DatabaseOpen = false;
     // What the other stations change in the database, for the open views; made once the database is open.
@@ -102,7 +91,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void customEvent(QEvent* event) override;
 
 private:
     void CreateControls();
@@ -120,7 +108,6 @@ private:
     void RestoreGeometry();
     void RestoreDocks();
     void SaveLayout();
-    void DispatchFormEvent(const class TFormEvent& event);
     QTreeWidgetItem* FindNode(QWidget* form) const;
 
     QStackedLayout* TabLayout = nullptr;

@@ -8,7 +8,7 @@
 #include "Question.h"
 #include "StationKeys.h"
 #include "StationPictures.h"
-#include "VYKInterfaceForm.h"
+#include "TableChanges.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -549,10 +549,7 @@ void TMeasurerForm::SaveMeasurement() {
     Measurement->Save(); // a failure raises: the measurement stays, nothing is announced
     const int saved = Measurement->Id;
     ResetMeasurement();
-    TMessage event;
-    event.WParam = MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD);
-    if (InterfaceForm)
-        InterfaceForm->PostEvent(event);
+    TTableChanges::Instance().Announce(TYPE_RECORD, {saved});
     if (EditAfterSave)
         emit MeasurementSaved(saved);
 }

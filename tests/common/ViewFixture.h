@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StorageFixture.h"
+#include "TableChanges.h"
 #include "VYKInterfaceForm.h"
 
 // Stands in for the main window: keeps what is reported instead of showing it.
@@ -12,6 +13,7 @@ public:
     // Storage's errors come here too, as in the program.
     RecordingInterfaceForm() {
         InterfaceForm = this;
+        connect(&TTableChanges::Instance(), &TTableChanges::Changed, this, [this](int kind) { TablesChanged.append(kind); });
         SetStorageErrorSink([this](const QString& info, const QString& text) { ReportError(info, text); });
     }
     ~RecordingInterfaceForm() override {
@@ -26,10 +28,6 @@ public:
     }
 
     QString GetConfigDir() const override { return ConfigDir; }
-    void Subscribe(QObject*, qint16) override {}
-    void Unsubscribe(QObject*, qint16) override {}
-    void ReplaceSubscriber(QObject*, QObject*) override {}
-    void PostEvent(const TMessage& event) override { Events.append(event.WParam); }
     void ReportError(const QString& info, const QString& text) override {
         Reports.append({info, text});
         if (OnReport) // a test's stand-in for the message window and the event loop it runs
@@ -41,15 +39,21 @@ public:
 
     QString ConfigDir;
     QList<Report> Reports;
-    QList<quintptr> Events; // the event words posted
+    QList<int> TablesChanged; // the kinds announced changed, in order
     IReporter* Reporter = nullptr;
     std::function<void()> OnReport;
 };
 
 // A storage test with the windows of the program: a stand-in for the main window that keeps what is reported
-// and posted.
+// and which tables were said changed.
 class ViewTest : public StorageTest {
 protected:
+    // Announces that kind's table changed and lets the lists hear of it.
+    static void TableChanged(int kind) {
+        TTableChanges::Instance().Announce(kind);
+        QCoreApplication::sendPostedEvents();
+    }
+
     RecordingInterfaceForm Form;
 };
 

@@ -6,7 +6,6 @@
 #include "DictForm.h"
 #include "DictModel.h"
 #include "EditFrameForm.h"
-#include "FormEvent.h"
 #include "IniFile.h"
 #include "Measurement.h"
 #include "Record.h"
@@ -238,8 +237,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     view.Refresh();
     ASSERT_TRUE(view.SelectId(10));
     InsertEntry(13, QStringLiteral("2015.03.13 08:00:00"), 1000);
-    TFormEvent saved(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD), nullptr);
-    QApplication::sendEvent(&view, &saved);
+    TableChanged(TYPE_RECORD);
     EXPECT_EQ(view.Rows->Id(0), 13);
     EXPECT_EQ(view.CurrentId(), 10);
     EXPECT_EQ(view.DBGrid->currentIndex().row(), 3);
@@ -250,11 +248,10 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     EXPECT_EQ(view.CurrentId(), 10);
 
     Run(QStringLiteral("delete from measure where id = 10"));
-    QApplication::sendEvent(&view, &saved);
+    TableChanged(TYPE_RECORD);
     EXPECT_EQ(view.CurrentId(), 9); // the row that took its place
-    TFormEvent other(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_VEHICLE), nullptr);
     InsertEntry(14, QStringLiteral("2015.03.14 08:00:00"), 1000);
-    QApplication::sendEvent(&view, &other);
+    TableChanged(TYPE_VEHICLE);
     EXPECT_EQ(view.Rows->Id(0), 13);
 
     // pages of 3: an entry far down comes with a later page, and the cursor goes to it then
@@ -262,7 +259,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     view.Refresh();
     view.LoadAllPages();
     ASSERT_TRUE(view.SelectId(2));
-    QApplication::sendEvent(&view, &saved);
+    TableChanged(TYPE_RECORD);
     EXPECT_TRUE(view.Loading());
     for (int round = 0; round < 100 && view.Loading(); ++round)
         QCoreApplication::processEvents();
@@ -270,7 +267,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     // the last row gone: the cursor on the new last row, not the first
     ASSERT_TRUE(view.SelectId(1));
     Run(QStringLiteral("delete from measure where id = 1"));
-    QApplication::sendEvent(&view, &saved);
+    TableChanged(TYPE_RECORD);
     view.LoadAllPages();
     EXPECT_EQ(view.DBGrid->currentIndex().row(), view.Rows->rowCount() - 1);
 }
@@ -410,6 +407,8 @@ TEST_P(DictView, SelectModeStaysAndEnterSelects) {
     vehiclesView.ShowSelector();
     vehiclesView.ShowDictionary(); // the view keeps the mode it was made with
     TDictForm& view = *vehiclesView.DictForm();
+    int selected = 0;
+    vehiclesView.OnSelected = [&selected] { ++selected; };
     EXPECT_TRUE(view.SelectMode);
     EXPECT_EQ(view.windowTitle(), QStringLiteral("Выбор транспортного средства"));
     view.DBGrid->setCurrentIndex(view.Rows->index(1, 0));
@@ -417,8 +416,9 @@ TEST_P(DictView, SelectModeStaysAndEnterSelects) {
     QTest::keyClick(view.DBGrid, Qt::Key_Return);
     EXPECT_EQ(vehicles.Id, id);
     EXPECT_EQ(vehicles.RegNum, view.Rows->Text(1, QStringLiteral("REGNUM")));
-    ASSERT_EQ(Form.Events.size(), 1);
-    EXPECT_EQ(Form.Events[0], MakeEventWord(EVENT_ENTITY_SELECTED, 1));
+    EXPECT_EQ(selected, 0); // said once the list has returned
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(selected, 1);
 }
 
 TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
@@ -437,8 +437,7 @@ TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
     EXPECT_EQ(view.Rows->Text(0, QStringLiteral("BRUTTO")), QStringLiteral("40000"));
     // the station saves another measurement and announces it
     Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (3, '%1 09:00:00', 1, 0, 0)").arg(today));
-    TFormEvent saved(MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD), nullptr);
-    QApplication::sendEvent(&view, &saved);
+    TableChanged(TYPE_RECORD);
     ASSERT_EQ(view.Rows->rowCount(), 2);
     EXPECT_EQ(view.Rows->Id(0), 3);
     EXPECT_EQ(view.Rows->Id(1), 2);

@@ -451,8 +451,8 @@ TEST_P(EditorKeys, ASelectionListTakesInsertAndEnter) {
     list.DBGrid->setFocus();
     Press(Qt::Key_Return);
     EXPECT_EQ(tractor.Id, 3);
-    ASSERT_FALSE(Form.Events.isEmpty());
-    EXPECT_EQ(Form.Events.last() & 0xFFFF, quintptr(EVENT_ENTITY_SELECTED)); // which the main window turns into OnSelected
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(chosen);
 }
 
 // The reference editors have the same keys: Enter moves on from box to box, Ctrl+S saves, Esc asks after a change.

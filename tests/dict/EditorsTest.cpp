@@ -8,7 +8,6 @@
 #include "DictModel.h"
 #include "EditFrameForm.h"
 #include "EntityEditForm.h"
-#include "FormEvent.h"
 #include "Record.h"
 #include "RecordEditForm.h"
 #include "ReferenceEditors.h"
@@ -60,15 +59,8 @@ protected:
         InsertEntry(11, QStringLiteral("2015.03.11 08:00:00"), 18700, LOAD_EMPTY, 1, 0);
     }
     // Delivers the events the editors posted, as the main window would.
-    void DeliverEvents(const QList<TEntityView*>& views) {
-        const QList<quintptr> events = Form.Events;
-        Form.Events.clear();
-        for (const quintptr word : events)
-            for (TEntityView* view : views) {
-                if ((word & 0xFFFF) == EVENT_ENTITY_SELECTED && view->OnSelected)
-                    view->OnSelected();
-            }
-    }
+    // Delivers what the lists and editors said, as the event loop would once they returned.
+    static void DeliverNotices() { QCoreApplication::sendPostedEvents(); }
 };
 
 } // namespace
@@ -91,9 +83,13 @@ TEST_P(Editors, SaveIsEnabledOnlyForCompleteInput) {
     editor->NameEdit->clear();
     EXPECT_FALSE(frame->SaveBtn->isEnabled());
     editor->NameEdit->setText(QStringLiteral("КАМАЗ"));
+    QList<bool> closed;
+    modelView.OnEditorClosed = [&closed](TEntityView*, bool saved) { closed.append(saved); };
     frame->SaveBtnClick();
     EXPECT_EQ(Count(QStringLiteral("models"), QStringLiteral("name = 'КАМАЗ' and class = 100")), 1);
-    EXPECT_EQ(Form.Events, QList<quintptr>{MakeEventWord(EVENT_EDITOR_CLOSED, 1)});
+    EXPECT_TRUE(closed.isEmpty()); // said once the frame's save has returned
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(closed, QList<bool>{true});
 
     TVYKDriverImpl driver;
     TDriverView driverView(driver);
@@ -200,6 +196,8 @@ TEST_P(Editors, SavingARowDeletedElsewhereSaysSoAndWritesNothing) {
     Run(QStringLiteral("delete from vehicles"));
     Run(QStringLiteral("delete from drivers"));
     for (TEntityView* entity : std::initializer_list<TEntityView*>{&vehicleView, &driverView}) {
+        bool closed = false;
+        entity->OnEditorClosed = [&closed](TEntityView*, bool) { closed = true; };
         entity->ShowEditor();
         for (QLineEdit* box : entity->EditFrame()->Editor->findChildren<QLineEdit*>())
             if (!box->property("searchOnly").toBool()) {
@@ -212,7 +210,8 @@ TEST_P(Editors, SavingARowDeletedElsewhereSaysSoAndWritesNothing) {
             entity->EditFrame()->SaveBtnClick();
         }
         EXPECT_TRUE(said.contains(QStringLiteral("удалена на другой станции"))) << said.toStdString();
-        EXPECT_TRUE(Form.Events.isEmpty()); // the editor stays open with what was typed: no "closed" event
+        QCoreApplication::sendPostedEvents();
+        EXPECT_FALSE(closed); // the editor stays open with what was typed: it is not said closed
     }
     EXPECT_EQ(Count(QStringLiteral("vehicles")), 0);
     EXPECT_EQ(Count(QStringLiteral("drivers")), 0);
@@ -332,7 +331,7 @@ TEST_P(Editors, AVehicleNeedsAModelOfItsKindAndANumber) {
     ASSERT_EQ(models->Rows->rowCount(), 1);
     models->DBGrid->setCurrentIndex(models->Rows->index(0, 0));
     models->SelectBtnClick();
-    DeliverEvents({editor->SelectionModelView.get()});
+    DeliverNotices();
     EXPECT_EQ(editor->ModelLbl->text(), QStringLiteral("НЕФАЗ"));
     EXPECT_TRUE(frame->SaveBtn->isEnabled());
     frame->SaveBtnClick();
@@ -378,7 +377,7 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
         if (tractors->Rows->Id(row) == 1)
             tractors->DBGrid->setCurrentIndex(tractors->Rows->index(row, 0));
     tractors->SelectBtnClick();
-    DeliverEvents({editor->TractorView.get()});
+    DeliverNotices();
     EXPECT_EQ(editor->TractorLbl->text(), QStringLiteral("КАМАЗ\tА123ВС77"));
     EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("25,34"));
     EXPECT_EQ(editor->NettoCommentLbl->text(), QStringLiteral("информация о пустом ТС от 05.03.2015 08:00:00"));
@@ -418,7 +417,6 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
     editor = static_cast<TVYKRecordEditForm*>(instance->EditFrame()->Editor.get());
     editor->DocumentEdit->setText(QStringLiteral("ПЛ-8"));
     Run(QStringLiteral("drop table records"));
-    Form.Events.clear();
     QString shown;
     {
         ModalWatcher watcher([&shown](QWidget* modal) {
@@ -428,7 +426,8 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
         instance->EditFrame()->SaveBtnClick();
     }
     EXPECT_FALSE(shown.isEmpty());
-    EXPECT_TRUE(Form.Events.isEmpty());
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(view->Editors.size(), 1u); // not said closed: the list keeps its editor
     EXPECT_EQ(editor->DocumentEdit->text(), QStringLiteral("ПЛ-8"));
 }
 

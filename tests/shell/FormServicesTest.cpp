@@ -12,20 +12,6 @@
 
 namespace {
 
-// Records the form events it receives.
-class Receiver : public QObject {
-public:
-    QList<QPair<quint16, quint16>> Events;
-
-protected:
-    void customEvent(QEvent* event) override {
-        if (event->type() == TFormEvent::EventType()) {
-            const auto* formEvent = static_cast<TFormEvent*>(event);
-            Events.append({formEvent->Code(), formEvent->Argument()});
-        }
-    }
-};
-
 class TestEntity : public TEntity {
 public:
     int TypeCode() const override { return TYPE_VEHICLE; }
@@ -47,19 +33,6 @@ protected:
     FormServicesTest() {
         ModalWatcher closeWarning; // no database here: the start-up failure window is answered
         Form = std::make_unique<TMainForm>(Folder.Path());
-        Form->Subscriptions.clear(); // the main window's own 101 and 102
-    }
-
-    size_t EntriesOf(QObject* receiver) const {
-        return size_t(std::count_if(Form->Subscriptions.begin(), Form->Subscriptions.end(),
-                                    [receiver](const TSubscription& s) { return s.Handle == receiver; }));
-    }
-
-    void Post(quint16 code, quint16 argument, void* object = nullptr) {
-        TMessage message;
-        message.WParam = MakeEventWord(code, argument);
-        message.LParam = object;
-        Form->PostEvent(message);
     }
 
     ProgramFolder Folder;
@@ -68,71 +41,10 @@ protected:
 
 } // namespace
 
-TEST_F(FormServicesTest, SubscribeKeepsOneEntryPerCodeAndCodeZeroCoversAll) {
-    Receiver a, b;
-    Form->Subscribe(&a, 100);
-    Form->Subscribe(&a, 100);
-    EXPECT_EQ(EntriesOf(&a), 1u);
-
-    Form->Subscribe(&b, 0);
-    Form->Subscribe(&b, 100);
-    EXPECT_EQ(EntriesOf(&b), 1u); // 0 already covers 100
-
-    Form->Subscribe(&a, 0); // a specific code first, then 0: two entries, the event arrives twice
-    EXPECT_EQ(EntriesOf(&a), 2u);
-    Post(100, 2);
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(a.Events.size(), 2);
-    EXPECT_EQ(b.Events.size(), 1);
-}
-
-TEST_F(FormServicesTest, PostingIsAsynchronousAndReachesOnlyMatchingSubscribers) {
-    Receiver changes, all, selections;
-    Form->Subscribe(&changes, 100);
-    Form->Subscribe(&all, 0);
-    Form->Subscribe(&selections, 101);
-    Post(100, 2);
-    EXPECT_TRUE(changes.Events.isEmpty()); // nothing happens before the poster returns to the event loop
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(changes.Events, (QList<QPair<quint16, quint16>>{{100, 2}}));
-    EXPECT_EQ(all.Events, (QList<QPair<quint16, quint16>>{{100, 2}}));
-    EXPECT_TRUE(selections.Events.isEmpty());
-}
-
-TEST_F(FormServicesTest, UnsubscribeAndReplaceSubscriber) {
-    Receiver a, b, c;
-    Form->Subscribe(&a, 100);
-    Form->Subscribe(&b, 100);
-    Form->Subscribe(&a, 101);
-    Form->Subscribe(&c, 102);
-    Form->Subscribe(&a, 102);
-    Form->Unsubscribe(&a, 101);
-    EXPECT_EQ(EntriesOf(&a), 2u);
-    Form->Unsubscribe(&a, 0);
-    EXPECT_EQ(EntriesOf(&a), 0u);
-    EXPECT_EQ(EntriesOf(&b), 1u);
-    EXPECT_EQ(EntriesOf(&c), 1u);
-
-    Form->ReplaceSubscriber(&b, &a);
-    EXPECT_EQ(EntriesOf(&a), 1u);
-    EXPECT_EQ(EntriesOf(&b), 0u);
-}
-
-TEST_F(FormServicesTest, DestroyedSubscriberIsSkipped) {
-    auto gone = std::make_unique<Receiver>();
-    Receiver kept;
-    Form->Subscribe(gone.get(), 100);
-    Form->Subscribe(&kept, 100);
-    gone.reset();
-    Post(100, 2);
-    QCoreApplication::sendPostedEvents();
-    EXPECT_EQ(kept.Events.size(), 1);
-}
-
-TEST_F(FormServicesTest, MainWindowRunsEntityCallbacksForSelectionAndEditorClosing) {
+// A list's choice and an editor's close reach the view's callbacks once the window that said them has returned,
+// and never after the view is gone.
+TEST_F(FormServicesTest, AViewHearsOfAChoiceAndAClosedEditorAfterTheCallerReturned) {
     ModalWatcher none;
-    Form->Subscribe(Form.get(), 101);
-    Form->Subscribe(Form.get(), 102);
     TestView entity;
     int selected = 0;
     QList<bool> closed;
@@ -142,19 +54,25 @@ TEST_F(FormServicesTest, MainWindowRunsEntityCallbacksForSelectionAndEditorClosi
         closed.append(saved);
     };
 
-    entity.NotifyChanged(EVENT_ENTITY_SELECTED, 1);
-    entity.NotifyChanged(EVENT_ENTITY_SELECTED, 0); // flag 0: not a selection
-    entity.NotifyChanged(EVENT_EDITOR_CLOSED, 1);
-    entity.NotifyChanged(EVENT_EDITOR_CLOSED, 0);
+    entity.NotifySelected();
+    entity.NotifyEditorClosed(true);
+    entity.NotifyEditorClosed(false);
     EXPECT_EQ(selected, 0);
+    EXPECT_TRUE(closed.isEmpty());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(closed, (QList<bool>{true, false}));
 
     TestView silent; // no callbacks: nothing happens
-    silent.NotifyChanged(EVENT_ENTITY_SELECTED, 1);
-    silent.NotifyChanged(EVENT_EDITOR_CLOSED, 1);
+    silent.NotifySelected();
+    silent.NotifyEditorClosed(true);
+    auto gone = std::make_unique<TestView>();
+    bool heard = false;
+    gone->OnSelected = [&heard] { heard = true; };
+    gone->NotifySelected();
+    gone.reset(); // closed with its list before the event loop came round
     QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(heard);
     EXPECT_EQ(none.Count, 0);
 }
 

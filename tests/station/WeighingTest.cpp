@@ -4,7 +4,6 @@
 #include "DictForm.h"
 #include "DictModel.h"
 #include "EditFrameForm.h"
-#include "FormEvent.h"
 #include "Record.h"
 #include "RecordEditForm.h"
 
@@ -169,7 +168,7 @@ TEST_P(Weighing, SavePostsOneJournalEventAndLeavesTheStationIdle) {
     EXPECT_FALSE(Station->FixVehicleBtn->isEnabled()); // one fixation completes the whole vehicle
     EXPECT_TRUE(Station->SaveBtn->isEnabled());
     Station->SaveBtn->click();
-    EXPECT_EQ(Form.Events, QList<quintptr>{100 | (2 << 16)});
+    EXPECT_EQ(Form.TablesChanged, QList<int>{TYPE_RECORD});
     EXPECT_EQ(Count(QStringLiteral("measure")), 1);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id = 1")), 1);
     EXPECT_EQ(Station->MeasuringMode, -1);
@@ -185,7 +184,7 @@ TEST_P(Weighing, FailedSaveKeepsTheMeasurementAndAnnouncesNothing) {
     Station->FixVehicleBtnClick();
     Run(QStringLiteral("DROP TABLE measure"));
     EXPECT_THROW(Station->SaveMeasurement(), Exception);
-    EXPECT_TRUE(Form.Events.isEmpty());
+    EXPECT_TRUE(Form.TablesChanged.isEmpty());
     EXPECT_EQ(Station->MeasuringMode, MODE_VEHICLE);
     EXPECT_TRUE(Station->SaveBtn->isEnabled());
 }
@@ -248,9 +247,9 @@ TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
     Weigh(40000);
     Station->FixVehicleBtnClick();
     Station->SaveBtn->click();
-    ASSERT_EQ(Form.Events, QList<quintptr>{MakeEventWord(EVENT_ENTITY_CHANGED, TYPE_RECORD)});
-    TFormEvent saved(Form.Events.takeFirst(), nullptr);
-    QApplication::sendEvent(&view, &saved);
+    ASSERT_EQ(Form.TablesChanged, QList<int>{TYPE_RECORD});
+    EXPECT_EQ(view.Rows->rowCount(), 1); // heard once the save has returned
+    QCoreApplication::sendPostedEvents();
     ASSERT_EQ(view.Rows->rowCount(), 2);
     EXPECT_EQ(view.Rows->Text(0, QStringLiteral("BRUTTO")), QStringLiteral("40000")); // newest first
     EXPECT_TRUE(view.Rows->Text(0, QStringLiteral("NETTO")).isEmpty());
@@ -266,8 +265,8 @@ TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
     editor->TractorView->OnSelected();
     EXPECT_EQ(editor->NettoLbl->text(), TVYKRecordEditForm::Tonnes(25000));
     entry->EditFrame()->SaveBtnClick();
-    ASSERT_EQ(Form.Events, QList<quintptr>{MakeEventWord(EVENT_EDITOR_CLOSED, 1)});
-    entry->OnEditorClosed(entry, true); // what the main window does with that event
+    ASSERT_EQ(view.Editors.size(), 1u); // the list hears of the close once the save has returned
+    QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(view.Editors.empty());
     EXPECT_EQ(view.Rows->Text(0, QStringLiteral("NETTO")), QStringLiteral("25000"));
     EXPECT_EQ(view.Rows->Text(0, QStringLiteral("TRACTOR_REGNUM")), QStringLiteral("А123ВС77"));
