@@ -88,7 +88,7 @@ void RefusedDeleteOfAReferencedVehicle(benchmark::State& state) {
 
 void HighestIdAllocation(benchmark::State& state) {
     OpenDataSet data(int(state.range(0)));
-    TADOEntity query;
+    TQuery query;
     for (auto _ : state) {
         TTransaction transaction; // rolled back: nothing is written
         transaction.LockForIdAllocation(QStringLiteral("weighs"));

@@ -8,7 +8,7 @@
 #include <memory>
 
 class IniFile;
-class TADOEntity;
+class TQuery;
 
 // The configuration of one dictionary view: its .dict file (captions, base query, columns) and what the entity
 // adds in code (the query shown, the buttons that work, the filters and the refresh function).
@@ -27,7 +27,7 @@ public:
 
     std::unique_ptr<::IniFile> IniFile;
     TFilterList Filters;
-    TADOEntity* DataSet = nullptr; // the entity's query whose result the view displays; not owned
+    TQuery* DataSet = nullptr; // the entity's query whose result the view displays; not owned
     bool CanAdd = false;
     bool CanEdit = false;
     bool CanDelete = false;

@@ -1,6 +1,6 @@
 #include "DictForm.h"
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "DBGridFit.h"
 #include "DictColumns.h"
 #include "DictConfig.h"
@@ -221,7 +221,7 @@ void TDictForm::Refresh() {
     MorePages = false;
     if (Config->OnRefresh)
         Config->OnRefresh();
-    TADOEntity* query = Config->DataSet;
+    TQuery* query = Config->DataSet;
     if (!query || query->LastFailed()) {
         ShowCount();
         return; // the failure was reported; the old rows stay
@@ -257,7 +257,7 @@ void TDictForm::FetchMorePages(unsigned refresh) {
     Fetching = false;
     if (refresh != RefreshCount)
         return; // refreshed while the page was read (a failure's message runs the event loop)
-    TADOEntity* query = Config->DataSet;
+    TQuery* query = Config->DataSet;
     if (!fetched) {
         MorePages = false;
         query->CloseQuery();

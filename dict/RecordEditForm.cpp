@@ -1,7 +1,7 @@
 #include "RecordEditForm.h"
 
 #include "Fonts.h"
-#include "GosNom.h"
+#include "PlateBox.h"
 #include "LengthLimit.h"
 #include "Record.h"
 #include "ReferenceViews.h"
@@ -29,7 +29,7 @@
 namespace {
 
 // A group box of one chosen reference: its text, an optional plate, and the two buttons.
-QGroupBox* ChoiceGroup(QWidget* parent, const char* name, const QString& title, QLabel*& label, TGosNom** plate,
+QGroupBox* ChoiceGroup(QWidget* parent, const char* name, const QString& title, QLabel*& label, TPlateBox** plate,
                        QPushButton*& select, QPushButton*& reset, const char* labelName, const char* selectName,
                        const char* resetName, TVehicleFinder** finder = nullptr, bool trailers = false) {
     auto* group = new QGroupBox(title, parent);
@@ -44,7 +44,7 @@ QGroupBox* ChoiceGroup(QWidget* parent, const char* name, const QString& title, 
     label->setFont(bold);
     row->addWidget(label, 1);
     if (plate) {
-        *plate = new TGosNom(group);
+        *plate = new TPlateBox(group);
         (*plate)->setFixedSize(120, 26);
         row->addWidget(*plate);
     }
@@ -266,13 +266,13 @@ void TVYKRecordEditForm::LoadControls() {
 
 void TVYKRecordEditForm::ShowTractor() {
     TractorLbl->setText(VehicleText(*Record->Tractor));
-    TractorPlate->SetGosNomer(Record->Tractor->RegNum);
+    TractorPlate->SetPlate(Record->Tractor->RegNum);
     ShowNetto();
 }
 
 void TVYKRecordEditForm::ShowTrailer() {
     TrailerLbl->setText(VehicleText(*Record->Trailer));
-    TrailerPlate->SetGosNomer(Record->Trailer->RegNum);
+    TrailerPlate->SetPlate(Record->Trailer->RegNum);
     ShowNetto();
 }
 

@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TGosNom;
+class TPlateBox;
 class TVehicleFinder;
 class TVYKRecord;
 class TDriverView;
@@ -50,13 +50,13 @@ public:
 
     QLabel* TimeStampLbl = nullptr;
     QLabel* TractorLbl = nullptr;
-    TGosNom* TractorPlate = nullptr;
+    TPlateBox* TractorPlate = nullptr;
     QPushButton* SelectTractorBtn = nullptr;
     QPushButton* ResetTractorBtn = nullptr;
     TVehicleFinder* TractorFind = nullptr; // part of the plate → the tractor
     TVehicleFinder* TrailerFind = nullptr;
     QLabel* TrailerLbl = nullptr;
-    TGosNom* TrailerPlate = nullptr;
+    TPlateBox* TrailerPlate = nullptr;
     QPushButton* SelectTrailerBtn = nullptr;
     QPushButton* ResetTrailerBtn = nullptr;
     QLabel* DriverLbl = nullptr;

@@ -2,7 +2,7 @@
 
 #include "ColoredEdit.h"
 #include "Driver.h"
-#include "GosNom.h"
+#include "PlateBox.h"
 #include "LengthLimit.h"
 #include "Model.h"
 #include "PlateNumber.h"
@@ -110,14 +110,14 @@ TVYKDriverEditForm::TVYKDriverEditForm(TVYKDriver* driver) : Driver(driver) {
     SurnameEdit = RequiredEdit(this, "SurnameEdit", 20);
     NameEdit = RequiredEdit(this, "NameEdit", 20);
     // many drivers have no patronymic: it is not required
-    PatronimycEdit = new QLineEdit(this);
-    PatronimycEdit->setObjectName(QStringLiteral("PatronimycEdit"));
-    LimitLength(PatronimycEdit, 20);
-    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{SurnameEdit, NameEdit, PatronimycEdit})
+    PatronymicEdit = new QLineEdit(this);
+    PatronymicEdit->setObjectName(QStringLiteral("PatronymicEdit"));
+    LimitLength(PatronymicEdit, 20);
+    for (QLineEdit* edit : std::initializer_list<QLineEdit*>{SurnameEdit, NameEdit, PatronymicEdit})
         connect(edit, &QLineEdit::textChanged, this, &TVYKDriverEditForm::Validate);
     form->addRow(RightLabel(QStringLiteral("фамилия"), this), SurnameEdit);
     form->addRow(RightLabel(QStringLiteral("имя"), this), NameEdit);
-    form->addRow(RightLabel(QStringLiteral("отчество"), this), PatronimycEdit);
+    form->addRow(RightLabel(QStringLiteral("отчество"), this), PatronymicEdit);
     layout->addLayout(form);
     layout->addStretch(1);
 }
@@ -125,7 +125,7 @@ TVYKDriverEditForm::TVYKDriverEditForm(TVYKDriver* driver) : Driver(driver) {
 void TVYKDriverEditForm::LoadControls() {
     SurnameEdit->setText(Driver->Surname);
     NameEdit->setText(Driver->FirstName);
-    PatronimycEdit->setText(Driver->Patronimyc);
+    PatronymicEdit->setText(Driver->Patronymic);
     Validate();
 }
 
@@ -137,7 +137,7 @@ void TVYKDriverEditForm::Validate() {
 void TVYKDriverEditForm::SaveEntity() {
     Driver->Surname = SurnameEdit->text();
     Driver->FirstName = NameEdit->text();
-    Driver->Patronimyc = PatronimycEdit->text();
+    Driver->Patronymic = PatronymicEdit->text();
     Driver->Save();
 }
 
@@ -173,7 +173,7 @@ TVYKVehicleEditForm::TVYKVehicleEditForm(TVYKVehicle* vehicle) : Vehicle(vehicle
     auto* numberRow = new QHBoxLayout(numberGroup);
     NumberEdit = RequiredEdit(numberGroup, "NumberEdit", 20);
     ForceUpperCase(NumberEdit);
-    Plate = new TGosNom(numberGroup);
+    Plate = new TPlateBox(numberGroup);
     Plate->setObjectName(QStringLiteral("Plate"));
     Plate->setFixedSize(156, 34);
     numberRow->addWidget(NumberEdit, 1);
@@ -183,7 +183,7 @@ TVYKVehicleEditForm::TVYKVehicleEditForm(TVYKVehicle* vehicle) : Vehicle(vehicle
 
     connect(SelectModelBtn, &QPushButton::clicked, this, &TVYKVehicleEditForm::SelectModelBtnClick);
     connect(NumberEdit, &QLineEdit::textChanged, this, [this](const QString& text) {
-        Plate->SetGosNomer(text);
+        Plate->SetPlate(text);
         Validate();
     });
 }

@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TColoredEdit;
-class TGosNom;
+class TPlateBox;
 class TVYKDriver;
 class TVYKModel;
 class TVYKVehicle;
@@ -42,7 +42,7 @@ public:
 
     TColoredEdit* SurnameEdit = nullptr;
     TColoredEdit* NameEdit = nullptr;
-    QLineEdit* PatronimycEdit = nullptr;
+    QLineEdit* PatronymicEdit = nullptr;
 
 private:
     void Validate();
@@ -64,7 +64,7 @@ public:
     QLabel* ModelLbl = nullptr;
     QPushButton* SelectModelBtn = nullptr;
     TColoredEdit* NumberEdit = nullptr;
-    TGosNom* Plate = nullptr;
+    TPlateBox* Plate = nullptr;
     // The tear-down order matters: the selection list goes before the model it chooses into.
     std::unique_ptr<TVYKModel> SelectionModel; // the choice, until Save
     std::unique_ptr<TModelView> SelectionModelView;

@@ -9,7 +9,7 @@
 namespace {
 
 // Reopens rows with sql.
-void Reopen(TADOEntity& rows, const QString& sql) {
+void Reopen(TQuery& rows, const QString& sql) {
     rows.CloseQuery();
     rows.SetSQL(sql);
     rows.OpenQuery();

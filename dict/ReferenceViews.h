@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "EntityView.h"
 
 #include <QString>
@@ -22,7 +22,7 @@ public:
     TVYKDriver& Driver;
 
 private:
-    TADOEntity Rows;
+    TQuery Rows;
 };
 
 // A tractor or trailer: the list shows the vehicles of the entity's kind.
@@ -36,7 +36,7 @@ public:
     TVYKVehicle& Vehicle;
 
 private:
-    TADOEntity Rows;
+    TQuery Rows;
 };
 
 // A model of tractors or of trailers, as the entity's class says.
@@ -50,7 +50,7 @@ public:
     TVYKModel& Model;
 
 private:
-    TADOEntity Rows;
+    TQuery Rows;
 };
 
 // The query of a vehicle or model list: the base SQL with the class condition of its active kind filter.

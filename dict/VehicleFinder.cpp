@@ -1,6 +1,6 @@
 #include "VehicleFinder.h"
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "PlateNumber.h"
 
 #include <QAbstractItemView>
@@ -76,7 +76,7 @@ int TVehicleFinder::ShownMatches() const { return Shown->rowCount(); }
 
 void TVehicleFinder::ReadBooks() {
     Vehicles.clear();
-    TADOEntity query;
+    TQuery query;
     query.SetSQL(QStringLiteral("select v.id as id, v.regnum as regnum, m.name as name from vehicles v join models m on "
                                 "m.id = v.model_id where %1")
                      .arg(Trailers ? QStringLiteral("m.class >= 200") : QStringLiteral("m.class < 200")));

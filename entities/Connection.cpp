@@ -1,6 +1,6 @@
 #include "Connection.h"
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "SqlDialect.h"
 
 #include <QElapsedTimer>
@@ -19,7 +19,7 @@ bool TimedOut = false; // the last watched statement was cut by the bound
 void CloseWithoutWaiting(QSqlDatabase& db) {
     if (PGconn* connection = PostgresHandle(db.driver()); connection && PQsocket(connection) >= 0)
         ::shutdown(PQsocket(connection), SHUT_RDWR);
-    TADOEntity::ForgetPreparedStatements(); // their queries end on the old connection, not on the new one
+    TQuery::ForgetPreparedStatements(); // their queries end on the old connection, not on the new one
     db.close();
 }
 

@@ -33,7 +33,7 @@ bool RunWatched(QSqlQuery& query, const QString& statement = {}, int millisecond
 // A bound expired: the last statement timed out, and on the program's connection the connection is lost.
 void NoteAnswerTimedOut(bool programConnection);
 // After a failed statement: when the server connection itself is gone (or was cut by the bound above), notes it
-// lost; the next TADOEntity statement opens it anew first.
+// lost; the next TQuery statement opens it anew first.
 void NoteConnectionFailure(const QSqlDatabase& db, const QSqlError& error);
 bool ConnectionLost();
 // Another part of the program saw the server go (the change listener): the next statement reopens first.

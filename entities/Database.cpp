@@ -2,7 +2,7 @@
 
 #include "Exception.h"
 #include "IniFile.h"
-#include "ADOEntity.h"
+#include "Query.h"
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Schema.h"
@@ -143,7 +143,7 @@ void CloseDatabase(const QString& connectionName) {
         {
             TAnswerBound bound(db); // dropping the prepared statements is a round trip each
             if (connectionName == QLatin1String(QSqlDatabase::defaultConnection))
-                TADOEntity::ForgetPreparedStatements(); // an entity that outlives the connection prepares on the next one
+                TQuery::ForgetPreparedStatements(); // an entity that outlives the connection prepares on the next one
         }
         db.close();
     } // no handle of ours may outlive the connection's removal

@@ -4,11 +4,11 @@
 void TVYKDriver::Clear() {
     Surname.clear();
     FirstName.clear();
-    Patronimyc.clear();
+    Patronymic.clear();
     Id = 0;
 }
 
-QString TVYKDriver::FullName() const { return Surname + QLatin1Char(' ') + FirstName + QLatin1Char(' ') + Patronimyc; }
+QString TVYKDriver::FullName() const { return Surname + QLatin1Char(' ') + FirstName + QLatin1Char(' ') + Patronymic; }
 
 TVYKDriverImpl::TVYKDriverImpl() { Clear(); }
 
@@ -19,17 +19,17 @@ bool TVYKDriverImpl::Load(int id) {
     LoadRow(QStringLiteral("drivers"), id, [this, id] {
         FirstName = GetText(QStringLiteral("name"));
         Surname = GetText(QStringLiteral("surname"));
-        Patronimyc = GetText(QStringLiteral("patronimyc"));
+        Patronymic = GetText(QStringLiteral("patronimyc"));
         Loaded = StoredValues();
         Id = id;
     });
     return Id != 0;
 }
 
-TADOEntity::TStoredValues TVYKDriverImpl::StoredValues() const {
+TQuery::TStoredValues TVYKDriverImpl::StoredValues() const {
     return {{QStringLiteral("name"), FirstName},
             {QStringLiteral("surname"), Surname},
-            {QStringLiteral("patronimyc"), Patronimyc}};
+            {QStringLiteral("patronimyc"), Patronymic}};
 }
 
 void TVYKDriverImpl::Save() {
@@ -39,32 +39,30 @@ void TVYKDriverImpl::Save() {
             [this] {
                 SetParam(QStringLiteral("name"), FirstName);
                 SetParam(QStringLiteral("surname"), Surname);
-                SetParam(QStringLiteral("patronimyc"), Patronimyc);
+                SetParam(QStringLiteral("patronimyc"), Patronymic);
             },
             Loaded);
     Loaded = StoredValues();
 }
 
+namespace {
+
+const TReferenceKind kDrivers{
+    QStringLiteral("drivers"),
+    QStringLiteral("select count(*) as cnt from (select 1 from records where driver_id = :id limit 1) found"),
+    QStringLiteral("select count(*) as cnt from records where driver_id = :id"),
+    [](int uses) { return QStringLiteral("используется ") + InJournalEntries(uses); }};
+
+} // namespace
+
 bool TVYKDriverImpl::Delete(int id) {
-    if (id == 0)
-        id = Id;
-    if (id <= 0)
-        return false;
     TDeleteCheck unchecked;
     return DeleteChecked(id, unchecked);
 }
 
-bool TVYKDriverImpl::DeleteChecked(int id, TDeleteCheck& check) {
-    return DeleteUnreferenced(id, QStringLiteral("drivers"),
-                              QStringLiteral("select count(*) as cnt from (select 1 from records where driver_id = :id "
-                                             "limit 1) found"),
-                              check);
-}
+bool TVYKDriverImpl::DeleteChecked(int id, TDeleteCheck& check) { return DeleteRow(kDrivers, id, check); }
 
-TDeleteCheck TVYKDriverImpl::CheckDelete(int id) {
-    return CheckInUse(QStringLiteral("drivers"), id, QStringLiteral("select count(*) as cnt from records where driver_id = :id"),
-                      [](int uses) { return QStringLiteral("используется ") + InJournalEntries(uses); });
-}
+TDeleteCheck TVYKDriverImpl::CheckDelete(int id) { return CheckDeleteOf(kDrivers, id); }
 
 std::unique_ptr<TEntity> TVYKDriverImpl::CreateInstance() const { return std::make_unique<TVYKDriverImpl>(); }
 
@@ -72,5 +70,5 @@ void TVYKDriver::TakeValues(const TEntity& from) {
     const auto& driver = static_cast<const TVYKDriver&>(from);
     Surname = driver.Surname;
     FirstName = driver.FirstName;
-    Patronimyc = driver.Patronimyc;
+    Patronymic = driver.Patronymic;
 }

@@ -12,7 +12,7 @@ public:
 
     QString Surname;
     QString FirstName;
-    QString Patronimyc;
+    QString Patronymic;
 };
 
 class TVYKDriverImpl : public TVYKDriver, public TReferenceEntityImpl {
@@ -23,7 +23,7 @@ public:
 
     bool Load(int id) override;
     void Save() override;
-    // id 0 deletes this driver. Refused (false) while a journal record names the driver; true only when a row went.
+    // Refused (false) while a journal record names the driver; true only when a row went.
     bool Delete(int id) override;
     bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;

@@ -1,6 +1,6 @@
 #include "EntryProposal.h"
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "Record.h"
 
 #include <cstdlib>
@@ -19,7 +19,7 @@ TEntryProposal ProposeCompany(int tractorId, int entry) {
     TEntryProposal proposal;
     if (tractorId == 0)
         return proposal;
-    TADOEntity query;
+    TQuery query;
     // the newest first; ties of the time stamp go to the higher id, the entry made later
     query.SetSQL(QStringLiteral("select r.trailer_id as trailer_id, r.driver_id as driver_id, m.time_stamp as time_stamp "
                                 "from records r join measure m on m.id = r.id where r.tractor_id = :tractor_id and "
@@ -39,7 +39,7 @@ TEntryProposal ProposeCompany(int tractorId, int entry) {
 qint32 LatestTare(int tractorId, int trailerId, int entry) {
     if (tractorId == 0 && trailerId == 0)
         return 0; // nothing says which vehicle this is
-    TADOEntity query;
+    TQuery query;
     // the weight the scales measured (the vehicle total), not the journal's copy of it
     query.SetSQL(QStringLiteral("select w.weight as weight from records r join measure m on m.id = r.id join weighs w on "
                                 "w.msr_id = r.id and w.type = 1 where r.load = 1 and r.tractor_id = :tractor_id and "

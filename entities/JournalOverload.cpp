@@ -1,6 +1,6 @@
 #include "JournalOverload.h"
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "Compliance.h"
 #include "Measurement.h"
 #include "Weighing.h"
@@ -27,7 +27,7 @@ QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids) {
         QStringList chunk;
         for (qsizetype i = first; i < std::min(first + 1000, ids.size()); ++i)
             chunk.append(QString::number(ids[i]));
-        TADOEntity query;
+        TQuery query;
         // the weighings alone, in id order: the first stored of two for one place wins, as a load does
         query.SetSQL(QStringLiteral("select msr_id, type, num, axes_cnt, weight from weighs where msr_id in (%1) order by id")
                          .arg(chunk.join(QLatin1Char(','))));
@@ -66,7 +66,7 @@ QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids) {
 
 } // namespace
 
-void AppendOverloadColumn(TADOEntity& journal, const TAxleLimits& limits) {
+void AppendOverloadColumn(TQuery& journal, const TAxleLimits& limits) {
     const QStringList columns = journal.ResultColumns();
     const int id = ColumnOf(columns, "id");
     if (!limits.Loaded || id < 0) {

@@ -1,7 +1,7 @@
 #include "Measurement.h"
 
 #include "Exception.h"
-#include "Strtools.h"
+#include "TimeStamps.h"
 #include "Transaction.h"
 #include "StorageServices.h"
 
@@ -299,7 +299,7 @@ void TVYKMeasurementImpl::Save() {
     }
 }
 
-int TVYKMeasurementImpl::DeleteRows(TADOEntity& query, int id) {
+int TVYKMeasurementImpl::DeleteRows(TQuery& query, int id) {
     // the measure row before its weighings: the order in which a station's save locks them
     query.SetSQL(QStringLiteral("delete from measure where id = :id"));
     query.SetParam(QStringLiteral("id"), id);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "CommitOutcome.h"
 #include "Weighing.h"
 
@@ -46,7 +46,7 @@ private:
     TVYKWeighing& DerivedTotal();
 };
 
-class TVYKMeasurementImpl : public TVYKMeasurement, public TADOEntity {
+class TVYKMeasurementImpl : public TVYKMeasurement, public TQuery {
 public:
     TVYKMeasurementImpl();
     ~TVYKMeasurementImpl() override;
@@ -62,7 +62,7 @@ public:
     // Deletes the measurement's row and its weighings; a failure is reported (once) and undoes both.
     bool Delete(int id) override;
     // The two deletes inside the caller's transaction, through query; the measure rows deleted. A failure raises.
-    static int DeleteRows(TADOEntity& query, int id);
+    static int DeleteRows(TQuery& query, int id);
     std::unique_ptr<TEntity> CreateInstance() const override;
 
 protected:

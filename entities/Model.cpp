@@ -31,7 +31,7 @@ bool TVYKModelImpl::Load(int id) {
     return Id != 0;
 }
 
-TADOEntity::TStoredValues TVYKModelImpl::StoredValues() const {
+TQuery::TStoredValues TVYKModelImpl::StoredValues() const {
     return {{QStringLiteral("name"), ModelName},
             {QStringLiteral("printlabel"), PrintLabel},
             {QStringLiteral("class"), Class},
@@ -65,22 +65,24 @@ void TVYKModelImpl::Save() {
     Loaded = StoredValues();
 }
 
+namespace {
+
+const TReferenceKind kModels{
+    QStringLiteral("models"),
+    QStringLiteral("select count(*) as cnt from (select 1 from vehicles where model_id = :id limit 1) found"),
+    QStringLiteral("select count(*) as cnt from vehicles where model_id = :id"),
+    [](int uses) { return QStringLiteral("используется в справочнике ТС (%1)").arg(uses); }};
+
+} // namespace
+
 bool TVYKModelImpl::Delete(int id) {
     TDeleteCheck unchecked;
     return DeleteChecked(id, unchecked);
 }
 
-bool TVYKModelImpl::DeleteChecked(int id, TDeleteCheck& check) {
-    return DeleteUnreferenced(id, QStringLiteral("models"),
-                              QStringLiteral("select count(*) as cnt from (select 1 from vehicles where model_id = :id "
-                                             "limit 1) found"),
-                              check);
-}
+bool TVYKModelImpl::DeleteChecked(int id, TDeleteCheck& check) { return DeleteRow(kModels, id, check); }
 
-TDeleteCheck TVYKModelImpl::CheckDelete(int id) {
-    return CheckInUse(QStringLiteral("models"), id, QStringLiteral("select count(*) as cnt from vehicles where model_id = :id"),
-                      [](int uses) { return QStringLiteral("используется в справочнике ТС (%1)").arg(uses); });
-}
+TDeleteCheck TVYKModelImpl::CheckDelete(int id) { return CheckDeleteOf(kModels, id); }
 
 std::unique_ptr<TEntity> TVYKModelImpl::CreateInstance() const {
     return std::make_unique<TVYKModelImpl>(IsTrailerClass(Class) ? kTrailerClass : kTractorClass);

@@ -5,7 +5,7 @@
 #include "JournalOverload.h"
 
 #include "Exception.h"
-#include "Strtools.h"
+#include "TimeStamps.h"
 #include "SqlDialect.h"
 #include "Transaction.h"
 #include "StorageServices.h"
@@ -162,7 +162,7 @@ void TVYKRecordImpl::WriteRow() {
     });
 }
 
-TADOEntity::TStoredValues TVYKRecordImpl::RowValues(int baseId, int tractorId, int trailerId, int driverId) const {
+TQuery::TStoredValues TVYKRecordImpl::RowValues(int baseId, int tractorId, int trailerId, int driverId) const {
     return {{QStringLiteral("base_id"), baseId},       {QStringLiteral("tractor_id"), tractorId},
             {QStringLiteral("trailer_id"), trailerId}, {QStringLiteral("driver_id"), driverId},
             {QStringLiteral("type"), RecordType},      {QStringLiteral("load"), LoadState},

@@ -52,7 +52,7 @@ public:
     bool Stored = false; // Load found the journal row: the next Save updates it
 };
 
-class TVYKRecordImpl : public TVYKRecord, public TADOEntity {
+class TVYKRecordImpl : public TVYKRecord, public TQuery {
 public:
     TVYKRecordImpl();
     ~TVYKRecordImpl() override;

@@ -1,13 +1,30 @@
 #pragma once
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "Entity.h"
+
+// What the delete of a reference row must know of its kind: its table, how to find one row referring to it (:id
+// bound; at most one row counted, however long the journal grows), how to count them all for the operator, and the
+// refusal that says so.
+struct TReferenceKind {
+    QString Table;
+    QString FindReference;
+    QString CountUses;
+    QString (*Refusal)(int uses);
+};
 
 // What vehicles, models and drivers share: load by id from their table (first row wins, a missing row loads
 // nothing silently) and a delete refused while other rows refer to the row. Each kind gives its table, statements
-// and fields; saving is TADOEntity::SaveRow.
-class TReferenceEntityImpl : public TADOEntity {
+// and fields; saving is TQuery::SaveRow.
+class TReferenceEntityImpl : public TQuery {
 protected:
+    // The delete of every kind: row id goes unless something refers to it; id 0 is no row, and nothing goes.
+    bool DeleteRow(const TReferenceKind& kind, int id, TDeleteCheck& check) {
+        return id > 0 && DeleteUnreferenced(id, kind.Table, kind.FindReference, check);
+    }
+    TDeleteCheck CheckDeleteOf(const TReferenceKind& kind, int id) {
+        return CheckInUse(kind.Table, id, kind.CountUses, kind.Refusal);
+    }
     // Loads the first row of "select * from <table> where id = :id" through fill; true when one was found.
     bool LoadRow(const QString& table, int id, const std::function<void()>& fill);
     // Deletes row id of table unless countSql (:id bound) finds a reference to it, in one transaction: the row is

@@ -59,23 +59,25 @@ void TVYKVehicleImpl::Save() {
     Loaded = {{QStringLiteral("model_id"), Model->Id}, {QStringLiteral("regnum"), RegNum}};
 }
 
+namespace {
+
+const TReferenceKind kVehicles{
+    QStringLiteral("vehicles"),
+    QStringLiteral("select count(*) as cnt from (select 1 from records where tractor_id = :id or trailer_id = :id "
+                   "limit 1) found"),
+    QStringLiteral("select count(*) as cnt from records where tractor_id = :id or trailer_id = :id"),
+    [](int uses) { return QStringLiteral("используется ") + InJournalEntries(uses); }};
+
+} // namespace
+
 bool TVYKVehicleImpl::Delete(int id) {
     TDeleteCheck unchecked;
     return DeleteChecked(id, unchecked);
 }
 
-bool TVYKVehicleImpl::DeleteChecked(int id, TDeleteCheck& check) {
-    return DeleteUnreferenced(id, QStringLiteral("vehicles"),
-                              QStringLiteral("select count(*) as cnt from (select 1 from records where tractor_id = :id or "
-                                             "trailer_id = :id limit 1) found"),
-                              check);
-}
+bool TVYKVehicleImpl::DeleteChecked(int id, TDeleteCheck& check) { return DeleteRow(kVehicles, id, check); }
 
-TDeleteCheck TVYKVehicleImpl::CheckDelete(int id) {
-    return CheckInUse(QStringLiteral("vehicles"), id,
-                      QStringLiteral("select count(*) as cnt from records where tractor_id = :id or trailer_id = :id"),
-                      [](int uses) { return QStringLiteral("используется ") + InJournalEntries(uses); });
-}
+TDeleteCheck TVYKVehicleImpl::CheckDelete(int id) { return CheckDeleteOf(kVehicles, id); }
 
 std::unique_ptr<TEntity> TVYKVehicleImpl::CreateInstance() const {
     return std::make_unique<TVYKVehicleImpl>(IsTrailer() ? kTrailerClass : kTractorClass);

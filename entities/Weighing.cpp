@@ -1,6 +1,6 @@
 #include "Weighing.h"
 
-#include "Strtools.h"
+#include "TimeStamps.h"
 #include "StorageServices.h"
 
 void TVYKWeighing::Clear() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "Entity.h"
 
 #include <QDateTime>
@@ -29,7 +29,7 @@ public:
     int BogieIndex = 0; // not stored: for an axle split from a bogie, the bogie's index from 0
 };
 
-class TVYKWeighingImpl : public TVYKWeighing, public TADOEntity {
+class TVYKWeighingImpl : public TVYKWeighing, public TQuery {
 public:
     TVYKWeighingImpl();
 

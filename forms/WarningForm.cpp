@@ -40,10 +40,10 @@ TWarningForm::TWarningForm(QWidget* parent)
     setFixedSize(353, 233);
     setModal(true);
 
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setGeometry(16, 16, 49, 49);
-    Shape1->setStyleSheet(QStringLiteral("background-color: red;"));
+    AlarmBox = new QFrame(this);
+    AlarmBox->setObjectName(QStringLiteral("AlarmBox"));
+    AlarmBox->setGeometry(16, 16, 49, 49);
+    AlarmBox->setStyleSheet(QStringLiteral("background-color: red;"));
 
     ExclamationMarkLbl = new QLabel(QStringLiteral("!"), this);
     ExclamationMarkLbl->setObjectName(QStringLiteral("ExclamationMarkLbl"));
@@ -52,9 +52,9 @@ TWarningForm::TWarningForm(QWidget* parent)
     ExclamationMarkLbl->setFont(DesignPixelFont(QStringLiteral("Tahoma"), 37, true));
     ExclamationMarkLbl->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
 
-    Shape2 = MakeFrame(this, "Shape2", QRect(80, 16, 257, 49));
+    MessageFrame = MakeFrame(this, "MessageFrame", QRect(80, 16, 257, 49));
     MessageLbl = MakeTextLabel(this, "MessageLbl", QRect(88, 24, 241, 33));
-    Shape3 = MakeFrame(this, "Shape3", QRect(80, 80, 257, 97));
+    InfoFrame = MakeFrame(this, "InfoFrame", QRect(80, 80, 257, 97));
     InfoLbl = MakeTextLabel(this, "InfoLbl", QRect(88, 88, 241, 81));
 
     CloseBtn = new QPushButton(QStringLiteral("закрыть"), this);

@@ -22,11 +22,11 @@ public:
     // How many messages wait behind the one shown.
     qsizetype Pending() const { return Queue.size(); }
 
-    QFrame* Shape1;
+    QFrame* AlarmBox;
     QLabel* ExclamationMarkLbl;
-    QFrame* Shape2;
+    QFrame* MessageFrame;
     QLabel* MessageLbl;
-    QFrame* Shape3;
+    QFrame* InfoFrame;
     QLabel* InfoLbl;
     QPushButton* CloseBtn;
 

@@ -5,7 +5,7 @@
 #include "ProgramLeftovers.h"
 #include <QStatusBar>
 
-#include "ADOEntity.h"
+#include "Query.h"
 #include "AboutForm.h"
 #include "Database.h"
 #include "DictForm.h"
@@ -232,7 +232,7 @@ void TMainForm::OpenDatabaseConnection() {
     if (const QString notMade = qEnvironmentVariable("TARVIS_INIT_FAILURE"); !notMade.isEmpty())
         failure = QStringLiteral("База данных не создана при запуске: %1\n%2").arg(notMade, failure);
     // the connection dump is in the log before the window waits for the operator, who may end the program there
-    TADOEntity().LogADOInfo();
+    TQuery().LogConnectionInfo();
     ReportError(failure + QStringLiteral("\n@ TMainForm::FormCreate"), QStringLiteral("Не удалось подключится к базе данных."));
 }
 
@@ -461,7 +461,7 @@ void TMainForm::AboutMIClick() {
 void TMainForm::DebugMIClick() {
     ReportError(QStringLiteral("---================== sys info =================----\n@ TMainForm::DebugMIClick"),
                 QString());
-    TADOEntity().LogADOInfo();
+    TQuery().LogConnectionInfo();
     QMessageBox box(QMessageBox::NoIcon, kProgramTitle, QStringLiteral("Отладочная информация добавлена в лог-файл."),
                     QMessageBox::Ok, this);
     box.exec();

@@ -138,23 +138,23 @@ QWidget* TMeasurerForm::CreateModePages() {
     FixPageControl->tabBar()->setExpanding(false); // ragged-right tabs
     FixPageControl->installEventFilter(this);
 
-    FixAxisTabSheet = Page("FixAxisTabSheet");
-    FixAxisBtn = StationButton(FixAxisTabSheet, "FixAxisBtn", QStringLiteral("B"), QStringLiteral("фиксация веса оси"));
-    connect(FixAxisBtn, &QToolButton::clicked, this, &TMeasurerForm::FixAxisBtnClick);
+    FixAxleTabSheet = Page("FixAxleTabSheet");
+    FixAxleBtn = StationButton(FixAxleTabSheet, "FixAxleBtn", QStringLiteral("B"), QStringLiteral("фиксация веса оси"));
+    connect(FixAxleBtn, &QToolButton::clicked, this, &TMeasurerForm::FixAxleBtnClick);
 
     FixVehicleTabSheet = Page("FixVehicleTabSheet");
     FixVehicleBtn =
         StationButton(FixVehicleTabSheet, "FixVehicleBtn", QStringLiteral("C"), QStringLiteral("фиксация полного веса"));
     connect(FixVehicleBtn, &QToolButton::clicked, this, &TMeasurerForm::FixVehicleBtnClick);
-    for (QToolButton* button : {FixAxisBtn, FixVehicleBtn}) { // each fills its page
+    for (QToolButton* button : {FixAxleBtn, FixVehicleBtn}) { // each fills its page
         auto* fill = new QVBoxLayout(button->parentWidget());
         fill->setContentsMargins(0, 0, 0, 0);
         fill->addWidget(button);
         button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored); // the glyph size follows the page, not the other way round
     }
 
-    FixAxesTabSheet = Page("FixAxesTabSheet");
-    auto* scales = new TShape(FixAxesTabSheet);
+    FixAxlesTabSheet = Page("FixAxlesTabSheet");
+    auto* scales = new TShape(FixAxlesTabSheet);
     scales->setObjectName(QStringLiteral("ScalesShape"));
     scales->SetBrush(QBrush(HighlightColor, Qt::DiagCrossPattern));
     scales->SetPen(QPen(HighlightColor));
@@ -162,8 +162,8 @@ QWidget* TMeasurerForm::CreateModePages() {
     ScalesShape = scales;
     for (int i = 0; i < 9; ++i) {
         const QByteArray name = "Ax" + QByteArray::number(i + 1) + "Btn";
-        AxleButtons[size_t(i)] = StationButton(FixAxesTabSheet, name.constData(), QStringLiteral("A"));
-        connect(AxleButtons[size_t(i)], &QToolButton::clicked, this, [this, i] { AxesBtnClick(i); });
+        AxleButtons[size_t(i)] = StationButton(FixAxlesTabSheet, name.constData(), QStringLiteral("A"));
+        connect(AxleButtons[size_t(i)], &QToolButton::clicked, this, [this, i] { AxleGroupBtnClick(i); });
         // what a press would store, under the glyph: the new axle's weight
         auto* caption = new QLabel(AxleButtons[size_t(i)]);
         caption->setObjectName(QStringLiteral("WeightCap"));
@@ -188,7 +188,7 @@ QWidget* TMeasurerForm::CreateModePages() {
     for (int i = 0; i < 3; ++i) {
         const QByteArray name = "BogieAx" + QByteArray::number(i + 1) + "Btn";
         BogieButtons[size_t(i)] = StationButton(FixBogieTabSheet, name.constData(), QStringLiteral("A"));
-        connect(BogieButtons[size_t(i)], &QToolButton::clicked, this, [this, i] { BogieAxBtnClick(i); });
+        connect(BogieButtons[size_t(i)], &QToolButton::clicked, this, [this, i] { BogieBtnClick(i); });
         auto* bar = new TShape(FixBogieTabSheet);
         bar->setObjectName(QStringLiteral("BogieShape%1").arg(i + 1));
         BogieBars[size_t(i)] = bar;
@@ -196,10 +196,12 @@ QWidget* TMeasurerForm::CreateModePages() {
     BogieShape->raise();
 
     AutoFixTabSheet = Page("AutoFixTabSheet");
-    auto* autoLabel = new QLabel(QStringLiteral("todo\nуказывать количество осей (возможно схему ТС)\n"
-                                                "параметры регистрации ТС (интервал)"),
+    // what this mode is, in the operator's words: the scales weigh by themselves and nothing is stored here
+    auto* autoLabel = new QLabel(QStringLiteral("Весы взвешивают сами, в автоматическом режиме.\n"
+                                                "Станция в этом режиме ничего не записывает."),
                                  AutoFixTabSheet);
-    autoLabel->setObjectName(QStringLiteral("Label3"));
+    autoLabel->setObjectName(QStringLiteral("AutoModeLbl"));
+    autoLabel->setWordWrap(true);
     auto* autoLayout = new QVBoxLayout(AutoFixTabSheet);
     autoLayout->addWidget(autoLabel);
 
@@ -218,7 +220,7 @@ QWidget* TMeasurerForm::CreateModePages() {
     infoLayout->addWidget(InfoLbl);
     infoLayout->addWidget(LinkPlainLbl);
 
-    const std::array<QWidget*, 6> pages = {FixAxisTabSheet,  FixVehicleTabSheet, FixAxesTabSheet,
+    const std::array<QWidget*, 6> pages = {FixAxleTabSheet,  FixVehicleTabSheet, FixAxlesTabSheet,
                                            FixBogieTabSheet, AutoFixTabSheet,    InfoTabSheet};
     for (size_t i = 0; i < pages.size(); ++i)
         FixPageControl->addTab(pages[i], TabPicture(int(i)), QString()); // the tabs show only their pictures
@@ -238,7 +240,7 @@ QWidget* TMeasurerForm::CreateModePages() {
         button->installEventFilter(this);
     for (QToolButton* button : BogieButtons)
         button->installEventFilter(this);
-    FixAxisBtn->installEventFilter(this);
+    FixAxleBtn->installEventFilter(this);
     FixVehicleBtn->installEventFilter(this);
     connect(FixPageControl, &QTabWidget::currentChanged, this, &TMeasurerForm::FixPageControlChange);
     return FixPageControl;
@@ -271,11 +273,16 @@ void TMeasurerForm::CreateMenu(QMenuBar* mainMenu) {
 void TMeasurerForm::FormCreate() {
     AxlePicture = LoadAxlePicture();
     // no axle weighs more than a thousand tonnes; beyond that a setting only overflows the colour arithmetic
-    constexpr int kHeaviest = 1000000;
-    GradientBegin = std::clamp(Config.ReadInteger(QStringLiteral("config"), QStringLiteral("AxisGradientClrBegin"), 6000),
-                               -kHeaviest, kHeaviest);
-    GradientEnd = std::clamp(Config.ReadInteger(QStringLiteral("config"), QStringLiteral("AxisGradientClrEnd"), 10000),
-                             -kHeaviest, kHeaviest);
+    static constexpr int kHeaviest = 1000000;
+    // the keys of earlier versions ("Axis…") are still read where a site's config.ini has them
+    const auto gradient = [this](const char* part, int fallback) {
+        const QString section = QStringLiteral("config"), older = QStringLiteral("AxisGradientClr") + QLatin1String(part);
+        return std::clamp(Config.ReadInteger(section, QStringLiteral("AxleGradientClr") + QLatin1String(part),
+                                             Config.ReadInteger(section, older, fallback)),
+                          -kHeaviest, kHeaviest);
+    };
+    GradientBegin = gradient("Begin", 6000);
+    GradientEnd = gradient("End", 10000);
     ReadStationSettings();
     ReadLimits();
     Measurement = std::make_unique<TVYKMeasurementImpl>();
@@ -433,7 +440,7 @@ void TMeasurerForm::UpdateFixButtons() {
     const bool live = WeightIsLive() && CurrentWeight > 0 && FixWeight() > 0 && FixEnabled && settled;
     const int axles = Measurement->AxleCount;
     FixVehicleBtn->setEnabled(live && Measurement->Type == 0);
-    FixAxisBtn->setEnabled(live && axles < 9);
+    FixAxleBtn->setEnabled(live && axles < 9);
     for (int i = 0; i < 9; ++i) {
         QToolButton* button = AxleButtons[size_t(i)];
         button->setEnabled(live && axles < 9 && i <= axles && i >= LastAxleButton && OnScales[size_t(i)] < FixWeight());
@@ -494,7 +501,7 @@ void TMeasurerForm::FixationDone(bool saveEnabled) {
     RefreshModes();
 }
 
-void TMeasurerForm::FixAxisBtnClick() {
+void TMeasurerForm::FixAxleBtnClick() {
     if (!AddFixedWeighing(WEIGHING_AXLE, FixWeight(), Measurement->AxleCount + 1, 0))
         return;
     FixationDone(Measurement->AxleCount > 1);
@@ -506,7 +513,7 @@ void TMeasurerForm::FixVehicleBtnClick() {
     FixationDone(true);
 }
 
-void TMeasurerForm::AxesBtnClick(int button) {
+void TMeasurerForm::AxleGroupBtnClick(int button) {
     const int onScales = FixWeight();
     if (button < 0 || button > 8 || OnScales[size_t(button)] > onScales)
         return; // the weight fell between the poll and the click
@@ -531,7 +538,7 @@ void TMeasurerForm::AxesBtnClick(int button) {
     FixationDone(Measurement->AxleCount > 1);
 }
 
-void TMeasurerForm::BogieAxBtnClick(int button) {
+void TMeasurerForm::BogieBtnClick(int button) {
     if (CurrentWeight <= 0 || !WeightIsLive() || (FixStableOnly && !Stability.Stable()))
         return;
     AddFixedWeighing(WEIGHING_BOGIE, FixWeight(), Measurement->BogieCount + 1, button + 1);
@@ -636,11 +643,11 @@ bool TMeasurerForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove:
         for (int i = 0; i < 9; ++i)
             if (watched == AxleButtons[size_t(i)])
-                AxBtnMouseMove(i);
+                AxleGroupBtnMouseMove(i);
         for (int i = 0; i < 3; ++i)
             if (watched == BogieButtons[size_t(i)])
-                BogieAxBtnMouseMove(i);
-        if (watched == FixAxisBtn || watched == FixVehicleBtn)
+                BogieBtnMouseMove(i);
+        if (watched == FixAxleBtn || watched == FixVehicleBtn)
             AnyFixBtnMouseMove(static_cast<QToolButton*>(watched));
         break;
     default:

@@ -122,8 +122,8 @@ public:
     // Controls.
     TPaintBox* IndicatorPaintBox;
     QTabWidget* FixPageControl;
-    QWidget *FixAxisTabSheet, *FixVehicleTabSheet, *FixAxesTabSheet, *FixBogieTabSheet, *AutoFixTabSheet, *InfoTabSheet;
-    QToolButton *FixAxisBtn, *FixVehicleBtn;
+    QWidget *FixAxleTabSheet, *FixVehicleTabSheet, *FixAxlesTabSheet, *FixBogieTabSheet, *AutoFixTabSheet, *InfoTabSheet;
+    QToolButton *FixAxleBtn, *FixVehicleBtn;
     std::array<QToolButton*, 9> AxleButtons;
     std::array<QToolButton*, 3> BogieButtons;
     std::array<QWidget*, 3> BogieBars;
@@ -185,15 +185,15 @@ public:
 
     // Handlers.
     void FixPageControlChange(int index);
-    void FixAxisBtnClick();
+    void FixAxleBtnClick();
     void FixVehicleBtnClick();
-    void AxesBtnClick(int button);
-    void BogieAxBtnClick(int button);
+    void AxleGroupBtnClick(int button);
+    void BogieBtnClick(int button);
     void FixTimerTimer();
     void StaticTimerTimer();
     void FixPageControlResize();
-    void AxBtnMouseMove(int button);
-    void BogieAxBtnMouseMove(int button);
+    void AxleGroupBtnMouseMove(int button);
+    void BogieBtnMouseMove(int button);
     void AnyFixBtnMouseMove(QToolButton* button);
 
 signals:

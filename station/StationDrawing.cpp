@@ -271,7 +271,7 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
 void TMeasurerForm::FixPageControlResize() {
     // axle-group page
     {
-        const int cw = FixAxesTabSheet->width(), ch = FixAxesTabSheet->height();
+        const int cw = FixAxlesTabSheet->width(), ch = FixAxlesTabSheet->height();
         int s = cw / 9;
         const int p = std::max(RoundEven(ch * 0.15), 1);
         if (s > ch - p)
@@ -305,7 +305,7 @@ void TMeasurerForm::FixPageControlResize() {
         }
         BogieShape->setGeometry(left, top, BogieShape->width(), p);
     }
-    for (QToolButton* button : {FixAxisBtn, FixVehicleBtn}) { // laid out to fill their pages
+    for (QToolButton* button : {FixAxleBtn, FixVehicleBtn}) { // laid out to fill their pages
         QFont font = button->font();
         font.setPixelSize(std::max(button->parentWidget()->height() - 8, 1));
         button->setFont(font);
@@ -319,7 +319,7 @@ void TMeasurerForm::SetGlyphColor(QToolButton* button, const QColor& color) {
     button->setPalette(palette);
 }
 
-void TMeasurerForm::AxBtnMouseMove(int button) {
+void TMeasurerForm::AxleGroupBtnMouseMove(int button) {
     const int n = Measurement->AxleCount - button + 1;
     for (int i = 0; i < 9; ++i)
         SetGlyphColor(AxleButtons[size_t(i)], i >= button && i <= Measurement->AxleCount ? HighlightColor : NormalColor);
@@ -335,7 +335,7 @@ void TMeasurerForm::AxBtnMouseMove(int button) {
         FixDescLbl->setText(QStringLiteral("на весах %1 осей").arg(n));
 }
 
-void TMeasurerForm::BogieAxBtnMouseMove(int button) {
+void TMeasurerForm::BogieBtnMouseMove(int button) {
     static const char* const texts[] = {"на весах одиночная ось", "на весах двухосная тележка",
                                         "на весах трехосная тележка"};
     for (int i = 0; i < 3; ++i)
@@ -355,7 +355,7 @@ void TMeasurerForm::ResetHover() {
     QWidget* page = FixPageControl->currentWidget();
     const int index = page ? page->property("tag").toInt() : 5;
     FixDescLbl->setText(page == InfoTabSheet || index < 0 || index > 4 ? QString() : Modes[size_t(index)].Description);
-    SetGlyphColor(FixAxisBtn, NormalColor);
+    SetGlyphColor(FixAxleBtn, NormalColor);
     SetGlyphColor(FixVehicleBtn, NormalColor);
     for (QToolButton* button : AxleButtons)
         SetGlyphColor(button, NormalColor);

@@ -19,7 +19,7 @@ TStationKeys::TStationKeys(TMeasurerForm& station) : Station(station) {
     qApp->installEventFilter(this);
     AddKeyCap(Station.SaveBtn, QStringLiteral("F2"));
     AddKeyCap(Station.ResetBtn, QStringLiteral("Esc"));
-    AddKeyCap(Station.FixAxisBtn, QStringLiteral("Пробел"));
+    AddKeyCap(Station.FixAxleBtn, QStringLiteral("Пробел"));
     AddKeyCap(Station.FixVehicleBtn, QStringLiteral("Пробел"));
     for (int i = 0; i < 9; ++i)
         AddKeyCap(Station.AxleButtons[size_t(i)], AxleKey(i));
@@ -121,7 +121,7 @@ QAbstractButton* TStationKeys::ButtonFor(const QKeyEvent& key) const {
     if (key.key() >= Qt::Key_1 && key.key() <= Qt::Key_9)
         return current == MODE_AXLES ? Station.AxleButtons[size_t(key.key() - Qt::Key_1)] : nullptr;
     if (key.key() == Qt::Key_Space && current == MODE_AXLE)
-        return Station.FixAxisBtn;
+        return Station.FixAxleBtn;
     if (key.key() == Qt::Key_Space && current == MODE_VEHICLE)
         return Station.FixVehicleBtn;
     return nullptr;

@@ -175,7 +175,7 @@ QString ValueProblem(const TValueRule& rule, const QVariant& value) {
     if (value.isNull())
         return rule.NullIsFault ? column + QStringLiteral(" is NULL") : QString();
     if (!IsWhole(value))
-        return QStringLiteral("%1 %2 is not a whole number").arg(column, ValueText(value));
+        return QStringLiteral("%1 %2 is not a whole number").arg(column, SqlValueText(value));
     const qint64 number = value.toLongLong();
     if (column == QLatin1String("id") && number > rule.Max)
         return QStringLiteral("id %1 is above %2: the stations give max(id) + 1, which cannot pass %3")
@@ -226,7 +226,7 @@ QStringList ValueFaults(const QSqlDatabase& db) {
                 const QString problem = applying ? ValueProblem(*applying, row.value(column)) : QString();
                 if (!problem.isEmpty())
                     faults.append(QStringLiteral("%1: %2 %3: %4")
-                                      .arg(table, RowNoun(table), ValueText(row.value(QStringLiteral("id"))), problem));
+                                      .arg(table, RowNoun(table), SqlValueText(row.value(QStringLiteral("id"))), problem));
             }
         }
     return faults;
@@ -240,7 +240,7 @@ QStringList FindFaults(const QSqlDatabase& db) {
         for (const QSqlRecord& row : Rows(db, check.Query)) {
             QString text = check.Text;
             for (int i = 0; i < row.count(); ++i)
-                text = text.arg(ValueText(row.value(i)));
+                text = text.arg(SqlValueText(row.value(i)));
             faults.append(text);
         }
     faults += ValueFaults(db);
@@ -248,7 +248,7 @@ QStringList FindFaults(const QSqlDatabase& db) {
     for (const TMisplacedWeighing& weighing : MisplacedWeighings(db))
         faults.append(QStringLiteral("weighs: weighing %1: msr_id %2, but its time_stamp '%3' is that of measurement "
                                      "%4 ('%5')")
-                          .arg(ValueText(weighing.Id), ValueText(weighing.Named), weighing.Stamp,
-                               ValueText(weighing.Claimant), weighing.ClaimantStamp));
+                          .arg(SqlValueText(weighing.Id), SqlValueText(weighing.Named), weighing.Stamp,
+                               SqlValueText(weighing.Claimant), weighing.ClaimantStamp));
     return faults;
 }

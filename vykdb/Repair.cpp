@@ -67,7 +67,7 @@ void KeepMostCompleteRecords(const QSqlDatabase& db, QStringList& done) {
         for (auto row = rows.begin(); row != rows.end(); ++row)
             if (row != kept)
                 done.append(QStringLiteral("deleted from records (another journal row of id %1 is kept: %2): %3")
-                                .arg(ValueText(id), RowText(*kept), RowText(*row)));
+                                .arg(SqlValueText(id), RowText(*kept), RowText(*row)));
         KeepOnly(db, QStringLiteral("records"), *kept);
     }
 }
@@ -95,7 +95,7 @@ void ClearReference(const QSqlDatabase& db, const QString& table, const QString&
     for (const QSqlRecord& row :
          Rows(db, QStringLiteral("select id, %2 from %1 where %3").arg(table, column, condition)))
         done.append(QStringLiteral("%1: %2 of row %3 set from %4 to 0, %4 is not in %5")
-                        .arg(table, column, ValueText(row.value(0)), ValueText(row.value(1)), target));
+                        .arg(table, column, SqlValueText(row.value(0)), SqlValueText(row.value(1)), target));
     Exec(db, QStringLiteral("update %1 set %2 = 0 where %3").arg(table, column, condition));
 }
 
@@ -105,14 +105,14 @@ void PlaceMisplacedWeighings(const QSqlDatabase& db, QStringList& done) {
         if (WeighingsInPlace(db, w.Claimant, w.Type, w.Num) > 0) {
             done.append(QStringLiteral("left for a person: weighs: weighing %1 of measurement %2 has the time_stamp "
                                        "'%3' of measurement %4 ('%5'), which has a weighing in its place already")
-                            .arg(ValueText(w.Id), ValueText(w.Named), w.Stamp, ValueText(w.Claimant), w.ClaimantStamp));
+                            .arg(SqlValueText(w.Id), SqlValueText(w.Named), w.Stamp, SqlValueText(w.Claimant), w.ClaimantStamp));
             continue;
         }
         Exec(db, QStringLiteral("update weighs set msr_id = ? where id = ? and msr_id = ?"),
              {w.Claimant, w.Id, w.Named});
         done.append(QStringLiteral("weighs: msr_id of weighing %1 set from %2 to %3: its time_stamp '%4' is that of "
                                    "measurement %3 ('%5')")
-                        .arg(ValueText(w.Id), ValueText(w.Named), ValueText(w.Claimant), w.Stamp, w.ClaimantStamp));
+                        .arg(SqlValueText(w.Id), SqlValueText(w.Named), SqlValueText(w.Claimant), w.Stamp, w.ClaimantStamp));
     }
 }
 
@@ -122,7 +122,7 @@ void LeaveRows(const QSqlDatabase& db, const QString& table, const QString& cond
     for (const QSqlRecord& row :
          Rows(db, QStringLiteral("select * from %1 where %2 order by id").arg(table, condition)))
         done.append(QStringLiteral("left for a person: %1: %2: %3")
-                        .arg(table, reason.arg(ValueText(row.value(QStringLiteral("id")))), RowText(row)));
+                        .arg(table, reason.arg(SqlValueText(row.value(QStringLiteral("id")))), RowText(row)));
 }
 
 } // namespace

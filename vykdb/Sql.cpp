@@ -57,7 +57,7 @@ void Rollback(const QSqlDatabase& db) {
     QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
 }
 
-QString ValueText(const QVariant& value) {
+QString SqlValueText(const QVariant& value) {
     if (value.isNull())
         return QStringLiteral("NULL");
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
@@ -69,7 +69,7 @@ QString ValueText(const QVariant& value) {
 QString RowText(const QSqlRecord& row) {
     QStringList columns;
     for (int i = 0; i < row.count(); ++i)
-        columns.append(row.fieldName(i) + QLatin1Char('=') + ValueText(row.value(i)));
+        columns.append(row.fieldName(i) + QLatin1Char('=') + SqlValueText(row.value(i)));
     return columns.join(QStringLiteral(", "));
 }
 

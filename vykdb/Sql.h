@@ -17,7 +17,7 @@ void Rollback(const QSqlDatabase& db);
 QList<QSqlRecord> Rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
 // A value as a message shows it: NULL, a number, or a quoted text.
-QString ValueText(const QVariant& value);
+QString SqlValueText(const QVariant& value);
 
 // Every column of a row with its value: "id=3, base_id=0, document='А 1'".
 QString RowText(const QSqlRecord& row);

@@ -1,7 +1,7 @@
 #include "WeighingPlaces.h"
 
 #include "Sql.h"
-#include "Strtools.h"
+#include "TimeStamps.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -53,7 +53,7 @@ QString DiscardedWeighings(const QSqlDatabase& db) {
     QStringList ids;
     for (const QSqlRecord& row :
          Rows(db, QStringLiteral("select id from weighs w where %1 order by id limit %2").arg(discarded).arg(kNamed)))
-        ids.append(ValueText(row.value(0)));
+        ids.append(SqlValueText(row.value(0)));
     if (count > kNamed)
         ids.append(QStringLiteral("… (%1 more)").arg(count - kNamed));
     return QStringLiteral("vykdb: kept, not a fault: %1 discarded weighing(s), fixed at the scales and reset or never "
@@ -83,7 +83,7 @@ QList<TMisplacedWeighing> MisplacedWeighings(const QSqlDatabase& db) {
     while (rows.next()) {
         const std::optional<qint64> weighing = StampSeconds(rows.value(2).toString()),
                                     own = StampSeconds(rows.value(5).toString());
-        const QString key = ValueText(rows.value(0)) + QLatin1Char(' ') + ValueText(rows.value(1));
+        const QString key = SqlValueText(rows.value(0)) + QLatin1Char(' ') + SqlValueText(rows.value(1));
         if (weighing && own && !FixedFor(*weighing, *own) && !seen.contains(key)) {
             seen.insert(key);
             strays.append(
@@ -110,8 +110,8 @@ QList<TMisplacedWeighing> MisplacedWeighings(const QSqlDatabase& db) {
              Rows(db, QStringLiteral("select id, time_stamp from measure where time_stamp >= ? and time_stamp <= ?"),
                   {StampText(*weighing - kClockSlackSeconds), StampText(*weighing + kFixingSeconds)})) {
             const std::optional<qint64> measurement = StampSeconds(row.value(1).toString());
-            if (measurement && FixedFor(*weighing, *measurement) && ValueText(row.value(0)) != ValueText(stray.Named))
-                claimants.insert(ValueText(row.value(0)), row);
+            if (measurement && FixedFor(*weighing, *measurement) && SqlValueText(row.value(0)) != SqlValueText(stray.Named))
+                claimants.insert(SqlValueText(row.value(0)), row);
         }
         if (claimants.size() != 1)
             continue;
@@ -150,15 +150,15 @@ QStringList DoubledPlaces(const QSqlDatabase& db) {
                   QStringLiteral("select distinct id from weighs where msr_id = ? and type = ? and %1 = ? order by id")
                       .arg(place),
                   {row.value(0), row.value(1), row.value(2)}))
-            weighings.append(ValueText(weighing.value(0)));
+            weighings.append(SqlValueText(weighing.value(0)));
         const int type = row.value(1).toInt();
         lines.append(QStringLiteral("measure: measurement %1 has %2 %3: weighs %4")
-                         .arg(ValueText(row.value(0)))
+                         .arg(SqlValueText(row.value(0)))
                          .arg(weighings.size())
                          .arg(type == 1 ? QStringLiteral("vehicle weighings")
                                         : QStringLiteral("weighings of %1 %2")
                                               .arg(type == 2 ? QStringLiteral("bogie") : QStringLiteral("axle"),
-                                                   ValueText(row.value(2))),
+                                                   SqlValueText(row.value(2))),
                               weighings.join(QStringLiteral(", "))));
     }
     return lines;

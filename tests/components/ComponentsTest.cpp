@@ -1,7 +1,7 @@
 #include "ColoredEdit.h"
 #include "CommentedEdit.h"
 #include "DBGridFit.h"
-#include "GosNom.h"
+#include "PlateBox.h"
 
 #include "QtPrinters.h"
 
@@ -172,7 +172,7 @@ TEST(CommentedEdit, TheCommentIsShownButNeverItsText) {
     EXPECT_EQ(edit->text(), QStringLiteral("гос. номер"));
 }
 
-TEST(GosNom, LayoutsOfTypedNumbers) {
+TEST(PlateBox, LayoutsOfTypedNumbers) {
     struct Case {
         const char* Typed;
         const char* Series1;
@@ -192,7 +192,7 @@ TEST(GosNom, LayoutsOfTypedNumbers) {
         {"", "", "", "", "", false, true},
     };
     for (const Case& entry : cases) {
-        const TGosNomLayout layout = ParseGosNom(QString::fromUtf8(entry.Typed));
+        const TPlateLayout layout = ParsePlate(QString::fromUtf8(entry.Typed));
         EXPECT_EQ(layout.Series1, QString::fromUtf8(entry.Series1)) << entry.Typed;
         EXPECT_EQ(layout.Number, QString::fromUtf8(entry.Number)) << entry.Typed;
         EXPECT_EQ(layout.Series2, QString::fromUtf8(entry.Series2)) << entry.Typed;
@@ -202,12 +202,12 @@ TEST(GosNom, LayoutsOfTypedNumbers) {
     }
 }
 
-TEST(GosNom, PlatesDrawnToScale) {
+TEST(PlateBox, PlatesDrawnToScale) {
     const auto plate = [](const char* number, int width = 260, int height = 56) {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::green);
         QPainter painter(&image);
-        TGosNom::DrawPlate(painter, QString::fromUtf8(number), width, height);
+        TPlateBox::DrawPlate(painter, QString::fromUtf8(number), width, height);
         return image;
     };
     // with a region: the dividing line at 38/50 of the width and the flag's blue stripe in the region box

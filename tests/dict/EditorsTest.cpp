@@ -3,7 +3,7 @@
 #include "ColoredEdit.h"
 #include "DBGridFit.h"
 #include "DictConfig.h"
-#include "GosNom.h"
+#include "PlateBox.h"
 #include "DictForm.h"
 #include "DictModel.h"
 #include "EditFrameForm.h"
@@ -322,7 +322,7 @@ TEST_P(Editors, AVehicleNeedsAModelOfItsKindAndANumber) {
     EXPECT_EQ(frame->CaptionLbl->text(), QStringLiteral("Прицеп"));
     EXPECT_FALSE(frame->SaveBtn->isEnabled());
     editor->NumberEdit->setText(QStringLiteral("ав123477"));
-    EXPECT_EQ(editor->Plate->GosNomer(), QStringLiteral("ав123477"));
+    EXPECT_EQ(editor->Plate->Plate(), QStringLiteral("ав123477"));
     EXPECT_FALSE(frame->SaveBtn->isEnabled()); // no model yet
 
     editor->SelectModelBtnClick(); // the model view offers trailer models only

@@ -30,7 +30,7 @@ protected:
     }
     // The ids the list's refresh shows.
     static QList<int> Shown(TEntityView& view) {
-        TADOEntity& rows = *view.DictConfig()->DataSet;
+        TQuery& rows = *view.DictConfig()->DataSet;
         QList<int> ids;
         for (; !rows.Eof(); rows.Next())
             ids.append(rows.GetInt(QStringLiteral("id")));
@@ -71,7 +71,7 @@ TEST_P(ReferenceViews, ShowTheirKindOnly) {
     trailers.DictConfig()->OnRefresh();
     EXPECT_EQ(Shown(trailers), (QList<int>{v200, v250}));
     // the list has a query of its own: the row being edited or chosen moves no cursor of the list
-    EXPECT_NE(trailers.DictConfig()->DataSet, static_cast<TADOEntity*>(&trailer));
+    EXPECT_NE(trailers.DictConfig()->DataSet, static_cast<TQuery*>(&trailer));
 
     TVYKDriverImpl driver;
     TDriverView drivers(driver);

@@ -100,10 +100,19 @@ TEST_P(ReferenceStorage, ReferencedRowsCannotBeDeleted) {
     EXPECT_FALSE(models.Delete(tractorModel)); // still used by the other tractor
     EXPECT_TRUE(models.Delete(trailerModel));
 
-    EXPECT_TRUE(driver.Delete(0)); // 0: the loaded driver itself
+    // 0 is no row for every kind alike, also where an instance holds a loaded row
+    const int vehiclesBefore = Count(QStringLiteral("vehicles")), modelsBefore = Count(QStringLiteral("models"));
+    EXPECT_FALSE(driver.Delete(0));
+    EXPECT_FALSE(TVYKDriverImpl().Delete(0));
+    ASSERT_TRUE(vehicles.Load(other));
+    EXPECT_FALSE(vehicles.Delete(0));
+    EXPECT_FALSE(models.Delete(0));
+    EXPECT_EQ(Count(QStringLiteral("drivers")), 1);
+    EXPECT_EQ(Count(QStringLiteral("vehicles")), vehiclesBefore);
+    EXPECT_EQ(Count(QStringLiteral("models")), modelsBefore);
+    EXPECT_TRUE(driver.Delete(driver.Id));
     EXPECT_EQ(Count(QStringLiteral("drivers")), 0);
-    EXPECT_FALSE(TVYKDriverImpl().Delete(0)); // a new driver has nothing to delete
-    EXPECT_FALSE(drivers.Delete(77));         // nothing deleted is no success
+    EXPECT_FALSE(drivers.Delete(77)); // nothing deleted is no success
     EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
@@ -112,7 +121,7 @@ TEST_P(ReferenceStorage, DriverNamesAndFullName) {
     driver.Surname = QStringLiteral("Иванов");
     EXPECT_EQ(driver.FullName(), QStringLiteral("Иванов  "));
     driver.FirstName = QStringLiteral("Пётр");
-    driver.Patronimyc = QStringLiteral("Ильич");
+    driver.Patronymic = QStringLiteral("Ильич");
     driver.Save();
     TVYKDriverImpl loaded;
     ASSERT_TRUE(loaded.Load(driver.Id));

@@ -143,9 +143,9 @@ TEST_P(Drawing, ButtonLayoutFormulas) {
     Station->LinkState = LINK_SERVER | LINK_SCALES;
     Station->CanStatic = Station->IsPlatform = true;
     Station->SetSupportedModes();
-    Station->FixPageControl->setCurrentWidget(Station->FixAxesTabSheet);
+    Station->FixPageControl->setCurrentWidget(Station->FixAxlesTabSheet);
     Station->StaticTimer.stop();
-    Station->FixAxesTabSheet->resize(400, 80);
+    Station->FixAxlesTabSheet->resize(400, 80);
     Station->FixBogieTabSheet->resize(400, 80);
     Station->FixPageControlResize();
     // axle group: s = 400 / 9 = 44, p = 12, s = min(44, 80 − 12); left = (400 − 396) / 2 = 2, top = (80 − 44 − 12) / 2 = 12
@@ -162,22 +162,22 @@ TEST_P(Drawing, HoverTellsHowManyAxlesAreOnTheScales) {
     Station->LinkState = LINK_SERVER | LINK_SCALES;
     Station->CanStatic = Station->IsPlatform = true;
     Station->SetSupportedModes();
-    Station->FixPageControl->setCurrentWidget(Station->FixAxesTabSheet);
+    Station->FixPageControl->setCurrentWidget(Station->FixAxlesTabSheet);
     for (int i = 0; i < 4; ++i)
         AddAxle(5000, 0);
     const std::pair<int, const char*> cases[] = {{4, "на весах одна ось"}, {2, "на весах 3 оси"}, {0, "на весах 5 осей"}};
     for (const auto& [button, text] : cases) {
-        Station->AxBtnMouseMove(button);
+        Station->AxleGroupBtnMouseMove(button);
         EXPECT_EQ(Station->FixDescLbl->text(), QString::fromUtf8(text));
-        EXPECT_TRUE(Station->ScalesShape->isVisibleTo(Station->FixAxesTabSheet));
+        EXPECT_TRUE(Station->ScalesShape->isVisibleTo(Station->FixAxlesTabSheet));
         EXPECT_EQ(Station->ScalesShape->width(), (4 - button + 1) * Station->AxleButtons[0]->width());
     }
     Station->ResetHover();
     EXPECT_EQ(Station->FixDescLbl->text(), QStringLiteral("фиксация веса оси"));
-    EXPECT_FALSE(Station->ScalesShape->isVisibleTo(Station->FixAxesTabSheet));
+    EXPECT_FALSE(Station->ScalesShape->isVisibleTo(Station->FixAxlesTabSheet));
 
     Station->FixPageControl->setCurrentWidget(Station->FixBogieTabSheet);
-    Station->BogieAxBtnMouseMove(2);
+    Station->BogieBtnMouseMove(2);
     EXPECT_EQ(Station->FixDescLbl->text(), QStringLiteral("на весах трехосная тележка"));
     EXPECT_EQ(Station->BogieShape->width(), 3 * Station->BogieButtons[0]->width() + 1);
     QEvent leave(QEvent::Leave);
@@ -185,7 +185,7 @@ TEST_P(Drawing, HoverTellsHowManyAxlesAreOnTheScales) {
     EXPECT_EQ(Station->FixDescLbl->text(), QStringLiteral("фиксация веса тележки"));
 
     // leaving a button for the page around it ends the hover too, not only leaving the whole page control
-    Station->BogieAxBtnMouseMove(1);
+    Station->BogieBtnMouseMove(1);
     QCoreApplication::sendEvent(Station->BogieButtons[1], &leave);
     EXPECT_EQ(Station->FixDescLbl->text(), QStringLiteral("фиксация веса тележки"));
     EXPECT_FALSE(Station->BogieShape->isVisibleTo(Station->FixBogieTabSheet));
@@ -199,6 +199,7 @@ TEST_P(Drawing, ServerThatStoppedAnsweringShowsNoWeight) {
     EXPECT_FALSE(Contains(image, QColor(0, 0, 0))); // no black figures of a weight
 }
 
+// Colour ramp settings out of range are clamped, written under the current key or the one of earlier versions.
 TEST_P(Drawing, ExtremeGradientSettingsAreClamped) {
     Station.reset();
     Config->WriteString(QStringLiteral("config"), QStringLiteral("AxisGradientClrBegin"), QStringLiteral("-2147483648"));
@@ -212,4 +213,11 @@ TEST_P(Drawing, ExtremeGradientSettingsAreClamped) {
     Station->GradientBegin = -2147483647 - 1; // even set by hand, the arithmetic does not overflow
     Station->GradientEnd = 2147483647;
     EXPECT_EQ(Station->AxleColor(2147483646), QColor(255, 0, 0));
+
+    // the keys above are an earlier version's: the current one wins where a site has both
+    Station.reset();
+    Config->WriteString(QStringLiteral("config"), QStringLiteral("AxleGradientClrBegin"), QStringLiteral("7000"));
+    CreateStation();
+    EXPECT_EQ(Station->GradientBegin, 7000);
+    EXPECT_EQ(Station->GradientEnd, 1000000);
 }

@@ -19,7 +19,7 @@ protected:
     // The control that fixes a weight in the mode, pressed as the operator would.
     QToolButton* FixButton(int mode) const {
         switch (mode) {
-        case MODE_AXLE: return Station->FixAxisBtn;
+        case MODE_AXLE: return Station->FixAxleBtn;
         case MODE_VEHICLE: return Station->FixVehicleBtn;
         case MODE_AXLES: return Station->AxleButtons[size_t(Station->Measurement->AxleCount)];
         default: return Station->BogieButtons[0];
@@ -29,15 +29,15 @@ protected:
     // What a click that slipped through would do: the handler called with whatever weight the station holds.
     void FixByHandler(int mode) const {
         switch (mode) {
-        case MODE_AXLE: Station->FixAxisBtnClick(); break;
+        case MODE_AXLE: Station->FixAxleBtnClick(); break;
         case MODE_VEHICLE: Station->FixVehicleBtnClick(); break;
-        case MODE_AXLES: Station->AxesBtnClick(Station->Measurement->AxleCount); break;
-        default: Station->BogieAxBtnClick(0); break;
+        case MODE_AXLES: Station->AxleGroupBtnClick(Station->Measurement->AxleCount); break;
+        default: Station->BogieBtnClick(0); break;
         }
     }
 
     QList<QToolButton*> AllFixButtons() const {
-        QList<QToolButton*> buttons{Station->FixAxisBtn, Station->FixVehicleBtn};
+        QList<QToolButton*> buttons{Station->FixAxleBtn, Station->FixVehicleBtn};
         buttons += QList<QToolButton*>(Station->AxleButtons.begin(), Station->AxleButtons.end());
         buttons += QList<QToolButton*>(Station->BogieButtons.begin(), Station->BogieButtons.end());
         return buttons;

@@ -29,7 +29,7 @@ protected:
     // Each axle alone on the scales, the ones before it gone; an axle heavier than a single axle may be is asked
     // about, and fixed all the same.
     void FixAxles(const QList<int>& weights) {
-        Station->FixPageControl->setCurrentWidget(Station->FixAxesTabSheet);
+        Station->FixPageControl->setCurrentWidget(Station->FixAxlesTabSheet);
         ModalWatcher confirm([](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal))
                 for (QAbstractButton* each : box->buttons())
@@ -38,7 +38,7 @@ protected:
         });
         for (qsizetype i = 0; i < weights.size(); ++i) {
             Weigh(weights[i]);
-            Station->AxesBtnClick(int(i));
+            Station->AxleGroupBtnClick(int(i));
         }
     }
     QImage Strip() const {

@@ -252,9 +252,9 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     Prepare(true, false, true);
     ShowMode(MODE_AXLES);
     Weigh(6000);
-    Station->AxesBtnClick(0);
+    Station->AxleGroupBtnClick(0);
     Weigh(13000);
-    Station->AxesBtnClick(0);
+    Station->AxleGroupBtnClick(0);
     Station->OnServerMessage(Zuna::WM_ZUNA_STATE, 2, 0); // the scales link is lost; the server reconnects
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Связь с весами потеряна. Восстановление связи..."));
     EXPECT_TRUE(Station->LinkPlainLbl->isVisible());
@@ -271,24 +271,24 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     Station->OnServerMessage(Zuna::WM_ZUNA_STATE, 1, 0);
     EXPECT_FALSE(Station->LinkPlainLbl->isVisible());
     Weigh(14500);
-    Station->AxesBtnClick(1);
+    Station->AxleGroupBtnClick(1);
     asked = AnswerWith(QStringLiteral("Записать"), [this] { Station->SaveBtn->click(); });
     EXPECT_TRUE(asked.contains(QStringLiteral("зафиксированы оси 1–3 (связь прервалась после оси 2)"))) << asked.toStdString();
     EXPECT_EQ(Count(QStringLiteral("measure")), 1);
     // a new vehicle after the save is a measurement of its own: nothing to ask
     Weigh(6000);
-    Station->AxesBtnClick(0);
+    Station->AxleGroupBtnClick(0);
     Weigh(13000);
-    Station->AxesBtnClick(0);
+    Station->AxleGroupBtnClick(0);
     asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("measure")), 2);
 
     // lost again after a fixation, and saved all the same when the operator says so
     Weigh(6000);
-    Station->AxesBtnClick(0);
+    Station->AxleGroupBtnClick(0);
     Weigh(12000);
-    Station->AxesBtnClick(0);
+    Station->AxleGroupBtnClick(0);
     Station->OnConnectionLost();
     asked = AnswerWith(QStringLiteral("Записать"), [this] { Station->SaveBtn->click(); });
     EXPECT_FALSE(asked.isEmpty());

@@ -68,9 +68,9 @@ TEST_P(Weighing, SingleAxleScalesWeighAxleByAxle) {
     Prepare(true, false, false);
     for (int weight : {6000, 7000, 7500}) {
         Weigh(weight);
-        ASSERT_TRUE(Station->FixAxisBtn->isEnabled());
-        Station->FixAxisBtnClick();
-        EXPECT_FALSE(Station->FixAxisBtn->isEnabled()); // locked out for 1500 ms
+        ASSERT_TRUE(Station->FixAxleBtn->isEnabled());
+        Station->FixAxleBtnClick();
+        EXPECT_FALSE(Station->FixAxleBtn->isEnabled()); // locked out for 1500 ms
         EXPECT_TRUE(Station->FixTimer.isActive());
         EXPECT_EQ(Station->FixTimer.interval(), 1500);
         EXPECT_EQ(Station->SaveBtn->isEnabled(), Station->Measurement->AxleCount > 1);
@@ -84,37 +84,37 @@ TEST_P(Weighing, SingleAxleScalesWeighAxleByAxle) {
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id is null")), 3); // stored when fixed
 
     Weigh(0); // nothing on the scales: nothing can be fixed
-    EXPECT_FALSE(Station->FixAxisBtn->isEnabled());
+    EXPECT_FALSE(Station->FixAxleBtn->isEnabled());
     Weigh(-20);
-    EXPECT_FALSE(Station->FixAxisBtn->isEnabled());
+    EXPECT_FALSE(Station->FixAxleBtn->isEnabled());
 }
 
 TEST_P(Weighing, NoTenthAxle) {
     Prepare(true, false, false);
     for (int i = 0; i < 9; ++i) {
         Weigh(5000 + i);
-        Station->FixAxisBtnClick();
+        Station->FixAxleBtnClick();
     }
     Weigh(5000);
     EXPECT_EQ(Station->Measurement->AxleCount, 9);
-    EXPECT_FALSE(Station->FixAxisBtn->isEnabled());
+    EXPECT_FALSE(Station->FixAxleBtn->isEnabled());
     EXPECT_EQ(AxleButtonsEnabled(), QList<bool>(9, false));
 }
 
 TEST_P(Weighing, AxleGroupWalkThrough) {
     Prepare(true, false, true);
-    Station->FixPageControl->setCurrentWidget(Station->FixAxesTabSheet);
+    Station->FixPageControl->setCurrentWidget(Station->FixAxlesTabSheet);
     ASSERT_EQ(Station->CurrentMode, MODE_AXLES);
     Weigh(6000); // first axle on
     EXPECT_EQ(AxleButtonsEnabled(), (QList<bool>{true, false, false, false, false, false, false, false, false}));
-    Station->AxesBtnClick(0);
+    Station->AxleGroupBtnClick(0);
     Weigh(13000); // second axle on
     EXPECT_EQ(AxleButtonsEnabled(), (QList<bool>{true, true, false, false, false, false, false, false, false}));
-    Station->AxesBtnClick(0);
+    Station->AxleGroupBtnClick(0);
     EXPECT_EQ(Station->OnScales[0], 13000);
     EXPECT_EQ(Station->OnScales[1], 7000);
     Weigh(14500); // first axle off, third on
-    Station->AxesBtnClick(1);
+    Station->AxleGroupBtnClick(1);
     EXPECT_EQ(AxleWeights(), (QList<int>{6000, 7000, 7500}));
     EXPECT_EQ((QList<int>{Station->OnScales[0], Station->OnScales[1], Station->OnScales[2], Station->OnScales[3]}),
               (QList<int>{20500, 14500, 7500, 0}));
@@ -124,7 +124,7 @@ TEST_P(Weighing, AxleGroupWalkThrough) {
     EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, 20500);
 
     Weigh(7000); // the weight fell below what button 1 assumes on the scales
-    Station->AxesBtnClick(1);
+    Station->AxleGroupBtnClick(1);
     EXPECT_EQ(Station->Measurement->AxleCount, 3);
     EXPECT_EQ(VisibleTabs(), (QList<bool>{false, false, true, false, false, false})); // locked to the mode
 }
@@ -134,15 +134,15 @@ TEST_P(Weighing, BogiesAndTheSeventhOne) {
     Station->FixPageControl->setCurrentWidget(Station->FixBogieTabSheet);
     Station->DivisionKg = 1; // scales that show the kilogram: the split drops the odd one
     Weigh(17005);
-    Station->BogieAxBtnClick(1);
+    Station->BogieBtnClick(1);
     Weigh(8000);
-    Station->BogieAxBtnClick(0);
+    Station->BogieBtnClick(0);
     EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, 25005);
     EXPECT_EQ(AxleWeights(), (QList<int>{8502, 8502, 8000}));
     EXPECT_TRUE(Station->SaveBtn->isEnabled());
     for (int i = 0; i < 4; ++i) {
         Weigh(1000);
-        Station->BogieAxBtnClick(0);
+        Station->BogieBtnClick(0);
     }
     Weigh(1000);
     EXPECT_EQ(Station->Measurement->AxleCount, 7);
@@ -154,7 +154,7 @@ TEST_P(Weighing, BogiesAndTheSeventhOne) {
     EXPECT_EQ(bar->ShapeBrush().color(), Station->palette().color(QPalette::Disabled, QPalette::WindowText));
     EXPECT_EQ(static_cast<TShape*>(Station->BogieBars[0])->ShapeBrush().color(), QColor(0, 0, 0));
 
-    Station->BogieAxBtnClick(0); // the seventh bogie: stored, but not part of the measurement
+    Station->BogieBtnClick(0); // the seventh bogie: stored, but not part of the measurement
     EXPECT_EQ(Station->Measurement->BogieCount, 6);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("type = 2")), 7);
 }
@@ -207,7 +207,7 @@ TEST_P(Weighing, EndToEndWithTheRealServer) {
     ASSERT_EQ(Station->LinkState, LINK_SERVER);
     ASSERT_TRUE(Control.Connect());
     ConnectScales();
-    Station->FixPageControl->setCurrentWidget(Station->FixAxesTabSheet);
+    Station->FixPageControl->setCurrentWidget(Station->FixAxlesTabSheet);
     int axle = 0;
     for (int weight : {6000, 13000, 14500, 15500, 16000}) { // a five-axle lorry on a two-axle platform
         SetWeight(weight);

@@ -38,7 +38,7 @@ TEST(MacroThrowException, MacroNamesTheSourceFileAndClassAndMethod) {
 TEST(MacroThrowException, FunctionNameIsClassAndMethodWithoutTypes) {
     const std::pair<const char*, const char*> cases[] = {
         {"void TFreeReportForm::LoadTemplate(const QString&)", "TFreeReportForm::LoadTemplate"},
-        {"bool TADOEntity::OpenQuery()", "TADOEntity::OpenQuery"},
+        {"bool TQuery::OpenQuery()", "TQuery::OpenQuery"},
         {"std::map<int, std::basic_string<char> > Ns::T<int>::F(int) const", "Ns::T<int>::F"},
         {"TMainForm::TMainForm(QWidget*)", "TMainForm::TMainForm"},
         {"int main(int, char**)", "main"},

@@ -1,11 +1,11 @@
-#include "ADOEntity.h"
+#include "Query.h"
 
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Entity.h"
 #include "Exception.h"
 #include "SqlDialect.h"
-#include "Strtools.h"
+#include "TimeStamps.h"
 #include "Transaction.h"
 #include "StorageServices.h"
 
@@ -25,8 +25,8 @@ const QString kNoConnection = QStringLiteral("База данных не мож�
 
 namespace {
 // Every entity alive, so that a connection opened anew does not meet statements prepared on the old one.
-QSet<TADOEntity*>& LiveEntities() {
-    static QSet<TADOEntity*> entities;
+QSet<TQuery*>& LiveEntities() {
+    static QSet<TQuery*> entities;
     return entities;
 }
 
@@ -39,25 +39,25 @@ std::vector<std::shared_ptr<QSqlQuery>>& RetiredQueries() {
 }
 } // namespace
 
-TADOEntity::TADOEntity() { LiveEntities().insert(this); }
+TQuery::TQuery() { LiveEntities().insert(this); }
 
-void TADOEntity::ForgetPreparedStatements() {
-    for (TADOEntity* entity : LiveEntities()) {
+void TQuery::ForgetPreparedStatements() {
+    for (TQuery* entity : LiveEntities()) {
         entity->Query.reset();
         entity->Prepared.clear();
     }
     RetiredQueries().clear();
 }
 
-QSqlDatabase TADOEntity::Database() { return ProgramDatabase(); }
+QSqlDatabase TQuery::Database() { return ProgramDatabase(); }
 
-TADOEntity::~TADOEntity() {
+TQuery::~TQuery() {
     LiveEntities().remove(this);
     for (auto& kept : Prepared)
         RetiredQueries().push_back(std::move(kept));
 }
 
-void TADOEntity::SetSQL(const QString& text) {
+void TQuery::SetSQL(const QString& text) {
     if (Query)
         Query->finish();
     if (text == Text)
@@ -69,7 +69,7 @@ void TADOEntity::SetSQL(const QString& text) {
         it = Statement.Names.contains(it.key()) ? std::next(it) : Values.erase(it);
 }
 
-QSqlQuery& TADOEntity::PreparedQuery() {
+QSqlQuery& TQuery::PreparedQuery() {
     if (!Query) {
         std::shared_ptr<QSqlQuery>& kept = Prepared[Text];
         if (!kept) {
@@ -88,7 +88,7 @@ QSqlQuery& TADOEntity::PreparedQuery() {
     return *Query;
 }
 
-void TADOEntity::SetParam(const QString& name, const QVariant& value) {
+void TQuery::SetParam(const QString& name, const QVariant& value) {
     const QString key = name.toLower();
     if (!Statement.Names.contains(key))
         throw Exception(QStringLiteral("Параметр '%1' не найден в запросе:\n%2").arg(name, Text).toStdString());
@@ -96,7 +96,7 @@ void TADOEntity::SetParam(const QString& name, const QVariant& value) {
     Values.insert(key, value.typeId() == QMetaType::Bool ? QVariant(value.toBool() ? 1 : 0) : value);
 }
 
-void TADOEntity::Run(bool asQuery) {
+void TQuery::Run(bool asQuery) {
     Rows = 0;
     Columns.clear();
     Result.clear();
@@ -120,7 +120,7 @@ void TADOEntity::Run(bool asQuery) {
     query.finish();
 }
 
-void TADOEntity::Fail(const QSqlError& error) {
+void TQuery::Fail(const QSqlError& error) {
     const QSqlDatabase db = Database();
     Query->finish();
     const QString text = StatementFailure(db, Text, error);
@@ -130,7 +130,7 @@ void TADOEntity::Fail(const QSqlError& error) {
     throw Exception(text.toStdString());
 }
 
-void TADOEntity::ReadResult() {
+void TQuery::ReadResult() {
     QSqlQuery& query = *Query;
     const QSqlRecord record = query.record();
     for (int i = 0; i < record.count(); ++i)
@@ -147,7 +147,7 @@ void TADOEntity::ReadResult() {
     Rows = int(Result.size());
 }
 
-bool TADOEntity::RunReported(bool asQuery, const char* operation) {
+bool TQuery::RunReported(bool asQuery, const char* operation) {
     Failed = false;
     try {
         Run(asQuery);
@@ -157,16 +157,16 @@ bool TADOEntity::RunReported(bool asQuery, const char* operation) {
             Query->finish();
         Rows = 0;
         Failed = true;
-        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TADOEntity::") + QLatin1String(operation),
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TQuery::") + QLatin1String(operation),
                     kQueryFailed);
         return false;
     }
 }
 
-bool TADOEntity::OpenQuery() { return RunReported(true, "OpenQuery"); }
-bool TADOEntity::ExecQuery() { return RunReported(false, "ExecQuery"); }
+bool TQuery::OpenQuery() { return RunReported(true, "OpenQuery"); }
+bool TQuery::ExecQuery() { return RunReported(false, "ExecQuery"); }
 
-void TADOEntity::CloseQuery() {
+void TQuery::CloseQuery() {
     if (Query)
         Query->finish();
     Columns.clear();
@@ -174,29 +174,29 @@ void TADOEntity::CloseQuery() {
     Current = 0;
 }
 
-void TADOEntity::AppendResultColumn(const QString& name, const std::function<QVariant(const QVariantList& row)>& value) {
+void TQuery::AppendResultColumn(const QString& name, const std::function<QVariant(const QVariantList& row)>& value) {
     Columns.append(name);
     for (QVariantList& row : Result)
         row.append(value(row));
 }
 
-void TADOEntity::TruncateResult(int rows) {
+void TQuery::TruncateResult(int rows) {
     if (rows < Result.size())
         Result.resize(std::max(rows, 0));
     Rows = int(Result.size());
     Current = std::min(Current, Result.size());
 }
 
-void TADOEntity::Open() { Run(true); }
-void TADOEntity::Exec() { Run(false); }
-bool TADOEntity::Eof() const { return Current >= Result.size(); }
-void TADOEntity::First() { Current = 0; }
-void TADOEntity::Next() {
+void TQuery::Open() { Run(true); }
+void TQuery::Exec() { Run(false); }
+bool TQuery::Eof() const { return Current >= Result.size(); }
+void TQuery::First() { Current = 0; }
+void TQuery::Next() {
     if (Current < Result.size())
         ++Current;
 }
 
-QVariant TADOEntity::Column(const QString& column) const {
+QVariant TQuery::Column(const QString& column) const {
     qsizetype index = -1;
     for (qsizetype i = 0; i < Columns.size() && index < 0; ++i)
         if (Columns[i].compare(column, Qt::CaseInsensitive) == 0)
@@ -208,7 +208,7 @@ QVariant TADOEntity::Column(const QString& column) const {
     return Result[Current][index];
 }
 
-int TADOEntity::GetInt(const QString& column) const {
+int TQuery::GetInt(const QString& column) const {
     const QVariant value = Column(column);
     if (value.isNull())
         return 0;
@@ -234,11 +234,11 @@ int TADOEntity::GetInt(const QString& column) const {
     return int(number);
 }
 
-QString TADOEntity::GetText(const QString& column) const { return Column(column).toString(); }
+QString TQuery::GetText(const QString& column) const { return Column(column).toString(); }
 
-QDateTime TADOEntity::GetTimeStamp(const QString& column) const { return ParseTimeStamp(GetText(column)); }
+QDateTime TQuery::GetTimeStamp(const QString& column) const { return ParseTimeStamp(GetText(column)); }
 
-int TADOEntity::AllocateId(const QString& table) {
+int TQuery::AllocateId(const QString& table) {
     SetSQL(QStringLiteral("SELECT max(id) as maxid FROM %1").arg(table));
     Open();
     // one damaged id would give every later row the same id, and a save would take over the rows of others
@@ -259,12 +259,12 @@ int TADOEntity::AllocateId(const QString& table) {
     return int(id) + 1;
 }
 
-void TADOEntity::LogADOInfo() {
+void TQuery::LogConnectionInfo() {
     const QSqlDatabase db = ProgramDatabase();
     ReportStorageError(QStringLiteral("ADO version: %1").arg(db.isOpen() ? TSqlDialect::Of(db).VersionText(db)
                                                                   : db.driverName() + QStringLiteral(", Qt ") +
                                                                         QString::fromLatin1(qVersion())) +
-                    QStringLiteral("\n@ TADOEntity::LogADOInfo"),
+                    QStringLiteral("\n@ TQuery::LogConnectionInfo"),
                 QString());
 
     const auto yesNo = [](bool value) { return value ? QStringLiteral("yes") : QStringLiteral("no"); };
@@ -286,10 +286,10 @@ void TADOEntity::LogADOInfo() {
     QString lines;
     for (const auto& [name, value] : properties)
         lines += name + QStringLiteral(" = ") + value + QLatin1Char('\n');
-    ReportStorageError(QStringLiteral("ADO info:\n%1").arg(lines) + QStringLiteral("\n@ TADOEntity::LogADOInfo"), QString());
+    ReportStorageError(QStringLiteral("ADO info:\n%1").arg(lines) + QStringLiteral("\n@ TQuery::LogConnectionInfo"), QString());
 }
 
-void TADOEntity::SaveRow(qint32& id, const QString& table, const QString& insert, const QString& update,
+void TQuery::SaveRow(qint32& id, const QString& table, const QString& insert, const QString& update,
                          const std::function<void()>& bind, const TStoredValues& stored,
                          const std::function<void()>& check) {
     const qint32 oldId = id;
@@ -324,7 +324,7 @@ void TADOEntity::SaveRow(qint32& id, const QString& table, const QString& insert
     }
 }
 
-QString TADOEntity::StoredCondition(const TStoredValues& stored) {
+QString TQuery::StoredCondition(const TStoredValues& stored) {
     QString condition;
     for (const auto& [column, value] : stored) {
         const bool text = value.typeId() == QMetaType::QString;
@@ -334,7 +334,7 @@ QString TADOEntity::StoredCondition(const TStoredValues& stored) {
     return condition;
 }
 
-void TADOEntity::BindStored(const TStoredValues& stored) {
+void TQuery::BindStored(const TStoredValues& stored) {
     for (const auto& [column, value] : stored) {
         // a null text would bind as NULL, which equals nothing: an empty stored text is the empty text
         const bool nullText = value.typeId() == QMetaType::QString && value.toString().isNull();
@@ -342,7 +342,7 @@ void TADOEntity::BindStored(const TStoredValues& stored) {
     }
 }
 
-bool TADOEntity::LockRow(const QString& table, int id, bool exclusive) {
+bool TQuery::LockRow(const QString& table, int id, bool exclusive) {
     SetSQL(QStringLiteral("select id from %1 where id = :id").arg(table) + TSqlDialect::Of(Database()).RowLock(exclusive));
     SetParam(QStringLiteral("id"), id);
     Open();
@@ -351,7 +351,7 @@ bool TADOEntity::LockRow(const QString& table, int id, bool exclusive) {
     return there;
 }
 
-void TADOEntity::AnnounceChange(const QString& table, int id) {
+void TQuery::AnnounceChange(const QString& table, int id) {
     const QString statement = TSqlDialect::Of(Database()).AnnounceStatement();
     // a weighing is announced with its measurement
     if (statement.isEmpty() || table == QLatin1String("weighs"))
@@ -362,7 +362,7 @@ void TADOEntity::AnnounceChange(const QString& table, int id) {
     CloseQuery();
 }
 
-int TADOEntity::CountWithIdRaising(const QString& sql, int id) {
+int TQuery::CountWithIdRaising(const QString& sql, int id) {
     SetSQL(sql);
     SetParam(QStringLiteral("id"), id);
     Open();
@@ -371,7 +371,7 @@ int TADOEntity::CountWithIdRaising(const QString& sql, int id) {
     return count;
 }
 
-int TADOEntity::CountWithId(const QString& sql, int id) {
+int TQuery::CountWithId(const QString& sql, int id) {
     SetSQL(sql);
     SetParam(QStringLiteral("id"), id);
     if (!OpenQuery())

@@ -1,4 +1,4 @@
-#include "ADOEntity.h"
+#include "Query.h"
 #include "Logger.h"
 #include "QtPrinters.h"
 #include "SqlStatement.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-class ADOEntityTest : public StorageTest {
+class QueryTest : public StorageTest {
 protected:
     void SetUp() override {
         StorageTest::SetUp();
@@ -19,12 +19,12 @@ protected:
                            "(3, '2015.03.08 00:00:00', 1, 0, 0)"));
     }
 };
-STORAGE_TEST_SUITE(ADOEntityTest);
+STORAGE_TEST_SUITE(QueryTest);
 
 } // namespace
 
-TEST_P(ADOEntityTest, OpenQueryCountsRowsOnEveryDriver) {
-    TADOEntity query;
+TEST_P(QueryTest, OpenQueryCountsRowsOnEveryDriver) {
+    TQuery query;
     query.SetSQL(QStringLiteral("select * from measure order by id"));
     ASSERT_TRUE(query.OpenQuery());
     EXPECT_EQ(query.Rows, 3);
@@ -41,8 +41,8 @@ TEST_P(ADOEntityTest, OpenQueryCountsRowsOnEveryDriver) {
     EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
-TEST_P(ADOEntityTest, FailingStatementIsReportedNotRaised) {
-    TADOEntity query;
+TEST_P(QueryTest, FailingStatementIsReportedNotRaised) {
+    TQuery query;
     query.SetSQL(QStringLiteral("select * from no_such_table"));
     EXPECT_FALSE(query.OpenQuery());
     EXPECT_EQ(query.Rows, 0);
@@ -52,17 +52,17 @@ TEST_P(ADOEntityTest, FailingStatementIsReportedNotRaised) {
     const QString info = Errors.Reports[0].Info;
     EXPECT_TRUE(info.startsWith(QStringLiteral("SQL : select * from no_such_table\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("no_such_table"), Qt::CaseInsensitive));
-    EXPECT_TRUE(info.endsWith(QStringLiteral("\n@ TADOEntity::OpenQuery")));
+    EXPECT_TRUE(info.endsWith(QStringLiteral("\n@ TQuery::OpenQuery")));
     EXPECT_GT(info.count(QLatin1Char('\n')), 1); // the error message stands on its own line
 
     query.SetSQL(QStringLiteral("delete from no_such_table"));
     EXPECT_FALSE(query.ExecQuery());
     ASSERT_EQ(Errors.Reports.size(), 2);
-    EXPECT_TRUE(Errors.Reports[1].Info.endsWith(QStringLiteral("\n@ TADOEntity::ExecQuery")));
+    EXPECT_TRUE(Errors.Reports[1].Info.endsWith(QStringLiteral("\n@ TQuery::ExecQuery")));
 }
 
-TEST_P(ADOEntityTest, ExecQueryCountsChangedRows) {
-    TADOEntity query;
+TEST_P(QueryTest, ExecQueryCountsChangedRows) {
+    TQuery query;
     query.SetSQL(QStringLiteral("delete from measure where id = :id"));
     query.SetParam(QStringLiteral("id"), 42);
     EXPECT_TRUE(query.ExecQuery());
@@ -73,8 +73,8 @@ TEST_P(ADOEntityTest, ExecQueryCountsChangedRows) {
     EXPECT_EQ(query.Rows, 2);
 }
 
-TEST_P(ADOEntityTest, ParametersByName) {
-    TADOEntity query;
+TEST_P(QueryTest, ParametersByName) {
+    TQuery query;
     // one name at two places gets the value at both
     query.SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id or axes_cnt = :id"));
     query.SetParam(QStringLiteral("id"), 2);
@@ -97,8 +97,8 @@ TEST_P(ADOEntityTest, ParametersByName) {
     EXPECT_EQ(query.GetInt(QStringLiteral("cnt")), 1);
 }
 
-TEST_P(ADOEntityTest, ReadingColumns) {
-    TADOEntity query;
+TEST_P(QueryTest, ReadingColumns) {
+    TQuery query;
     query.SetSQL(QStringLiteral("select id, time_stamp, null as empty_value, '' as blank, 'abc' as letters from measure "
                                 "where id = :id"));
     query.SetParam(QStringLiteral("id"), 1);
@@ -126,10 +126,10 @@ TEST_P(ADOEntityTest, ReadingColumns) {
     EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
-TEST_P(ADOEntityTest, TimeStampTextsSortAndFilterAsTime) {
+TEST_P(QueryTest, TimeStampTextsSortAndFilterAsTime) {
     Run(QStringLiteral("insert into measure (id, time_stamp) values (4, '2015.03.07 09:04:59'), "
                        "(5, '2014.12.31 23:59:59'), (6, '2015.03.06 23:59:59')"));
-    TADOEntity query;
+    TQuery query;
     query.SetSQL(QStringLiteral("select id from measure m where (m.time_stamp >= :start_time) and "
                                 "(m.time_stamp <= :end_time) order by m.time_stamp desc"));
     query.SetParam(QStringLiteral("start_time"), QStringLiteral("2015.03.07 00:00:00"));
@@ -141,20 +141,20 @@ TEST_P(ADOEntityTest, TimeStampTextsSortAndFilterAsTime) {
     EXPECT_EQ(ids, (QList<int>{2, 1, 4}));
 }
 
-TEST_P(ADOEntityTest, ConnectionDumpGoesToTheLogWithoutAPassword) {
-    TADOEntity().LogADOInfo();
+TEST_P(QueryTest, ConnectionDumpGoesToTheLogWithoutAPassword) {
+    TQuery().LogConnectionInfo();
     ASSERT_EQ(Errors.Reports.size(), 2);
     EXPECT_TRUE(Errors.Reports[0].Text.isEmpty());
     EXPECT_TRUE(Errors.Reports[0].Info.startsWith(QStringLiteral("ADO version: ") +
                                                 (IsPostgres() ? QStringLiteral("QPSQL, PostgreSQL 1")
                                                               : QStringLiteral("QSQLITE, SQLite 3."))))
         << Errors.Reports[0].Info.toStdString();
-    EXPECT_TRUE(Errors.Reports[0].Info.endsWith(QStringLiteral("\n@ TADOEntity::LogADOInfo")));
+    EXPECT_TRUE(Errors.Reports[0].Info.endsWith(QStringLiteral("\n@ TQuery::LogConnectionInfo")));
     const QString info = Errors.Reports[1].Info;
     EXPECT_TRUE(info.startsWith(QStringLiteral("ADO info:\nDriver = ")));
     EXPECT_TRUE(info.contains(QStringLiteral("\nOpen = yes\n")));
     EXPECT_FALSE(info.contains(QStringLiteral("assword"), Qt::CaseInsensitive));
-    EXPECT_TRUE(info.endsWith(QStringLiteral("\n\n@ TADOEntity::LogADOInfo")));
+    EXPECT_TRUE(info.endsWith(QStringLiteral("\n\n@ TQuery::LogConnectionInfo")));
 }
 
 TEST(SqlStatement, NamedParametersBecomePositional) {

@@ -1,4 +1,4 @@
-#include "Strtools.h"
+#include "TimeStamps.h"
 
 #include "QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "Strtools.h"
+#include "TimeStamps.h"
 
 namespace {
 

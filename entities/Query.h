@@ -18,12 +18,12 @@
 //
 // OpenQuery and ExecQuery report a failure to the operator ("Сбой при выполнении запроса к БД") and return false;
 // the direct calls (Open, Exec, First, Next, Eof, GetInt, GetText, GetTimeStamp) raise Exception to the caller.
-class TADOEntity {
+class TQuery {
 public:
-    TADOEntity();
-    ~TADOEntity();
-    TADOEntity(const TADOEntity&) = delete;
-    TADOEntity& operator=(const TADOEntity&) = delete;
+    TQuery();
+    ~TQuery();
+    TQuery(const TQuery&) = delete;
+    TQuery& operator=(const TQuery&) = delete;
 
     // Replaces the statement. A parameter that had a value keeps it when its name is still in the new text.
     void SetSQL(const QString& text);
@@ -76,7 +76,7 @@ public:
     int CountWithIdRaising(const QString& sql, int id);
 
     // Writes the connection dump (driver and server version, connection properties, never a password) to the log.
-    void LogADOInfo();
+    void LogConnectionInfo();
 
     // Drops the prepared statements of every entity: called before the program's connection is closed (or opened
     // anew), while their queries can still end on the connection they were prepared on.

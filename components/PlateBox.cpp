@@ -1,8 +1,8 @@
-#include "GosNom.h"
+#include "PlateBox.h"
 
 #include <QPainter>
 
-TGosNomLayout ParseGosNom(const QString& number) {
+TPlateLayout ParsePlate(const QString& number) {
     QString source, mask;
     for (QChar c : number) {
         if (c >= u'a' && c <= u'z')
@@ -19,7 +19,7 @@ TGosNomLayout ParseGosNom(const QString& number) {
     if (source.size() < 8)
         source += QString(9, u' ');
     const auto copy = [&source](int position, int count) { return source.mid(position - 1, count); };
-    TGosNomLayout layout;
+    TPlateLayout layout;
     const auto matches = [&mask](const char* pattern) { return mask.startsWith(QLatin1String(pattern)); };
     struct Template {
         const char* Pattern;
@@ -54,14 +54,14 @@ TGosNomLayout ParseGosNom(const QString& number) {
     return layout;
 }
 
-TGosNom::TGosNom(QWidget* parent) : QWidget(parent) {}
+TPlateBox::TPlateBox(QWidget* parent) : QWidget(parent) {}
 
-void TGosNom::SetGosNomer(const QString& number) {
+void TPlateBox::SetPlate(const QString& number) {
     Number = number;
     update();
 }
 
-void TGosNom::paintEvent(QPaintEvent*) {
+void TPlateBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     DrawPlate(painter, Number, width(), height());
 }
@@ -98,8 +98,8 @@ QRect Edges(int left, int top, int right, int bottom) { return QRect(QPoint(left
 
 } // namespace
 
-void TGosNom::DrawPlate(QPainter& painter, const QString& number, int W, int H) {
-    const TGosNomLayout layout = ParseGosNom(number);
+void TPlateBox::DrawPlate(QPainter& painter, const QString& number, int W, int H) {
+    const TPlateLayout layout = ParsePlate(number);
     const int pen = std::max(1, W / 100), gap = std::max(1, W / 50);
     const int split = layout.NoRegion ? W : W * 38 / 50;
     painter.save();
