@@ -131,7 +131,7 @@ void DayRefreshAfterSave(benchmark::State& state) {
         measurement.TimeStamp = QDateTime(journal.LastDay, QTime(13, 0));
         measurement.Save();
         state.ResumeTiming();
-        journal.Refresh(); // what event 100 runs
+        journal.Refresh(); // what the station's announced save runs
     }
     state.counters["rows"] = view.Rows->rowCount();
 }

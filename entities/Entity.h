@@ -37,7 +37,7 @@ public:
     Kind What;
 };
 
-// Type codes of the stored kinds; the high word of event 100 names the kind whose table changed.
+// Type codes of the stored kinds; a table change names its kind by them.
 enum TEntityType : int {
     TYPE_WEIGHING = 0,
     TYPE_MEASUREMENT = 1,
