@@ -140,12 +140,12 @@ void PaintIndicator(benchmark::State& state) {
 
 void PaintBuffer(benchmark::State& state) {
     TMeasurerForm& form = *Shared().Form;
-    if (form.Measurement->AxleCount == 0) {
+    if (form.Session.Measurement->AxleCount == 0) {
         for (int weight : {6000, 7000, 7500, 8000, 8000}) {
             std::unique_ptr<TVYKWeighing> axle = std::make_unique<TVYKWeighingImpl>();
             axle->Type = WEIGHING_AXLE;
             axle->Weight = weight;
-            form.Measurement->AddWeighing(axle);
+            form.Session.Measurement->AddWeighing(axle);
         }
     }
     const QSize size = state.range(0) ? QSize(1920, 1080) : form.BufferPaintBox->size();

@@ -285,7 +285,6 @@ void TMeasurerForm::FormCreate() {
     GradientEnd = gradient("End", 10000);
     ReadStationSettings();
     ReadLimits();
-    Measurement = std::make_unique<TVYKMeasurementImpl>();
     LinkState = ConnectServer() ? LINK_SERVER : 0;
     SetSupportedModes();
     RefreshModes();
@@ -311,16 +310,12 @@ void TMeasurerForm::ReadLimits() {
     // the card prints the limits in force when the vehicle was weighed
     if (const QString failed = TAxleLimits::KeepCurrent(folder); !failed.isEmpty())
         Logger().Log("%s", failed.toUtf8().constData());
-    Limits = TAxleLimits::Read(folder + QStringLiteral("limits.ini"));
+    Session.Limits = TAxleLimits::Read(folder + QStringLiteral("limits.ini"));
     // a damaged file checks nothing, says why in the log, and the station weighs on
-    if (!Limits.Error.isEmpty())
-        Logger().Log("Допустимые нагрузки не проверяются: %s", Limits.Error.toUtf8().constData());
-    if (Limits.Loaded)
+    if (!Session.Limits.Error.isEmpty())
+        Logger().Log("Допустимые нагрузки не проверяются: %s", Session.Limits.Error.toUtf8().constData());
+    if (Session.Limits.Loaded)
         BufferPaintBox->setFixedHeight(63); // a second row under the axles for their excess
-}
-
-void TMeasurerForm::JudgeMeasurement() {
-    Verdict = CheckCompliance(*Measurement, TTrailer::NotKnown, Limits, Measurement->Type != WEIGHING_VEHICLE);
 }
 
 void TMeasurerForm::RememberMode() {
@@ -350,15 +345,15 @@ void TMeasurerForm::RefreshModes() {
     if (LinkState & LINK_SCALES) {
         for (TMode& mode : Modes)
             mode.Shown = mode.Supported;
-        if (MeasuringMode >= 0) {
+        if (Session.MeasuringMode >= 0) {
             for (size_t i = 0; i < Modes.size(); ++i)
-                Modes[i].Shown = Modes[i].Shown && int(i) == MeasuringMode;
+                Modes[i].Shown = Modes[i].Shown && int(i) == Session.MeasuringMode;
             ResetBtn->setEnabled(true);
             // back from a lost link, the status page gives way to the measurement's own page, and the scales are
             // asked again for its kind of weighing: without that nothing would poll and the weight would stay 0
-            if (Modes[size_t(MeasuringMode)].Shown) {
-                target = Modes[size_t(MeasuringMode)].Sheet;
-                RequestKind(Modes[size_t(MeasuringMode)]);
+            if (Modes[size_t(Session.MeasuringMode)].Shown) {
+                target = Modes[size_t(Session.MeasuringMode)].Sheet;
+                RequestKind(Modes[size_t(Session.MeasuringMode)]);
             }
         } else {
             ResetBtn->setEnabled(false);
@@ -381,10 +376,7 @@ void TMeasurerForm::RefreshModes() {
     } else {
         for (TMode& mode : Modes)
             mode.Shown = false;
-        if (MeasuringMode >= 0 && !InterruptedByLink) {
-            InterruptedByLink = true; // what was fixed so far may be half a vehicle
-            AxlesAtLinkLoss = Measurement->AxleCount;
-        }
+        Session.LinkLost();
         InfoLbl->setText(StatusText());
         target = InfoTabSheet;
         StaticTimer.stop();
@@ -438,15 +430,15 @@ void TMeasurerForm::UpdateFixButtons() {
     // a swinging platform is no weight to fix: only a settled one, where the site asks for that
     const bool settled = !FixStableOnly || Stability.Stable();
     const bool live = WeightIsLive() && CurrentWeight > 0 && FixWeight() > 0 && FixEnabled && settled;
-    const int axles = Measurement->AxleCount;
-    FixVehicleBtn->setEnabled(live && Measurement->Type == 0);
+    const int axles = Session.Measurement->AxleCount;
+    FixVehicleBtn->setEnabled(live && Session.Measurement->Type == 0);
     FixAxleBtn->setEnabled(live && axles < 9);
     for (int i = 0; i < 9; ++i) {
         QToolButton* button = AxleButtons[size_t(i)];
-        button->setEnabled(live && axles < 9 && i <= axles && i >= LastAxleButton && OnScales[size_t(i)] < FixWeight());
+        button->setEnabled(live && axles < 9 && i <= axles && i >= Session.LastAxleButton && Session.OnScales[size_t(i)] < FixWeight());
         // each press says what it will store and what it means: the caps are not axle numbers
         QLabel* caption = AxleCaptions[size_t(i)];
-        caption->setText(button->isEnabled() ? AxleGroupCaption(AxleGroupWeight(OnScales, i, FixWeight())) : QString());
+        caption->setText(button->isEnabled() ? AxleGroupCaption(Session.AxleGroupWeight(i, FixWeight())) : QString());
         caption->setGeometry(0, 0, button->width(), button->height() - 2);
     }
     for (int i = 0; i < 3; ++i) {
@@ -462,15 +454,7 @@ bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCoun
         return false; // an empty scale or a weight from a server that stopped answering is no weighing
     if (FixStableOnly && !Stability.Stable())
         return false; // the platform began to swing between the poll and the press
-    std::unique_ptr<TVYKWeighing> weighing = std::make_unique<TVYKWeighingImpl>();
-    weighing->TimeStamp = QDateTime::currentDateTime();
-    weighing->Calc = false;
-    weighing->Type = type;
-    weighing->Weight = weight;
-    weighing->Num = num;
-    weighing->AxleCount = axleCount;
-    weighing->Save(); // a failure raises: nothing is added and the station is unchanged
-    return Measurement->AddWeighing(weighing); // a refused weighing stays in the table but is dropped here
+    return Session.AddWeighing(type, weight, num, axleCount);
 }
 
 int TMeasurerForm::FixWeight() const {
@@ -490,8 +474,7 @@ QString TMeasurerForm::RefusalText() const {
 }
 
 void TMeasurerForm::FixationDone(bool saveEnabled) {
-    MeasuringMode = CurrentMode;
-    JudgeMeasurement();
+    Session.Fixed(CurrentMode);
     FixEnabled = false;
     UpdateFixButtons();
     FixTimer.start();
@@ -502,9 +485,9 @@ void TMeasurerForm::FixationDone(bool saveEnabled) {
 }
 
 void TMeasurerForm::FixAxleBtnClick() {
-    if (!AddFixedWeighing(WEIGHING_AXLE, FixWeight(), Measurement->AxleCount + 1, 0))
+    if (!AddFixedWeighing(WEIGHING_AXLE, FixWeight(), Session.Measurement->AxleCount + 1, 0))
         return;
-    FixationDone(Measurement->AxleCount > 1);
+    FixationDone(Session.Measurement->AxleCount > 1);
 }
 
 void TMeasurerForm::FixVehicleBtnClick() {
@@ -515,34 +498,32 @@ void TMeasurerForm::FixVehicleBtnClick() {
 
 void TMeasurerForm::AxleGroupBtnClick(int button) {
     const int onScales = FixWeight();
-    if (button < 0 || button > 8 || OnScales[size_t(button)] > onScales)
+    if (button < 0 || button > 8 || Session.OnScales[size_t(button)] > onScales)
         return; // the weight fell between the poll and the click
-    const int weight = AxleGroupWeight(OnScales, button, onScales);
+    const int weight = Session.AxleGroupWeight(button, onScales);
     std::array<bool, 9> enabled{};
     for (size_t i = 0; i < enabled.size(); ++i)
         enabled[i] = AxleButtons[i]->isEnabled();
-    const int heavy = HeavyAxleKilograms(Limits);
-    if (AnotherPressFits(OnScales, enabled, button, onScales, heavy) &&
-        !AskToGo(this, QMessageBox::Question, QStringLiteral("Ось %1").arg(Measurement->AxleCount + 1),
+    const int heavy = HeavyAxleKilograms(Session.Limits);
+    if (AnotherPressFits(Session.OnScales, enabled, button, onScales, heavy) &&
+        !AskToGo(this, QMessageBox::Question, QStringLiteral("Ось %1").arg(Session.Measurement->AxleCount + 1),
                  QStringLiteral("Ось %1 получит %2 т (%3) — больше, чем может весить одна ось (%4 т). Зафиксировать?")
-                     .arg(Measurement->AxleCount + 1)
+                     .arg(Session.Measurement->AxleCount + 1)
                      .arg(QLocale(QLocale::Russian).toString(weight / 1000.0, 'f', 2), AxleGroupMeaning(button),
                           QLocale(QLocale::Russian).toString(heavy / 1000.0, 'f', 2)),
                  "HeavyAxleQuestion", QStringLiteral("Зафиксировать"), QStringLiteral("Отмена")))
         return;
-    if (!AddFixedWeighing(WEIGHING_AXLE, weight, Measurement->AxleCount + 1, 0))
+    if (!AddFixedWeighing(WEIGHING_AXLE, weight, Session.Measurement->AxleCount + 1, 0))
         return;
-    for (int j = 0; j < Measurement->AxleCount && j < 9; ++j)
-        OnScales[size_t(j)] += weight;
-    LastAxleButton = button;
-    FixationDone(Measurement->AxleCount > 1);
+    Session.AxleGroupFixed(button, weight);
+    FixationDone(Session.Measurement->AxleCount > 1);
 }
 
 void TMeasurerForm::BogieBtnClick(int button) {
     if (CurrentWeight <= 0 || !WeightIsLive() || (FixStableOnly && !Stability.Stable()))
         return;
-    AddFixedWeighing(WEIGHING_BOGIE, FixWeight(), Measurement->BogieCount + 1, button + 1);
-    FixationDone(Measurement->BogieCount > 1);
+    AddFixedWeighing(WEIGHING_BOGIE, FixWeight(), Session.Measurement->BogieCount + 1, button + 1);
+    FixationDone(Session.Measurement->BogieCount > 1);
 }
 
 void TMeasurerForm::FixTimerTimer() {
@@ -552,48 +533,20 @@ void TMeasurerForm::FixTimerTimer() {
 }
 
 void TMeasurerForm::SaveMeasurement() {
-    Measurement->TimeStamp = QDateTime::currentDateTime();
-    Measurement->Save(); // a failure raises: the measurement stays, nothing is announced
-    const int saved = Measurement->Id;
+    const int saved = Session.Save(); // a failure raises: the measurement stays, nothing is announced
     ResetMeasurement();
-    TTableChanges::Instance().Announce(TYPE_RECORD, {saved});
     if (EditAfterSave)
         emit MeasurementSaved(saved);
-}
-
-QString TMeasurerForm::FixedText() const {
-    const auto range = [](int count) { return count == 1 ? QStringLiteral("1") : QStringLiteral("1–%1").arg(count); };
-    const int axles = Measurement->AxleCount, bogies = Measurement->BogieCount;
-    if (Measurement->Type == WEIGHING_BOGIE)
-        return QStringLiteral("%1 %2 (%3 %4)")
-            .arg(bogies == 1 ? QStringLiteral("зафиксирована тележка") : QStringLiteral("зафиксированы тележки"), range(bogies),
-                 axles == 1 ? QStringLiteral("ось") : QStringLiteral("оси"), range(axles));
-    if (Measurement->Type == WEIGHING_AXLE)
-        return QStringLiteral("%1 %2").arg(axles == 1 ? QStringLiteral("зафиксирована ось") : QStringLiteral("зафиксированы оси"),
-                                           range(axles));
-    if (Measurement->Type == WEIGHING_VEHICLE)
-        return QStringLiteral("зафиксирован полный вес");
-    return QStringLiteral("ничего не зафиксировано");
 }
 
 bool TMeasurerForm::SaveBtnClick() {
     if (!SaveBtn->isEnabled())
         return false;
     // a vehicle weighed whole is complete with its one fixation; axles and bogies may stop half-way
-    if (InterruptedByLink && MeasuringMode != MODE_VEHICLE) {
-        const qint64 total = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
-        // axles fixed after the link came back may be numbered wrong: the vehicle may have rolled on meanwhile
-        const QString after = Measurement->AxleCount > AxlesAtLinkLoss
-                                  ? QStringLiteral(" (связь прервалась после оси %1)").arg(AxlesAtLinkLoss)
-                                  : QString();
-        const QString text =
-            QStringLiteral("Связь с весами прерывалась во время взвешивания: %1%2, всего %3 т.\n"
-                           "Оси могли остаться невзвешенными или быть взвешены не по порядку. Записать измерение как есть?")
-                .arg(FixedText(), after, QLocale(QLocale::Russian).toString(total / 1000.0, 'f', 2));
-        if (!AskToGo(this, QMessageBox::Warning, QStringLiteral("Связь с весами прервалась"), text, "InterruptedQuestion",
-                     QStringLiteral("Записать"), QStringLiteral("Не записывать")))
-            return false;
-    }
+    if (const QString question = Session.InterruptionQuestion(); !question.isEmpty() &&
+        !AskToGo(this, QMessageBox::Warning, QStringLiteral("Связь с весами прервалась"), question, "InterruptedQuestion",
+                 QStringLiteral("Записать"), QStringLiteral("Не записывать")))
+        return false;
     SaveMeasurement();
     return true;
 }
@@ -601,10 +554,10 @@ bool TMeasurerForm::SaveBtnClick() {
 void TMeasurerForm::ResetAsked() {
     if (!ResetBtn->isEnabled())
         return;
-    if (Measurement->Type != 0) {
+    if (Session.Measurement->Type != 0) {
         if (!AskToGo(this, QMessageBox::Question, QStringLiteral("Сброс"),
                      QStringLiteral("Сбросить измерение? %1%2 — эти веса будут потеряны.")
-                         .arg(FixedText().left(1).toUpper(), FixedText().mid(1)),
+                         .arg(Session.FixedText().left(1).toUpper(), Session.FixedText().mid(1)),
                      "ResetQuestion",
                      QStringLiteral("Сбросить"), QStringLiteral("Продолжить взвешивание")))
             return;
@@ -613,12 +566,7 @@ void TMeasurerForm::ResetAsked() {
 }
 
 void TMeasurerForm::ResetMeasurement() {
-    Measurement->Clear();
-    MeasuringMode = -1;
-    InterruptedByLink = false;
-    JudgeMeasurement();
-    LastAxleButton = 0;
-    OnScales.fill(0);
+    Session.Reset();
     FixTimer.stop();
     FixEnabled = true;
     UpdateFixButtons();

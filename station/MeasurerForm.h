@@ -3,6 +3,7 @@
 #include "Compliance.h"
 #include "Measurement.h"
 #include "WeightStability.h"
+#include "WeighingSession.h"
 #include "ZunaLink.h"
 
 #include <QDockWidget>
@@ -27,8 +28,6 @@ class TStationKeys;
 // Link state flags.
 enum : quint8 { LINK_SERVER = 1, LINK_SCALES = 2, LINK_CONNECTING = 4, LINK_LOST = 8 };
 
-// Weighing modes, the indexes of their pages.
-enum TWeighingMode : qint8 { MODE_AXLE = 0, MODE_VEHICLE = 1, MODE_AXLES = 2, MODE_BOGIE = 3, MODE_AUTO = 4 };
 
 // The weighing station: finds or starts the scales server, polls the weight, lets the operator fix axles,
 // bogies or the whole vehicle into a measurement, and saves it. Dockable: it floats out of the main window and
@@ -78,8 +77,6 @@ public:
     bool SaveBtnClick();
     // Esc: a reset that asks first when fixed weighings would be lost.
     void ResetAsked();
-    // What the measurement in progress holds, in words: "зафиксированы оси 1–2".
-    QString FixedText() const;
     // The weight a fixation stores now, rounded to the scale's division: the stable mean, or the last sample where
     // any weight may be fixed.
     int FixWeight() const;
@@ -157,27 +154,17 @@ public:
     QElapsedTimer PollClock;
     // The time of a polled weight in monotonic milliseconds (tests give a clock of their own).
     std::function<qint64()> Clock = [this] { return PollClock.elapsed(); };
-    // The scales link went down during the measurement: it may be half a vehicle, or axles fixed after the link
-    // came back may be numbered wrong. Kept until the measurement is saved or reset.
-    bool InterruptedByLink = false;
-    int AxlesAtLinkLoss = 0; // how many axles were fixed when it went down
     TIndicatorLook ShownLook; // what the indicator showed at its latest paint
     // Open the journal entry's editor after "записать".
     bool EditAfterSave = true;
-    // The permitted loads (config/limits.ini) and the verdict on the measurement in progress, judged after each
-    // fixation with the trailer not yet known; shown, never enforced.
-    TAxleLimits Limits;
-    TCompliance Verdict;
-    void JudgeMeasurement();
+    // The measurement in progress and its rules; its limits are config/limits.ini, its verdict judged after each
+    // fixation with the trailer not yet known: shown, never enforced.
+    TWeighingSession Session;
 
     // Weighing fields.
     qint8 CurrentMode = 0;
     std::array<TMode, 5> Modes;
-    qint8 MeasuringMode = -1;
     bool FixEnabled = true;
-    std::unique_ptr<TVYKMeasurementImpl> Measurement;
-    int LastAxleButton = 0;
-    std::array<int, 9> OnScales{};
     std::array<QLabel*, 9> AxleCaptions{}; // on each axle-group button: the weight a press would store
     QColor HighlightColor{0, 0, 255}, NormalColor{0, 0, 0};
     int GradientBegin = 6000, GradientEnd = 10000;

@@ -74,7 +74,7 @@ TMeasurerForm::TIndicatorLook TMeasurerForm::IndicatorLook() const {
     // only a polled weight settles or swings
     if (scales && !ServerNotAnswering && StaticTimer.isActive())
         look.Mark = Stability.Stable() ? 1 : 2;
-    look.Overload = MeasuringMode >= 0 && Verdict.Verdict == TVerdict::Over;
+    look.Overload = Session.MeasuringMode >= 0 && Session.Verdict.Verdict == TVerdict::Over;
     look.Reason = RefusalText();
     return look;
 }
@@ -163,12 +163,12 @@ QColor TMeasurerForm::AxleColor(int weight, int limit) const {
 QString TMeasurerForm::AxleLabel(int kilograms) { return Tonnes(kilograms, 1); }
 
 int TMeasurerForm::AxleLimit(int index) const {
-    if (const TLoadCheck* axle = Verdict.AxleCheck(index + 1))
+    if (const TLoadCheck* axle = Session.Verdict.AxleCheck(index + 1))
         return axle->Limit;
-    const TVYKWeighing* weighing = Measurement->AxleWeighings[size_t(index)].get();
+    const TVYKWeighing* weighing = Session.Measurement->AxleWeighings[size_t(index)].get();
     if (!weighing)
         return 0;
-    for (const TLoadCheck& check : Verdict.Checks) // an axle of a bogie: its share of the bogie's limit
+    for (const TLoadCheck& check : Session.Verdict.Checks) // an axle of a bogie: its share of the bogie's limit
         if (check.What == TLoadCheck::Group && check.Position == weighing->BogieIndex + 1 && check.Axles > 0)
             return check.Limit / check.Axles;
     return 0;
@@ -177,14 +177,14 @@ int TMeasurerForm::AxleLimit(int index) const {
 const TLoadCheck* TMeasurerForm::OverloadOfAxle(int index, bool& first) const {
     // an axle is overloaded as a single axle, or as an axle of an overloaded bogie (said under its first axle)
     first = true;
-    if (const TLoadCheck* axle = Verdict.AxleCheck(index + 1); axle && axle->Verdict == TVerdict::Over)
+    if (const TLoadCheck* axle = Session.Verdict.AxleCheck(index + 1); axle && axle->Verdict == TVerdict::Over)
         return axle;
-    const TVYKWeighing* weighing = Measurement->AxleWeighings[size_t(index)].get();
-    if (!weighing || Measurement->BogieCount == 0)
+    const TVYKWeighing* weighing = Session.Measurement->AxleWeighings[size_t(index)].get();
+    if (!weighing || Session.Measurement->BogieCount == 0)
         return nullptr;
-    for (const TLoadCheck& check : Verdict.Checks)
+    for (const TLoadCheck& check : Session.Verdict.Checks)
         if (check.What == TLoadCheck::Group && check.Position == weighing->BogieIndex + 1 && check.Verdict == TVerdict::Over) {
-            const TVYKWeighing* before = index > 0 ? Measurement->AxleWeighings[size_t(index - 1)].get() : nullptr;
+            const TVYKWeighing* before = index > 0 ? Session.Measurement->AxleWeighings[size_t(index - 1)].get() : nullptr;
             first = !before || before->BogieIndex != weighing->BogieIndex;
             return &check;
         }
@@ -207,8 +207,8 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
     const QFont labelFont = DesignFont(QStringLiteral("Small Fonts"), 7);
     QFont excessFont = labelFont;
     excessFont.setBold(true);
-    for (int i = 0; i < std::min(Measurement->AxleCount, 9); ++i) {
-        const TVYKWeighing* axle = Measurement->AxleWeighings[size_t(i)].get();
+    for (int i = 0; i < std::min(Session.Measurement->AxleCount, 9); ++i) {
+        const TVYKWeighing* axle = Session.Measurement->AxleWeighings[size_t(i)].get();
         if (!axle)
             continue;
         if (axle->BogieIndex != group) {
@@ -237,15 +237,15 @@ void TMeasurerForm::PaintBuffer(QImage& image) const {
         if (over && first) {
             // the unit only where the next axle leaves room for it
             bool nextFirst = false;
-            const bool nextSaid = i + 1 < Measurement->AxleCount && OverloadOfAxle(i + 1, nextFirst) && nextFirst;
+            const bool nextSaid = i + 1 < Session.Measurement->AxleCount && OverloadOfAxle(i + 1, nextFirst) && nextFirst;
             painter.setFont(excessFont);
             painter.drawText(QPoint(x + 1, 47 + painter.fontMetrics().ascent()), ExcessText(over->Excess, !nextSaid));
         }
         x += 15;
     }
-    if (const TVYKWeighing* total = Measurement->VehicleWeighing.get()) {
+    if (const TVYKWeighing* total = Session.Measurement->VehicleWeighing.get()) {
         const TLoadCheck* over = nullptr;
-        for (const TLoadCheck& check : Verdict.Checks)
+        for (const TLoadCheck& check : Session.Verdict.Checks)
             if (check.What == TLoadCheck::Vehicle && check.Verdict == TVerdict::Over)
                 over = &check;
         // an overloaded total leaves room for its excess under it
@@ -320,9 +320,9 @@ void TMeasurerForm::SetGlyphColor(QToolButton* button, const QColor& color) {
 }
 
 void TMeasurerForm::AxleGroupBtnMouseMove(int button) {
-    const int n = Measurement->AxleCount - button + 1;
+    const int n = Session.Measurement->AxleCount - button + 1;
     for (int i = 0; i < 9; ++i)
-        SetGlyphColor(AxleButtons[size_t(i)], i >= button && i <= Measurement->AxleCount ? HighlightColor : NormalColor);
+        SetGlyphColor(AxleButtons[size_t(i)], i >= button && i <= Session.Measurement->AxleCount ? HighlightColor : NormalColor);
     const int width = AxleButtons[0]->width();
     ScalesShape->setGeometry(AxleButtons[0]->x() + button * width, ScalesShape->y(), std::max(n, 0) * width,
                              ScalesShape->height());

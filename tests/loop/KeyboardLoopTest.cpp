@@ -152,12 +152,12 @@ TEST_F(KeyboardLoop, ALorryOfTheBooksFromTheScalesToThePrintedCardInEightKeys) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return Station->CurrentWeight > kTrueWeight - 350 && !Station->Stability.Stable(); },
                                 30000));
     Press(Qt::Key_Space);
-    EXPECT_EQ(Station->Measurement->Type, 0) << "fixed while the weight was moving";
+    EXPECT_EQ(Station->Session.Measurement->Type, 0) << "fixed while the weight was moving";
     // settled: now it fixes, at the vehicle's true weight
     ASSERT_TRUE(QTest::qWaitFor([this] { return Station->FixVehicleBtn->isEnabled(); }, 5000));
     Press(Qt::Key_Space);
-    ASSERT_EQ(Station->Measurement->Type, WEIGHING_VEHICLE);
-    EXPECT_NEAR(Station->Measurement->VehicleWeighing->Weight, kTrueWeight, 20);
+    ASSERT_EQ(Station->Session.Measurement->Type, WEIGHING_VEHICLE);
+    EXPECT_NEAR(Station->Session.Measurement->VehicleWeighing->Weight, kTrueWeight, 20);
     Press(Qt::Key_F2);
 
     // the entry's editor opened with the tractor box in focus

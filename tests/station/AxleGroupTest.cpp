@@ -37,7 +37,7 @@ TEST_P(AxleGroups, EachButtonSaysWhatItStoresAndWhatAPressMeans) {
         Station->AxleButtons[size_t(button)]->click();
         return asked;
     };
-    Station->Limits = TAxleLimits::Parse(QStringLiteral("[limits]\naxle=10000\n"), QStringLiteral("limits.ini"));
+    Station->Session.Limits = TAxleLimits::Parse(QStringLiteral("[limits]\naxle=10000\n"), QStringLiteral("limits.ini"));
 
     Weigh(5000); // axle 1 rolls on
     EXPECT_EQ(caption(0), QStringLiteral("+5,0 т"));
@@ -53,16 +53,16 @@ TEST_P(AxleGroups, EachButtonSaysWhatItStoresAndWhatAPressMeans) {
     EXPECT_EQ(press(1, QStringLiteral("Отмена")),
               QStringLiteral("Ось 2 получит 13,00 т (ось 1 съехала с весов) — больше, чем может весить одна ось (10,00 т). "
                              "Зафиксировать?"));
-    EXPECT_EQ(Station->Measurement->AxleCount, 1);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 1);
     EXPECT_EQ(press(0), QString());
 
     Weigh(17000); // axle 1 has left, axle 3 is on beside axle 2
     EXPECT_EQ(caption(1), QStringLiteral("+9,0 т"));
     EXPECT_EQ(press(1), QString());
-    ASSERT_EQ(Station->Measurement->AxleCount, 3);
+    ASSERT_EQ(Station->Session.Measurement->AxleCount, 3);
     const int expected[] = {5000, 8000, 9000};
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Station->Measurement->AxleWeighings[size_t(i)]->Weight, expected[i]) << i;
+        EXPECT_EQ(Station->Session.Measurement->AxleWeighings[size_t(i)]->Weight, expected[i]) << i;
 }
 
 // A heavy first axle has no other reading and is not asked about; a heavy press with a plausible one beside it is.

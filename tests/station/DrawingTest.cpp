@@ -39,7 +39,7 @@ protected:
         return false;
     }
     void AddAxle(int weight, int bogieIndex) {
-        auto& place = Station->Measurement->AxleWeighings[size_t(Station->Measurement->AxleCount++)];
+        auto& place = Station->Session.Measurement->AxleWeighings[size_t(Station->Session.Measurement->AxleCount++)];
         place = std::make_unique<TVYKWeighingImpl>();
         place->Type = WEIGHING_AXLE;
         place->Weight = weight;
@@ -101,7 +101,7 @@ TEST_P(Drawing, AnAxleReachesRedOnlyAtItsLimit) {
     AddAxle(12000, 0);
     TLoadCheck legal{TLoadCheck::Axle, 1, 1, 10000, 11500, 0, 0, TVerdict::Ok};
     TLoadCheck over{TLoadCheck::Axle, 2, 1, 12000, 11500, 500, 4.3, TVerdict::Over};
-    Station->Verdict.Checks = {legal, over};
+    Station->Session.Verdict.Checks = {legal, over};
     QImage image(300, 53, QImage::Format_RGB32);
     Station->PaintBuffer(image);
     EXPECT_EQ(image.pixelColor(8, 8), QColor(159, 0, 0));

@@ -67,8 +67,8 @@ TEST_P(FixedWeight, TheStoredWeightIsTheFigureShown) {
         EXPECT_TRUE(Station->IndicatorLook().Reason.isEmpty());
         ASSERT_TRUE(Station->FixVehicleBtn->isEnabled());
         Station->FixVehicleBtn->click();
-        ASSERT_TRUE(Station->Measurement->VehicleWeighing);
-        EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, c.Stored); // the strip draws this
+        ASSERT_TRUE(Station->Session.Measurement->VehicleWeighing);
+        EXPECT_EQ(Station->Session.Measurement->VehicleWeighing->Weight, c.Stored); // the strip draws this
         EXPECT_EQ(StoredWeight(), c.Stored);
         Station->SaveBtn->click();
         EXPECT_EQ(Value(QStringLiteral("select weight from weighs where msr_id = (select max(id) from measure)")).toInt(),
@@ -87,7 +87,7 @@ TEST_P(FixedWeight, NothingOnTheScalesIsNothingToFix) {
         EXPECT_FALSE(Station->FixVehicleBtn->isEnabled());
         EXPECT_TRUE(Station->IndicatorLook().Reason.isEmpty());
         Station->FixVehicleBtnClick();
-        EXPECT_EQ(Station->Measurement->Type, 0);
+        EXPECT_EQ(Station->Session.Measurement->Type, 0);
         Station.reset();
     }
 }

@@ -21,7 +21,7 @@ protected:
         switch (mode) {
         case MODE_AXLE: return Station->FixAxleBtn;
         case MODE_VEHICLE: return Station->FixVehicleBtn;
-        case MODE_AXLES: return Station->AxleButtons[size_t(Station->Measurement->AxleCount)];
+        case MODE_AXLES: return Station->AxleButtons[size_t(Station->Session.Measurement->AxleCount)];
         default: return Station->BogieButtons[0];
         }
     }
@@ -31,7 +31,7 @@ protected:
         switch (mode) {
         case MODE_AXLE: Station->FixAxleBtnClick(); break;
         case MODE_VEHICLE: Station->FixVehicleBtnClick(); break;
-        case MODE_AXLES: Station->AxleGroupBtnClick(Station->Measurement->AxleCount); break;
+        case MODE_AXLES: Station->AxleGroupBtnClick(Station->Session.Measurement->AxleCount); break;
         default: Station->BogieBtnClick(0); break;
         }
     }
@@ -98,7 +98,7 @@ protected:
                 SetWeight(17000);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return FixButton(mode)->isEnabled(); }, 3000));
                 FixButton(mode)->click();
-                ASSERT_EQ(Station->MeasuringMode, mode);
+                ASSERT_EQ(Station->Session.MeasuringMode, mode);
 
                 DropAndReturn(way, mode, options);
                 if (HasFatalFailure())

@@ -127,7 +127,7 @@ TEST_P(StationLink, ServerThatGoesAwayLeavesTheMeasurementAndCanBeReconnected) {
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Отсутствует соединение с ZUNA сервером."));
     EXPECT_EQ(Station->CurrentWeight, 0);
     EXPECT_TRUE(Station->SaveBtn->isEnabled()); // the measurement can still be saved or reset
-    EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, 30000);
+    EXPECT_EQ(Station->Session.Measurement->VehicleWeighing->Weight, 30000);
 
     ASSERT_TRUE(Control.Connect());
     Station->ConnectMI->trigger(); // the handshake runs again

@@ -114,18 +114,18 @@ TEST_P(MainWindowStation, TheStationsKeysWorkFromTheMainWindowDockedOrFloating) 
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == mainForm->NavigatorTreeView; }, 2000));
         SetWeight(weight += 1000);
         QTest::keyClick(mainForm->NavigatorTreeView, Qt::Key_Space);
-        EXPECT_EQ(Station->Measurement->Type, WEIGHING_VEHICLE);
+        EXPECT_EQ(Station->Session.Measurement->Type, WEIGHING_VEHICLE);
         QList<int> saved;
         const auto connection =
             QObject::connect(Station.get(), &TMeasurerForm::MeasurementSaved, [&](int id) { saved.append(id); });
         QTest::keyClick(mainForm->NavigatorTreeView, Qt::Key_F2);
         QObject::disconnect(connection);
-        EXPECT_EQ(Station->Measurement->Type, 0);
+        EXPECT_EQ(Station->Session.Measurement->Type, 0);
         EXPECT_EQ(saved.size(), 1);
         // the saved entry's editor is in front now: a key from the navigator fixes nothing
         mainForm->NavigatorTreeView->setFocus();
         QTest::keyClick(mainForm->NavigatorTreeView, Qt::Key_Space);
-        EXPECT_EQ(Station->Measurement->Type, 0);
+        EXPECT_EQ(Station->Session.Measurement->Type, 0);
     }
     Station.reset();
 }
@@ -232,13 +232,13 @@ TEST_P(MainWindowStation, KeysStayWhereTheOperatorWorksAndEveryWindowCloses) {
         EXPECT_EQ(QApplication::focusWidget(), focus);
         for (const Qt::Key key : {Qt::Key_1, Qt::Key_Space})
             QTest::keyClick(focus ? focus : mainForm.get(), key);
-        EXPECT_EQ(Station->Measurement->AxleCount, 0);
-        EXPECT_EQ(Station->Measurement->Type, 0);
+        EXPECT_EQ(Station->Session.Measurement->AxleCount, 0);
+        EXPECT_EQ(Station->Session.Measurement->Type, 0);
         QTest::keyClick(mainForm.get(), Qt::Key_J, Qt::ControlModifier);
     }
     // at the journal in front the same key is the station's
     ASSERT_TRUE(journal->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
-    EXPECT_EQ(Station->Measurement->AxleCount, 1);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 1);
     Station.reset();
 }

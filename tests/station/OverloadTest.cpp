@@ -62,13 +62,13 @@ STATION_TEST_SUITE(Overload);
 TEST_P(Overload, TheOverloadedAxleIsRedWithItsExcessAndTheIndicatorSaysSo) {
     WriteLimits("[limits]\naxle=10000\n[vehicle]\n3=25000\n[road_train]\n3=25000\n");
     Prepare(true, false, true);
-    ASSERT_TRUE(Station->Limits.Loaded);
+    ASSERT_TRUE(Station->Session.Limits.Loaded);
     EXPECT_EQ(Station->BufferPaintBox->height(), 63); // a row for the excess under the axles
     Station->GradientBegin = 19000; // no axle here is red by its weight alone: only an overload makes it red
     Station->GradientEnd = 20000;
     FixAxles({6000, 11200, 7000});
-    EXPECT_EQ(Station->Verdict.Verdict, TVerdict::Over);
-    EXPECT_EQ(Station->Verdict.VerdictText(), QStringLiteral("Перегруз оси 2: +1 200 кг (12 %)"));
+    EXPECT_EQ(Station->Session.Verdict.Verdict, TVerdict::Over);
+    EXPECT_EQ(Station->Session.Verdict.VerdictText(), QStringLiteral("Перегруз оси 2: +1 200 кг (12 %)"));
     EXPECT_EQ(TMeasurerForm::ExcessText(1200), QStringLiteral("+1,2 т"));
     EXPECT_EQ(TMeasurerForm::ExcessText(30), QStringLiteral("+0,1 т")); // never "+0,0"
     EXPECT_EQ(TMeasurerForm::ExcessText(1201, false), QStringLiteral("+1,3"));
@@ -97,7 +97,7 @@ TEST_P(Overload, AnOverloadedTotalIsRedWithItsExcess) {
     WriteLimits("[limits]\naxle=10000\n[vehicle]\n3=18000\n[road_train]\n3=18000\n");
     Prepare(true, false, true);
     FixAxles({6000, 7000, 7500});
-    EXPECT_EQ(Station->Verdict.VerdictText(), QStringLiteral("Перегруз ТС: +2 500 кг (14 %)"));
+    EXPECT_EQ(Station->Session.Verdict.VerdictText(), QStringLiteral("Перегруз ТС: +2 500 кг (14 %)"));
     const QImage strip = Strip();
     EXPECT_GT(Pixels(strip, QRect(200, 0, 245, strip.height()), QColor(255, 0, 0)), 50); // the total and its excess
     EXPECT_EQ(Pixels(strip, QRect(5, 5, 45, 32), QColor(255, 0, 0)), 0);                // the axles are within
@@ -111,13 +111,13 @@ TEST_P(Overload, WithoutUsableLimitsTheStationWeighsAsBefore) {
         if (!limits.isEmpty())
             WriteLimits(limits);
         Prepare(true, false, true);
-        EXPECT_FALSE(Station->Limits.Loaded);
-        EXPECT_EQ(Station->Limits.Error.isEmpty(), limits.isEmpty());
+        EXPECT_FALSE(Station->Session.Limits.Loaded);
+        EXPECT_EQ(Station->Session.Limits.Error.isEmpty(), limits.isEmpty());
         EXPECT_EQ(Station->BufferPaintBox->height(), 53);
         FixAxles({6000, 11200});
-        EXPECT_EQ(Station->Measurement->AxleCount, 2);
+        EXPECT_EQ(Station->Session.Measurement->AxleCount, 2);
         EXPECT_FALSE(Station->IndicatorLook().Overload);
-        EXPECT_EQ(Station->Verdict.Verdict, TVerdict::Unknown);
+        EXPECT_EQ(Station->Session.Verdict.Verdict, TVerdict::Unknown);
         Station.reset();
     }
 }

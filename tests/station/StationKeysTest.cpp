@@ -95,8 +95,8 @@ TEST_P(StationKeys, EachKeyFixesWhatItsButtonFixes) {
         ShowMode(key.Mode);
         Weigh(17000);
         Press(key.Key, key.Modifiers);
-        EXPECT_EQ(Station->Measurement->Type, key.Type);
-        EXPECT_EQ(Station->Measurement->AxleCount, key.Axles);
+        EXPECT_EQ(Station->Session.Measurement->Type, key.Type);
+        EXPECT_EQ(Station->Session.Measurement->AxleCount, key.Axles);
         Station.reset();
     }
 }
@@ -112,7 +112,7 @@ TEST_P(StationKeys, KeysLeaveTextBoxesWindowsWithKeysOfTheirOwnAndAMovingWeight)
     ASSERT_TRUE(QTest::qWaitFor([&] { return box->hasFocus(); }, 2000));
     Press(Qt::Key_Space);
     EXPECT_EQ(box->text(), QStringLiteral(" "));
-    EXPECT_EQ(Station->Measurement->Type, 0);
+    EXPECT_EQ(Station->Session.Measurement->Type, 0);
 
     auto* own = new QWidget(Station->widget());
     own->setProperty("ownKeys", true);
@@ -123,7 +123,7 @@ TEST_P(StationKeys, KeysLeaveTextBoxesWindowsWithKeysOfTheirOwnAndAMovingWeight)
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->hasFocus(); }, 2000));
     Press(Qt::Key_Space);
     Press(Qt::Key_F2);
-    EXPECT_EQ(Station->Measurement->Type, 0);
+    EXPECT_EQ(Station->Session.Measurement->Type, 0);
 
     Station->FixPageControl->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Station->FixPageControl->isAncestorOf(QApplication::focusWidget()); }, 2000));
@@ -131,10 +131,10 @@ TEST_P(StationKeys, KeysLeaveTextBoxesWindowsWithKeysOfTheirOwnAndAMovingWeight)
     Station->UpdateFixButtons();
     EXPECT_FALSE(Station->FixVehicleBtn->isEnabled());
     Press(Qt::Key_Space);
-    EXPECT_EQ(Station->Measurement->Type, 0);
+    EXPECT_EQ(Station->Session.Measurement->Type, 0);
     Weigh(17000);
     Press(Qt::Key_Space);
-    EXPECT_EQ(Station->Measurement->Type, WEIGHING_VEHICLE);
+    EXPECT_EQ(Station->Session.Measurement->Type, WEIGHING_VEHICLE);
 }
 
 TEST_P(StationKeys, F2AndCtrlSSaveAndEscAsksBeforeTheFixedWeightsGo) {
@@ -163,13 +163,13 @@ TEST_P(StationKeys, F2AndCtrlSSaveAndEscAsksBeforeTheFixedWeightsGo) {
     Press(Qt::Key_1);
     Weigh(13000);
     Press(Qt::Key_1);
-    ASSERT_EQ(Station->Measurement->AxleCount, 2);
+    ASSERT_EQ(Station->Session.Measurement->AxleCount, 2);
     const QString asked = AnswerWith(QStringLiteral("Продолжить взвешивание"), [] { Press(Qt::Key_Escape); });
     EXPECT_EQ(asked, QStringLiteral("Сбросить измерение? Зафиксированы оси 1–2 — эти веса будут потеряны.")) << asked.toStdString();
-    EXPECT_EQ(Station->Measurement->AxleCount, 2);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 2);
     EXPECT_FALSE(AnswerWith(QStringLiteral("Сбросить"), [] { Press(Qt::Key_Escape); }).isEmpty());
-    EXPECT_EQ(Station->Measurement->AxleCount, 0);
-    EXPECT_EQ(Station->MeasuringMode, -1);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 0);
+    EXPECT_EQ(Station->Session.MeasuringMode, -1);
     EXPECT_EQ(Count(QStringLiteral("measure")), 3);
 }
 
@@ -200,8 +200,8 @@ TEST_P(StationKeys, OnlyASettledWeightIsFixedAndThenItsMean) {
         Station->FixTimerTimer();
         EXPECT_TRUE(Station->FixVehicleBtn->isEnabled());
         Station->FixVehicleBtn->click();
-        ASSERT_TRUE(Station->Measurement->VehicleWeighing);
-        EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, setting.Stored);
+        ASSERT_TRUE(Station->Session.Measurement->VehicleWeighing);
+        EXPECT_EQ(Station->Session.Measurement->VehicleWeighing->Weight, setting.Stored);
         Station.reset();
     }
 }
@@ -264,7 +264,7 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     EXPECT_TRUE(asked.contains(QStringLiteral("зафиксированы оси 1–2, всего %1 т").arg(QLocale(QLocale::Russian).toString(13.0, 'f', 2))))
         << asked.toStdString();
     EXPECT_EQ(Count(QStringLiteral("measure")), 0);
-    EXPECT_EQ(Station->Measurement->AxleCount, 2);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 2);
 
     // back, and the operator went on with the vehicle: the vehicle may have rolled on meanwhile, so the question
     // stays and says where the link broke

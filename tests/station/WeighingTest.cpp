@@ -22,8 +22,8 @@ class Weighing : public ScalesByHandTest {
 protected:
     QList<int> AxleWeights() const {
         QList<int> weights;
-        for (int i = 0; i < Station->Measurement->AxleCount; ++i)
-            weights.append(Station->Measurement->AxleWeighings[size_t(i)]->Weight);
+        for (int i = 0; i < Station->Session.Measurement->AxleCount; ++i)
+            weights.append(Station->Session.Measurement->AxleWeighings[size_t(i)]->Weight);
         return weights;
     }
     QList<bool> AxleButtonsEnabled() const {
@@ -73,14 +73,14 @@ TEST_P(Weighing, SingleAxleScalesWeighAxleByAxle) {
         EXPECT_FALSE(Station->FixAxleBtn->isEnabled()); // locked out for 1500 ms
         EXPECT_TRUE(Station->FixTimer.isActive());
         EXPECT_EQ(Station->FixTimer.interval(), 1500);
-        EXPECT_EQ(Station->SaveBtn->isEnabled(), Station->Measurement->AxleCount > 1);
+        EXPECT_EQ(Station->SaveBtn->isEnabled(), Station->Session.Measurement->AxleCount > 1);
         EXPECT_TRUE(Station->ResetBtn->isEnabled());
     }
-    EXPECT_EQ(Station->Measurement->Type, WEIGHING_AXLE);
+    EXPECT_EQ(Station->Session.Measurement->Type, WEIGHING_AXLE);
     EXPECT_EQ(AxleWeights(), (QList<int>{6000, 7000, 7500}));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(Station->Measurement->AxleWeighings[size_t(i)]->Num, i + 1);
-    EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, 20500);
+        EXPECT_EQ(Station->Session.Measurement->AxleWeighings[size_t(i)]->Num, i + 1);
+    EXPECT_EQ(Station->Session.Measurement->VehicleWeighing->Weight, 20500);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id is null")), 3); // stored when fixed
 
     Weigh(0); // nothing on the scales: nothing can be fixed
@@ -96,7 +96,7 @@ TEST_P(Weighing, NoTenthAxle) {
         Station->FixAxleBtnClick();
     }
     Weigh(5000);
-    EXPECT_EQ(Station->Measurement->AxleCount, 9);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 9);
     EXPECT_FALSE(Station->FixAxleBtn->isEnabled());
     EXPECT_EQ(AxleButtonsEnabled(), QList<bool>(9, false));
 }
@@ -111,21 +111,21 @@ TEST_P(Weighing, AxleGroupWalkThrough) {
     Weigh(13000); // second axle on
     EXPECT_EQ(AxleButtonsEnabled(), (QList<bool>{true, true, false, false, false, false, false, false, false}));
     Station->AxleGroupBtnClick(0);
-    EXPECT_EQ(Station->OnScales[0], 13000);
-    EXPECT_EQ(Station->OnScales[1], 7000);
+    EXPECT_EQ(Station->Session.OnScales[0], 13000);
+    EXPECT_EQ(Station->Session.OnScales[1], 7000);
     Weigh(14500); // first axle off, third on
     Station->AxleGroupBtnClick(1);
     EXPECT_EQ(AxleWeights(), (QList<int>{6000, 7000, 7500}));
-    EXPECT_EQ((QList<int>{Station->OnScales[0], Station->OnScales[1], Station->OnScales[2], Station->OnScales[3]}),
+    EXPECT_EQ((QList<int>{Station->Session.OnScales[0], Station->Session.OnScales[1], Station->Session.OnScales[2], Station->Session.OnScales[3]}),
               (QList<int>{20500, 14500, 7500, 0}));
     Weigh(15000);
     EXPECT_FALSE(Station->AxleButtons[0]->isEnabled()); // an axle that left cannot come back
     EXPECT_TRUE(Station->AxleButtons[2]->isEnabled());
-    EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, 20500);
+    EXPECT_EQ(Station->Session.Measurement->VehicleWeighing->Weight, 20500);
 
     Weigh(7000); // the weight fell below what button 1 assumes on the scales
     Station->AxleGroupBtnClick(1);
-    EXPECT_EQ(Station->Measurement->AxleCount, 3);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 3);
     EXPECT_EQ(VisibleTabs(), (QList<bool>{false, false, true, false, false, false})); // locked to the mode
 }
 
@@ -137,7 +137,7 @@ TEST_P(Weighing, BogiesAndTheSeventhOne) {
     Station->BogieBtnClick(1);
     Weigh(8000);
     Station->BogieBtnClick(0);
-    EXPECT_EQ(Station->Measurement->VehicleWeighing->Weight, 25005);
+    EXPECT_EQ(Station->Session.Measurement->VehicleWeighing->Weight, 25005);
     EXPECT_EQ(AxleWeights(), (QList<int>{8502, 8502, 8000}));
     EXPECT_TRUE(Station->SaveBtn->isEnabled());
     for (int i = 0; i < 4; ++i) {
@@ -145,7 +145,7 @@ TEST_P(Weighing, BogiesAndTheSeventhOne) {
         Station->BogieBtnClick(0);
     }
     Weigh(1000);
-    EXPECT_EQ(Station->Measurement->AxleCount, 7);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 7);
     // with seven axles counted only the one- and two-axle bogies fit, and the bar over the third is grey
     EXPECT_TRUE(Station->BogieButtons[0]->isEnabled());
     EXPECT_TRUE(Station->BogieButtons[1]->isEnabled());
@@ -155,7 +155,7 @@ TEST_P(Weighing, BogiesAndTheSeventhOne) {
     EXPECT_EQ(static_cast<TShape*>(Station->BogieBars[0])->ShapeBrush().color(), QColor(0, 0, 0));
 
     Station->BogieBtnClick(0); // the seventh bogie: stored, but not part of the measurement
-    EXPECT_EQ(Station->Measurement->BogieCount, 6);
+    EXPECT_EQ(Station->Session.Measurement->BogieCount, 6);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("type = 2")), 7);
 }
 
@@ -171,11 +171,11 @@ TEST_P(Weighing, SavePostsOneJournalEventAndLeavesTheStationIdle) {
     EXPECT_EQ(Form.TablesChanged, QList<int>{TYPE_RECORD});
     EXPECT_EQ(Count(QStringLiteral("measure")), 1);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id = 1")), 1);
-    EXPECT_EQ(Station->MeasuringMode, -1);
+    EXPECT_EQ(Station->Session.MeasuringMode, -1);
     EXPECT_FALSE(Station->SaveBtn->isEnabled());
     EXPECT_FALSE(Station->ResetBtn->isEnabled());
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixVehicleTabSheet);
-    EXPECT_EQ(Station->Measurement->Type, 0);
+    EXPECT_EQ(Station->Session.Measurement->Type, 0);
 }
 
 TEST_P(Weighing, FailedSaveKeepsTheMeasurementAndAnnouncesNothing) {
@@ -185,7 +185,7 @@ TEST_P(Weighing, FailedSaveKeepsTheMeasurementAndAnnouncesNothing) {
     Run(QStringLiteral("DROP TABLE measure"));
     EXPECT_THROW(Station->SaveMeasurement(), Exception);
     EXPECT_TRUE(Form.TablesChanged.isEmpty());
-    EXPECT_EQ(Station->MeasuringMode, MODE_VEHICLE);
+    EXPECT_EQ(Station->Session.MeasuringMode, MODE_VEHICLE);
     EXPECT_TRUE(Station->SaveBtn->isEnabled());
 }
 
@@ -198,8 +198,8 @@ TEST_P(Weighing, ResetWhileTheLinkIsDownKeepsTheStatusPage) {
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->InfoTabSheet);
     Station->ResetBtn->click();
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->InfoTabSheet);
-    EXPECT_EQ(Station->MeasuringMode, -1);
-    EXPECT_FALSE(Station->Measurement->VehicleWeighing);
+    EXPECT_EQ(Station->Session.MeasuringMode, -1);
+    EXPECT_FALSE(Station->Session.Measurement->VehicleWeighing);
 }
 
 TEST_P(Weighing, EndToEndWithTheRealServer) {
@@ -213,9 +213,9 @@ TEST_P(Weighing, EndToEndWithTheRealServer) {
         SetWeight(weight);
         ASSERT_TRUE(QTest::qWaitFor([&] { return Station->AxleButtons[size_t(axle)]->isEnabled(); }, 3000));
         Station->AxleButtons[size_t(axle)]->click();
-        axle = std::max(0, Station->Measurement->AxleCount - 1);
+        axle = std::max(0, Station->Session.Measurement->AxleCount - 1);
     }
-    EXPECT_EQ(Station->Measurement->AxleCount, 5);
+    EXPECT_EQ(Station->Session.Measurement->AxleCount, 5);
     Station->SaveBtn->click();
     EXPECT_EQ(Count(QStringLiteral("measure")), 1);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id = 1 and type = 3")), 5);

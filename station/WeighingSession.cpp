@@ -1,0 +1,98 @@
+#include "WeighingSession.h"
+
+#include "AxleGroups.h"
+#include "Entity.h"
+#include "TableChanges.h"
+#include "Weighing.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+TWeighingSession::TWeighingSession() : Measurement(std::make_unique<TVYKMeasurementImpl>()) { Judge(); }
+
+TWeighingSession::~TWeighingSession() = default;
+
+bool TWeighingSession::AddWeighing(int type, int weight, int num, int axleCount) {
+    std::unique_ptr<TVYKWeighing> weighing = std::make_unique<TVYKWeighingImpl>();
+    weighing->TimeStamp = QDateTime::currentDateTime();
+    weighing->Calc = false;
+    weighing->Type = type;
+    weighing->Weight = weight;
+    weighing->Num = num;
+    weighing->AxleCount = axleCount;
+    weighing->Save(); // a failure raises: nothing is added and the session is unchanged
+    return Measurement->AddWeighing(weighing); // a refused weighing stays in the table but is dropped here
+}
+
+int TWeighingSession::AxleGroupWeight(int button, int scalesWeight) const {
+    return ::AxleGroupWeight(OnScales, button, scalesWeight);
+}
+
+void TWeighingSession::AxleGroupFixed(int button, int weight) {
+    for (int j = 0; j < Measurement->AxleCount && j < 9; ++j)
+        OnScales[size_t(j)] += weight;
+    LastAxleButton = button;
+}
+
+void TWeighingSession::Fixed(qint8 mode) {
+    MeasuringMode = mode;
+    Judge();
+}
+
+void TWeighingSession::LinkLost() {
+    if (MeasuringMode < 0 || InterruptedByLink)
+        return;
+    InterruptedByLink = true;
+    AxlesAtLinkLoss = Measurement->AxleCount;
+}
+
+QString TWeighingSession::InterruptionQuestion() const {
+    if (!InterruptedByLink || MeasuringMode == MODE_VEHICLE)
+        return {};
+    const qint64 total = Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
+    // axles fixed after the link came back may be numbered wrong: the vehicle may have rolled on meanwhile
+    const QString after = Measurement->AxleCount > AxlesAtLinkLoss
+                              ? QStringLiteral(" (связь прервалась после оси %1)").arg(AxlesAtLinkLoss)
+                              : QString();
+    return QStringLiteral("Связь с весами прерывалась во время взвешивания: %1%2, всего %3 т.\n"
+                          "Оси могли остаться невзвешенными или быть взвешены не по порядку. Записать измерение как есть?")
+        .arg(FixedText(), after, QLocale(QLocale::Russian).toString(total / 1000.0, 'f', 2));
+}
+
+int TWeighingSession::Save() {
+    Measurement->TimeStamp = QDateTime::currentDateTime();
+    Measurement->Save(); // a failure raises: the measurement stays, nothing is announced
+    const int saved = Measurement->Id;
+    Reset();
+    TTableChanges::Instance().Announce(TYPE_RECORD, {saved});
+    return saved;
+}
+
+void TWeighingSession::Reset() {
+    Measurement->Clear();
+    MeasuringMode = -1;
+    InterruptedByLink = false;
+    AxlesAtLinkLoss = 0;
+    LastAxleButton = 0;
+    OnScales.fill(0);
+    Judge();
+}
+
+void TWeighingSession::Judge() {
+    Verdict = CheckCompliance(*Measurement, TTrailer::NotKnown, Limits, Measurement->Type != WEIGHING_VEHICLE);
+}
+
+QString TWeighingSession::FixedText() const {
+    const auto range = [](int count) { return count == 1 ? QStringLiteral("1") : QStringLiteral("1–%1").arg(count); };
+    const int axles = Measurement->AxleCount, bogies = Measurement->BogieCount;
+    if (Measurement->Type == WEIGHING_BOGIE)
+        return QStringLiteral("%1 %2 (%3 %4)")
+            .arg(bogies == 1 ? QStringLiteral("зафиксирована тележка") : QStringLiteral("зафиксированы тележки"), range(bogies),
+                 axles == 1 ? QStringLiteral("ось") : QStringLiteral("оси"), range(axles));
+    if (Measurement->Type == WEIGHING_AXLE)
+        return QStringLiteral("%1 %2").arg(axles == 1 ? QStringLiteral("зафиксирована ось") : QStringLiteral("зафиксированы оси"),
+                                           range(axles));
+    if (Measurement->Type == WEIGHING_VEHICLE)
+        return QStringLiteral("зафиксирован полный вес");
+    return QStringLiteral("ничего не зафиксировано");
+}
