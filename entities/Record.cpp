@@ -337,7 +337,7 @@ void TVYKRecordImpl::LoadBase(int id) {
     BaseMeasurement->Clear();
     if (id == 0)
         return;
-    const bool there = MeasurementExists(id);
+    const bool there = CountWithIdRaising(QStringLiteral("select count(*) as cnt from measure where id = :id"), id) > 0;
     // ids are given again after the newest measurement is deleted: the base is the one the net weight was worked out
     // against only while its weight is still the tare that net weight implies
     const bool sameTare = [&] {
@@ -353,15 +353,6 @@ void TVYKRecordImpl::LoadBase(int id) {
     BaseMeasurement->Clear();
     BaseMeasurement->Id = id;
     BaseGone = true;
-}
-
-bool TVYKRecordImpl::MeasurementExists(int id) {
-    SetSQL(QStringLiteral("select count(*) as cnt from measure where id = :id"));
-    SetParam(QStringLiteral("id"), id);
-    Open();
-    const bool there = GetInt(QStringLiteral("cnt")) > 0;
-    CloseQuery();
-    return there;
 }
 
 bool TVYKRecordImpl::FindBase(TVYKMeasurement& into) {

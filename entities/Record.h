@@ -124,8 +124,6 @@ private:
     void ResolveUnknownSave();
     // The save's one transaction: the journal row inserted or changed, checked against what was loaded.
     void WriteRow();
-    // Whether measurement id is stored; a failing query raises.
-    bool MeasurementExists(int id);
     // Loads the base measurement without the load's own failure report: a base deleted since is said by BaseGone.
     void LoadBase(int id);
     // Fills into with the latest valid empty weighing of the same pair lighter than Brutto; false (into cleared)

@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "Exception.h"
+#include "TransactionScope.h"
 #include "SqlDialect.h"
 
 #include <QFile>
@@ -52,15 +53,10 @@ void CreateSchema(const QSqlDatabase& db, const QString& schema) {
         if (!query.exec(statement))
             throw Exception(QStringLiteral("SQL : %1\n%2").arg(statement, query.lastError().text()).toStdString());
     };
-    run(TSqlDialect::Of(db).BeginStatement());
-    try {
-        for (const QString& statement : TSqlDialect::Of(db).SchemaStatements(schema))
-            run(statement);
-        run(QStringLiteral("COMMIT"));
-    } catch (...) {
-        query.exec(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    TTransactionScope creating(run, [&query] { query.exec(QStringLiteral("ROLLBACK")); }, TSqlDialect::Of(db).BeginStatement());
+    for (const QString& statement : TSqlDialect::Of(db).SchemaStatements(schema))
+        run(statement);
+    creating.Commit();
 }
 
 QString BuiltInSchema() {

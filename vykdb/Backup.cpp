@@ -37,15 +37,10 @@ QString PostgresBackup(const QSqlDatabase& db, const QString& moment) {
     for (int n = 2; TSqlDialect::Of(db).TableExists(db, prefix + SchemaTables().first()); ++n)
         prefix = QStringLiteral("backup_%1_%2_").arg(moment).arg(n);
     // one snapshot for all six, so the copy is as consistent as the tables were
-    Exec(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
-    try {
-        for (const QString& table : SchemaTables())
-            Exec(db, QStringLiteral("CREATE TABLE %1%2 AS SELECT * FROM %2").arg(prefix, table));
-        Exec(db, QStringLiteral("COMMIT"));
-    } catch (...) {
-        Rollback(db);
-        throw;
-    }
+    TTransactionScope copying = BeginTransaction(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
+    for (const QString& table : SchemaTables())
+        Exec(db, QStringLiteral("CREATE TABLE %1%2 AS SELECT * FROM %2").arg(prefix, table));
+    copying.Commit();
     const QString schema = Rows(db, QStringLiteral("select current_schema()")).value(0).value(0).toString();
     return QStringLiteral("the tables %1<table> in the schema %2").arg(prefix, schema);
 }

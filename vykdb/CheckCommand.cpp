@@ -17,17 +17,13 @@ QString Discarded;
 
 // The faults as the tables stand at one moment, even while stations write.
 QStringList FindFaultsAtOnce(const QSqlDatabase& db) {
-    Exec(db, db.driverName() == QLatin1String("QPSQL") ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ")
-                                                       : QStringLiteral("BEGIN"));
-    try {
-        const QStringList faults = FindFaults(db);
-        Discarded = DiscardedWeighings(db);
-        Exec(db, QStringLiteral("ROLLBACK"));
-        return faults;
-    } catch (...) {
-        Rollback(db);
-        throw;
-    }
+    TTransactionScope reading =
+        BeginTransaction(db, db.driverName() == QLatin1String("QPSQL") ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ")
+                                                                       : QStringLiteral("BEGIN"));
+    const QStringList faults = FindFaults(db);
+    Discarded = DiscardedWeighings(db);
+    reading.End();
+    return faults;
 }
 
 // Says the faults and the verdict; the exit status.
@@ -48,29 +44,24 @@ int Report(const QStringList& faults, const TDatabaseSettings& settings, const Q
 // Inside one transaction that keeps the stations from writing: the repair, and the keys when it leaves the
 // database clean. Any failure undoes all of it.
 void RepairAtOnce(const QSqlDatabase& db, bool addKeys) {
-    BeginWritingEveryTable(db);
-    try {
-        for (const QString& change : Repair(db))
-            Print(stdout, change);
-        if (addKeys) {
-            const QStringList remaining = FindFaults(db);
-            const QStringList tables = TablesWithoutKey(db);
-            if (!remaining.isEmpty()) {
-                Print(stdout, QStringLiteral("vykdb: the primary keys were not added: the faults below remain."));
-            } else if (tables.isEmpty()) {
-                Print(stdout, QStringLiteral("vykdb: every table already has its primary key; nothing to add."));
-            } else {
-                for (const QString& table : tables)
-                    AddKey(db, table);
-                Print(stdout,
-                      QStringLiteral("vykdb: added the primary key id to %1.").arg(tables.join(QStringLiteral(", "))));
-            }
+    TTransactionScope repairing = BeginWritingEveryTable(db);
+    for (const QString& change : Repair(db))
+        Print(stdout, change);
+    if (addKeys) {
+        const QStringList remaining = FindFaults(db);
+        const QStringList tables = TablesWithoutKey(db);
+        if (!remaining.isEmpty()) {
+            Print(stdout, QStringLiteral("vykdb: the primary keys were not added: the faults below remain."));
+        } else if (tables.isEmpty()) {
+            Print(stdout, QStringLiteral("vykdb: every table already has its primary key; nothing to add."));
+        } else {
+            for (const QString& table : tables)
+                AddKey(db, table);
+            Print(stdout,
+                  QStringLiteral("vykdb: added the primary key id to %1.").arg(tables.join(QStringLiteral(", "))));
         }
-        Exec(db, QStringLiteral("COMMIT"));
-    } catch (...) {
-        Rollback(db);
-        throw;
     }
+    repairing.Commit();
 }
 
 int Run(const TDatabaseSettings& settings, bool repair, bool addKeys) {

@@ -382,43 +382,38 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
     }
 
     // stations that save meanwhile must not take an id the import is about to write
-    BeginWritingEveryTable(db);
-    try {
-        if (!options.Append)
-            RefuseNonEmpty(db);
-        QStringList collisions;
-        if (options.Append)
-            for (const TSource& source : sources)
-                collisions += CollidingIds(db, source);
-        if (!collisions.isEmpty()) {
-            for (const QString& collision : collisions)
-                Print(stderr, QStringLiteral("vykdb: ") + collision);
-            Print(stderr, QStringLiteral("vykdb: ids would collide; nothing was imported."));
-            throw TStop{kImportRefused};
-        }
-        for (const TSource& source : sources) {
-            const TCounts counts = WriteTable(db, source, options.Strict, leftOut);
-            Print(stdout, QStringLiteral("%1: %2 rows read, %3 deleted (skipped), %4 written, %5 left out")
-                              .arg(source.FileName())
-                              .arg(source.File->RowCount())
-                              .arg(counts.Deleted)
-                              .arg(counts.Written)
-                              .arg(counts.LeftOut));
-        }
-        leftOut.Close();
-        Exec(db, QStringLiteral("COMMIT"));
-        leftOut.Keep();
-        Print(stdout,
-              QStringLiteral("vykdb: imported the six tables of %1 into %2 %3 in one transaction%4.")
-                  .arg(QDir(options.Folder).absolutePath(), settings.Driver, settings.Location(),
-                       leftOut.Count() > 0
-                           ? QStringLiteral("; %1 rows were left out, %2").arg(leftOut.Count()).arg(leftOut.Where())
-                           : QString()));
-        return leftOut.Count() > 0 ? kImportPartly : kImportDone;
-    } catch (...) {
-        Rollback(db);
-        throw;
+    TTransactionScope importing = BeginWritingEveryTable(db);
+    if (!options.Append)
+        RefuseNonEmpty(db);
+    QStringList collisions;
+    if (options.Append)
+        for (const TSource& source : sources)
+            collisions += CollidingIds(db, source);
+    if (!collisions.isEmpty()) {
+        for (const QString& collision : collisions)
+            Print(stderr, QStringLiteral("vykdb: ") + collision);
+        Print(stderr, QStringLiteral("vykdb: ids would collide; nothing was imported."));
+        throw TStop{kImportRefused};
     }
+    for (const TSource& source : sources) {
+        const TCounts counts = WriteTable(db, source, options.Strict, leftOut);
+        Print(stdout, QStringLiteral("%1: %2 rows read, %3 deleted (skipped), %4 written, %5 left out")
+                          .arg(source.FileName())
+                          .arg(source.File->RowCount())
+                          .arg(counts.Deleted)
+                          .arg(counts.Written)
+                          .arg(counts.LeftOut));
+    }
+    leftOut.Close();
+    importing.Commit();
+    leftOut.Keep();
+    Print(stdout,
+          QStringLiteral("vykdb: imported the six tables of %1 into %2 %3 in one transaction%4.")
+              .arg(QDir(options.Folder).absolutePath(), settings.Driver, settings.Location(),
+                   leftOut.Count() > 0
+                       ? QStringLiteral("; %1 rows were left out, %2").arg(leftOut.Count()).arg(leftOut.Where())
+                       : QString()));
+    return leftOut.Count() > 0 ? kImportPartly : kImportDone;
 }
 
 } // namespace

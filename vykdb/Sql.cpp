@@ -77,15 +77,15 @@ QString Quoted(const QString& name) {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
 
-void BeginWritingEveryTable(const QSqlDatabase& db) {
+TTransactionScope BeginTransaction(const QSqlDatabase& db, const QString& begin) {
+    return TTransactionScope([db](const QString& statement) { Exec(db, statement); }, [db] { Rollback(db); }, begin);
+}
+
+TTransactionScope BeginWritingEveryTable(const QSqlDatabase& db) {
     const TSqlDialect& dialect = TSqlDialect::Of(db);
-    Exec(db, dialect.BeginStatement());
-    try {
-        for (const QString& table : SchemaTables())
-            if (const QString lock = dialect.LockForIdAllocation(table); !lock.isEmpty())
-                Exec(db, lock);
-    } catch (...) {
-        Rollback(db);
-        throw;
-    }
+    TTransactionScope writing = BeginTransaction(db, dialect.BeginStatement());
+    for (const QString& table : SchemaTables())
+        if (const QString lock = dialect.LockForIdAllocation(table); !lock.isEmpty())
+            writing.Exec(lock);
+    return writing;
 }

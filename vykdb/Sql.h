@@ -6,12 +6,17 @@
 #include <QSqlRecord>
 #include <QVariantList>
 
+#include "TransactionScope.h"
+
 // Runs a statement with values bound in order; throws Exception naming the statement and the driver's reason, or
 // that the server stayed silent past the statement bound. A select's rows come with it.
 QSqlQuery Exec(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
 
 // Ends the transaction running on db without its changes; a failure (a connection already gone) is no matter.
 void Rollback(const QSqlDatabase& db);
+
+// A transaction on db begun by begin, its statements run as Exec runs them, rolled back when left unfinished.
+TTransactionScope BeginTransaction(const QSqlDatabase& db, const QString& begin);
 
 // Every row a query returns.
 QList<QSqlRecord> Rows(const QSqlDatabase& db, const QString& statement, const QVariantList& values = {});
@@ -27,5 +32,5 @@ QString Quoted(const QString& name);
 
 // Starts the write transaction of a whole-database change (a repair, an import) and takes the locks that keep
 // the stations from writing meanwhile: SQLite's write lock, PostgreSQL's id-allocation locks of the six tables.
-// Throws Exception as Exec does.
-void BeginWritingEveryTable(const QSqlDatabase& db);
+// Throws Exception as Exec does; the transaction is rolled back unless committed.
+TTransactionScope BeginWritingEveryTable(const QSqlDatabase& db);
