@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DictConfig.h"
+#include "DictForm.h"
+#include "JournalView.h"
 #include "StorageFixture.h"
 #include "TableChanges.h"
 #include "VYKInterfaceForm.h"
@@ -52,6 +55,13 @@ protected:
     static void TableChanged(int kind) {
         TTableChanges::Instance().Announce(kind);
         QCoreApplication::sendPostedEvents();
+    }
+
+    // The whole journal, not today's only, shown in its list window as an operator opens it.
+    static TDictForm& ShowWholeJournal(TJournalView& journal) {
+        journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
+        journal.ShowDictionary();
+        return *journal.DictForm();
     }
 
     RecordingInterfaceForm Form;

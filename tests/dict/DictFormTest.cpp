@@ -90,9 +90,7 @@ protected:
     TDictForm& ShowInPages(TJournalView& journal) {
         journal.Record.JournalPageRows = 4;
         journal.Record.MorePageRows = 3;
-        journal.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-        journal.ShowDictionary();
-        return *journal.DictForm();
+        return ShowWholeJournal(journal);
     }
     QLineEdit* PlateEdit(TDictForm& view) {
         TFilter* filter = view.Config->FindFilter(QStringLiteral("regmark"));
@@ -155,8 +153,7 @@ TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
     Run(QStringLiteral("update records set base_id = 1, driver_id = 1 where id in (2, 3)"));
     TVYKRecordImpl journal;
     TJournalView journalView(journal);
-    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journalView.ShowDictionary();
+    ShowWholeJournal(journalView);
     TVYKVehicleImpl vehicles;
     TVehicleView vehiclesView(vehicles);
     vehiclesView.ShowDictionary();
@@ -362,9 +359,7 @@ TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
     InsertEntry(3, QStringLiteral("2015.03.03 08:00:00"), 2000);
     TVYKRecordImpl journal;
     TJournalView journalView(journal);
-    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journalView.ShowDictionary();
-    TDictForm& view = *journalView.DictForm();
+    TDictForm& view = ShowWholeJournal(journalView);
     view.LoadAllPages();
     EXPECT_EQ(view.CountLbl->text(), QStringLiteral("3   брутто 57 000 кг   нетто 25 000 кг"));
     EXPECT_TRUE(view.Rows->RowIncomplete(0));

@@ -397,9 +397,7 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
     InsertEntry(3, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
     TVYKRecordImpl journal;
     TJournalView journalView(journal);
-    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journalView.ShowDictionary();
-    TDictForm* view = journalView.DictForm();
+    TDictForm* view = &ShowWholeJournal(journalView);
     ASSERT_EQ(view->Rows->rowCount(), 1);
     QTest::keyClick(view->DBGrid, Qt::Key_Return); // Enter edits
     ASSERT_EQ(view->Editors.size(), 1u);
@@ -435,9 +433,7 @@ TEST_P(Editors, EditingAnEntryDeletedElsewhereSaysSoAndRefreshes) {
     InsertEntry(3, QStringLiteral("2015.03.10 09:30:00"), 40000);
     TVYKRecordImpl journal;
     TJournalView journalView(journal);
-    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journalView.ShowDictionary();
-    TDictForm* view = journalView.DictForm();
+    TDictForm* view = &ShowWholeJournal(journalView);
     ASSERT_EQ(view->Rows->rowCount(), 1);
     Run(QStringLiteral("delete from measure"));
     view->EditBtnClick();
@@ -502,9 +498,7 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
     Form.Reporter = &reporter;
     TVYKRecordImpl journal;
     TJournalView journalView(journal);
-    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journalView.ShowDictionary();
-    TDictForm& view = *journalView.DictForm();
+    TDictForm& view = ShowWholeJournal(journalView);
     EXPECT_FALSE(view.CardBtn->isHidden());
     ASSERT_TRUE(view.SelectId(10));
     QTest::keyClick(view.DBGrid, Qt::Key_P, Qt::ControlModifier);

@@ -75,9 +75,7 @@ TEST_P(JournalOverload, TheColumnTheFilterAndTheReportsCount) {
     Form.Reporter = &reporter;
     TVYKRecordImpl journal;
     TJournalView journalView(journal);
-    journalView.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
-    journalView.ShowDictionary();
-    TDictForm& view = *journalView.DictForm();
+    TDictForm& view = ShowWholeJournal(journalView);
     EXPECT_EQ(Column(view, QStringLiteral("OVERLOAD")),
               (QStringList{QString(), QString(), QStringLiteral("1000"), QStringLiteral("1000"), QString(),
                            QStringLiteral("1200")})); // newest first
