@@ -45,6 +45,28 @@ QString QuoteAround(const QString& text, qsizetype position) {
            (start + kQuote < text.size() ? QStringLiteral("…") : QString());
 }
 
+// The first of stops in text from position from on that stands at the level it starts at: outside quotes, and not
+// inside a pair of open and close that began after from. -1 when the text ends first; quoteOpen then says whether a
+// quote was left open. Both the brackets of a text and the arguments of a call are found so.
+qsizetype FindAtOwnLevel(QStringView text, qsizetype from, QChar open, QChar close, QStringView stops, bool& quoteOpen) {
+    int level = 0;
+    quoteOpen = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'')
+            quoteOpen = !quoteOpen;
+        else if (quoteOpen)
+            continue;
+        else if (c == open)
+            ++level;
+        else if (c == close && level > 0)
+            --level;
+        else if (level == 0 && stops.contains(c))
+            return i;
+    }
+    return -1;
+}
+
 class Parser {
 public:
     Parser(const QString& text, TExpressionContext& context, int depth) : Text(text), Context(context), Depth(depth) {}
@@ -282,28 +304,14 @@ private:
         QStringList arguments;
         if (Take(u")"))
             return arguments;
-        qsizetype start = Position;
-        int level = 0;
         bool quoted = false;
-        for (; Position < Text.size(); ++Position) {
-            const QChar c = Text[Position];
-            if (c == u'\'')
-                quoted = !quoted;
-            else if (quoted)
-                continue;
-            else if (c == u'(')
-                ++level;
-            else if (c == u')' && level > 0)
-                --level;
-            else if ((c == u',' && level == 0) || c == u')') {
-                arguments.append(Text.mid(start, Position - start).trimmed());
-                start = Position + 1;
-                if (c == u')') {
-                    ++Position;
-                    return arguments;
-                }
-            }
+        for (qsizetype end; (end = FindAtOwnLevel(Text, Position, u'(', u')', u",)", quoted)) >= 0;) {
+            arguments.append(Text.mid(Position, end - Position).trimmed());
+            Position = end + 1;
+            if (Text[end] == u')')
+                return arguments;
         }
+        Position = Text.size();
         Fail(quoted ? QStringLiteral("не закрыта кавычка") : QStringLiteral("не закрыта скобка"));
     }
     QVariant NameOrCall(bool live) {
@@ -380,21 +388,9 @@ QString ExpandText(const QString& text, TExpressionContext& context, int depth) 
         }
         result += QStringView(text).mid(position, open - position);
         // the matching bracket: quotes may hold brackets, and brackets may nest
-        int level = 0;
         bool quoted = false;
-        qsizetype close = open;
-        for (; close < text.size(); ++close) {
-            const QChar c = text[close];
-            if (c == u'\'')
-                quoted = !quoted;
-            else if (quoted)
-                continue;
-            else if (c == u'[')
-                ++level;
-            else if (c == u']' && --level == 0)
-                break;
-        }
-        if (close >= text.size())
+        const qsizetype close = FindAtOwnLevel(text, open + 1, u'[', u']', u"]", quoted);
+        if (close < 0)
             throw Exception(QStringLiteral("Ошибка в тексте «%1»: не закрыта скобка [").arg(text).toStdString());
         result += ValueText(EvaluateExpression(text.mid(open + 1, close - open - 1), context, depth));
         position = close + 1;
