@@ -2,6 +2,7 @@
 // template variables of 10 to 30 links (goal: linear in the links).
 // Goals: a record at 10,000 costs at most 1.2 × a record at 100; 10,000 records in under 2 s; peak memory under
 // 200 MB (the peak_rss_mb counter is the process's peak so far).
+#include "ReportOutput.h"
 #include "ReportPainter.h"
 #include "ReportPreparer.h"
 #include "ReportTemplate.h"

@@ -8,6 +8,7 @@
 #include "MacroThrowException.h"
 #include "ReportExport.h"
 #include "ReportFunctions.h"
+#include "ReportOutput.h"
 #include "ReportPainter.h"
 #include "ReportPreparer.h"
 #include "ReportPreview.h"

@@ -4,6 +4,7 @@
 #include "FreeReportForm.h"
 #include "Logger.h"
 #include "ReportDesignerForm.h"
+#include "ReportOutput.h"
 #include "ReportPainter.h"
 #include "TemplateProperties.h"
 

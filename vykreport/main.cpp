@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "IniFile.h"
 #include "ReportFunctions.h"
+#include "ReportOutput.h"
 #include "ReportPainter.h"
 #include "ReportPreparer.h"
 #include "ReportTemplate.h"
