@@ -35,21 +35,3 @@ TEntryProposal ProposeCompany(int tractorId, int entry) {
     query.CloseQuery();
     return proposal;
 }
-
-qint32 LatestTare(int tractorId, int trailerId, int entry) {
-    if (tractorId == 0 && trailerId == 0)
-        return 0; // nothing says which vehicle this is
-    TQuery query;
-    // the weight the scales measured (the vehicle total), not the journal's copy of it
-    query.SetSQL(QStringLiteral("select w.weight as weight from records r join measure m on m.id = r.id join weighs w on "
-                                "w.msr_id = r.id and w.type = 1 where r.load = 1 and r.tractor_id = :tractor_id and "
-                                "r.trailer_id = :trailer_id and r.id <> :id and w.weight > 0 order by m.time_stamp "
-                                "desc, r.id limit 1"));
-    query.SetParam(QStringLiteral("tractor_id"), tractorId);
-    query.SetParam(QStringLiteral("trailer_id"), trailerId);
-    query.SetParam(QStringLiteral("id"), entry);
-    query.Open();
-    const qint32 tare = query.Eof() ? 0 : query.GetInt(QStringLiteral("weight"));
-    query.CloseQuery();
-    return tare;
-}

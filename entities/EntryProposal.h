@@ -13,11 +13,6 @@ struct TEntryProposal {
 // The proposal for an entry of tractorId; entry (its own id) is left out of the search. A failing query raises.
 TEntryProposal ProposeCompany(int tractorId, int entry);
 
-// The measured weight of the latest empty weighing of the tractor with the trailer (0: without one), entry left
-// out; 0 when there is none. Ties of the time stamp go to the lower id, as the net weight's base does. A failing
-// query raises.
-qint32 LatestTare(int tractorId, int trailerId, int entry);
-
 // The load state a gross weight suggests against the pair's tare: within 10 % of it empty, more than 10 % above it
 // loaded; nothing for a gross far below the tare, which no load explains.
 int LoadStateAgainstTare(qint32 brutto, qint32 tare);

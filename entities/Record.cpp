@@ -3,6 +3,7 @@
 #include "Compliance.h"
 #include "Connection.h"
 #include "JournalOverload.h"
+#include "NetWeight.h"
 
 #include "Exception.h"
 #include "TimeStamps.h"
@@ -357,25 +358,16 @@ void TVYKRecordImpl::LoadBase(int id) {
 
 bool TVYKRecordImpl::FindBase(TVYKMeasurement& into) {
     into.Clear();
-    // without a tractor and a trailer nothing says which vehicle this is: an unrelated lorry's empty weight is no tare
-    if (Tractor->Id == 0 && Trailer->Id == 0)
+    QList<TTareCandidate> candidates;
+    try {
+        candidates = TareCandidates(Tractor->Id, Trailer->Id, Id, Brutto);
+    } catch (const std::exception& error) {
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKRecordImpl::FindBase"),
+                           QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
-    // ties of the time stamp go to the lower id, the same on every database
-    SetSQL(QStringLiteral("select r.id as id, m.time_stamp from records r, measure m where r.id = m.id and r.load = 1 "
-                          "and r.id <> :id and tractor_id = :tractor_id and trailer_id = :trailer_id and r.brutto > 0 "
-                          "and r.brutto < :brutto order by m.time_stamp desc, r.id"));
-    SetParam(QStringLiteral("id"), Id);
-    SetParam(QStringLiteral("tractor_id"), Tractor->Id);
-    SetParam(QStringLiteral("trailer_id"), Trailer->Id);
-    SetParam(QStringLiteral("brutto"), Brutto);
-    if (!OpenQuery())
-        return false;
-    std::vector<int> candidates;
-    for (; !Eof(); Next())
-        candidates.push_back(GetInt(QStringLiteral("id")));
-    CloseQuery();
-    for (const int candidate : candidates) {
-        into.Load(candidate);
+    }
+    for (const TTareCandidate& candidate : candidates) {
+        into.Load(candidate.Id);
         // the weight measured, not the journal's copy of it, is subtracted: it must be a tare this gross can have
         if (into.VehicleWeighing && into.VehicleWeighing->Weight > 0 && into.VehicleWeighing->Weight < Brutto)
             return true;
