@@ -150,7 +150,7 @@ TDictForm::~TDictForm() {
     if (InterfaceForm)
         InterfaceForm->UndockForm(this);
     Editors.clear();
-    for (const auto& filter : Config->Filters) { // the bars go with this window; the filters stay with the entity
+    for (const auto& filter : Config->Filters) { // the bars go with this window; the filters stay with the view
         filter->Bar = nullptr;
         filter->MenuItem = nullptr;
     }

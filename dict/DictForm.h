@@ -16,10 +16,10 @@ class TEntity;
 class TEntityView;
 struct TFilter;
 
-// The list window of a visual entity: the journal and the reference books. Browse mode lists the rows; select mode
-// also chooses one for the editor that asked. The rows are the view's own copy of the entity's query, filtered
-// locally by its text filters; the view docks into the main window's workspace and refreshes when the station
-// announces a change of its kind.
+// The list window of an entity view: the journal and the reference books. Browse mode lists the rows; select mode
+// also chooses one for the editor that asked. The rows are the window's own copy of the configuration's query,
+// filtered locally by its text filters; the window docks into the main window's workspace and refreshes when a
+// change of its kind is announced.
 class TDictForm : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +30,7 @@ public:
     void Setup();
     // Docks the view and refreshes it; every time the entity shows it.
     void ShowView();
-    // Reopens the entity's query and copies its rows; the cursor stays on the entry it was on (by id), or, when that
+    // Reopens the configuration's query and copies its rows; the cursor stays on the entry it was on (by id), or, when that
     // entry is gone, on the row that took its place.
     // A view over many rows shows the first page at once and takes the others from the event loop.
     void Refresh();

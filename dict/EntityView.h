@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Query.h"
+
 #include <QtGlobal>
 #include <functional>
 #include <memory>
@@ -56,6 +58,11 @@ public:
     // Run OnSelected, or OnEditorClosed with saved, after the caller has returned; never once the view is gone.
     void NotifySelected();
     void NotifyEditorClosed(bool saved);
+
+protected:
+    // The query a reference list reads its rows through, apart from the entity; declared before the windows and the
+    // configuration, so that it outlives them.
+    TQuery Rows;
 
 private:
     void ShowView(bool selectMode);

@@ -20,9 +20,6 @@ public:
     std::unique_ptr<TEntityView> CreateInstanceView() const override;
     TEntityEditForm* CreateEditForm() override;
     TVYKDriver& Driver;
-
-private:
-    TQuery Rows;
 };
 
 // A tractor or trailer: the list shows the vehicles of the entity's kind.
@@ -34,9 +31,6 @@ public:
     std::unique_ptr<TEntityView> CreateInstanceView() const override;
     TEntityEditForm* CreateEditForm() override;
     TVYKVehicle& Vehicle;
-
-private:
-    TQuery Rows;
 };
 
 // A model of tractors or of trailers, as the entity's class says.
@@ -48,9 +42,6 @@ public:
     std::unique_ptr<TEntityView> CreateInstanceView() const override;
     TEntityEditForm* CreateEditForm() override;
     TVYKModel& Model;
-
-private:
-    TQuery Rows;
 };
 
 // The query of a vehicle or model list: the base SQL with the class condition of its active kind filter.

@@ -9,7 +9,7 @@ QList<TTareCandidate> TareCandidates(int tractorId, int trailerId, int entry, qi
     query.SetSQL(QStringLiteral("select r.id as id, w.weight as weight from records r join measure m on m.id = r.id join "
                                 "weighs w on w.msr_id = r.id and w.type = 1 where r.load = 1 and r.tractor_id = :tractor_id "
                                 "and r.trailer_id = :trailer_id and r.id <> :id and w.weight > 0%1 order by m.time_stamp "
-                                "desc, r.id%2")
+                                "desc, r.id, w.id%2")
                      .arg(lighterThan > 0 ? QStringLiteral(" and w.weight < :lighter") : QString(),
                           limit > 0 ? QStringLiteral(" limit %1").arg(limit) : QString()));
     query.SetParam(QStringLiteral("tractor_id"), tractorId);

@@ -14,7 +14,7 @@ struct TTareCandidate {
 };
 
 // The candidates, newest first: weights above 0 and, where lighterThan is above 0, below it; at most limit of them
-// (0: all). A failing query raises.
+// (0: all). Of a measurement with two totals, the first stored counts, as its load takes it. A failing query raises.
 QList<TTareCandidate> TareCandidates(int tractorId, int trailerId, int entry, qint32 lighterThan = 0, int limit = 0);
 
 // The weight of the latest candidate; 0 when there is none. A failing query raises.

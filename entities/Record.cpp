@@ -358,6 +358,8 @@ void TVYKRecordImpl::LoadBase(int id) {
 
 bool TVYKRecordImpl::FindBase(TVYKMeasurement& into) {
     into.Clear();
+    if (Brutto <= 0)
+        return false; // no gross weight: no tare is lighter
     QList<TTareCandidate> candidates;
     try {
         candidates = TareCandidates(Tractor->Id, Trailer->Id, Id, Brutto);

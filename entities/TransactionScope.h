@@ -33,8 +33,13 @@ public:
 
 private:
     void Finish(const QString& statement) {
-        Open = false; // a failing end is not followed by a rollback of a transaction the server ended itself
-        Run(statement);
+        Open = false;
+        try {
+            Run(statement);
+        } catch (...) {
+            Rollback(); // a COMMIT refused (a busy SQLite database) leaves the transaction open: it is not kept
+            throw;
+        }
     }
 
     std::function<void(const QString&)> Run;
