@@ -6,6 +6,7 @@
 #include "ServerSettings.h"
 #include "SqlDialect.h"
 #include "StorageServices.h"
+#include "Vehicle.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -119,6 +120,32 @@ protected:
                     .arg(load)
                     .arg(weight));
     }
+    // Two models (tractors 1, trailers 2), the tractor 1 (А123ВС77) and the trailers 2 and 3, the driver 1.
+    void InsertReferences() {
+        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
+        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
+        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
+        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (2, 2, 'АВ123477')"));
+        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (3, 2, 'ВС555577')"));
+        Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Иван', 'Иванов', 'Иванович')"));
+    }
+    // A model and a vehicle stored as their editors store them; their ids.
+    static int SaveModel(const QString& name, int modelClass) {
+        TVYKModelImpl model(modelClass);
+        model.ModelName = name;
+        model.PrintLabel = name + QStringLiteral(" для печати");
+        model.Class = modelClass;
+        model.Save();
+        return model.Id;
+    }
+    static int SaveVehicle(const QString& regnum, int modelId) {
+        TVYKVehicleImpl vehicle;
+        vehicle.RegNum = regnum;
+        vehicle.Model->Load(modelId);
+        vehicle.Save();
+        return vehicle.Id;
+    }
+
     int Count(const QString& table, const QString& condition = QStringLiteral("1 = 1")) {
         return Value(QStringLiteral("select count(*) from %1 where %2").arg(table, condition)).toInt();
     }

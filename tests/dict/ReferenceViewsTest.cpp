@@ -13,21 +13,6 @@ namespace {
 
 class ReferenceViews : public ViewTest {
 protected:
-    int SaveModel(const QString& name, int modelClass) {
-        TVYKModelImpl model(modelClass);
-        model.ModelName = name;
-        model.PrintLabel = name + QStringLiteral(" для печати");
-        model.Class = modelClass;
-        model.Save();
-        return model.Id;
-    }
-    int SaveVehicle(const QString& regnum, int modelId) {
-        TVYKVehicleImpl vehicle;
-        vehicle.RegNum = regnum;
-        vehicle.Model->Load(modelId);
-        vehicle.Save();
-        return vehicle.Id;
-    }
     // The ids the list's refresh shows.
     static QList<int> Shown(TEntityView& view) {
         TQuery& rows = *view.DictConfig()->DataSet;

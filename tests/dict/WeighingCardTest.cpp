@@ -15,14 +15,6 @@ namespace {
 
 class CardVariables : public StorageTest {
 protected:
-    void References() {
-        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
-        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
-        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
-        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (2, 2, 'АВ123477')"));
-        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (3, 2, 'ВС555577')"));
-        Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Иван', 'Иванов', 'Иванович')"));
-    }
     // The loaded entry 10 of 40,000 kg on 10 March, with the empty weighings the net weight is chosen from.
     void NettoCases() {
         InsertEntry(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY, 1, 2);
@@ -39,7 +31,7 @@ STORAGE_TEST_SUITE(CardVariables);
 } // namespace
 
 TEST_P(CardVariables, FollowTheLoadState) {
-    References();
+    InsertReferences();
     NettoCases();
     TReporter reporter;
     TVYKRecordImpl record;

@@ -14,14 +14,6 @@ protected:
     void Weighed(int id, const QString& stamp, int weight, int load = -1, int tractor = 1, int trailer = 2) {
         InsertEntry(id, stamp, weight, load, tractor, trailer);
     }
-    void References() {
-        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'КАМАЗ', 'КАМАЗ 65115', 100, 0)"));
-        Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (2, 'НЕФАЗ', 'НЕФАЗ 8560', 200, 0)"));
-        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'А123ВС77')"));
-        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (2, 2, 'АВ123477')"));
-        Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (3, 2, 'ВС555577')"));
-        Run(QStringLiteral("insert into drivers (id, name, surname, patronimyc) values (1, 'Иван', 'Иванов', 'Иванович')"));
-    }
     // The loaded entry 10 of 40,000 kg on 10 March, with the empty weighings the net weight is chosen from.
     void NettoCases() {
         Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY);
@@ -37,7 +29,7 @@ protected:
 } // namespace
 
 TEST_P(Record, NetWeightIsTakenFromTheLatestLighterEmptyWeighingOfTheSamePair) {
-    References();
+    InsertReferences();
     NettoCases();
     TVYKRecordImpl record;
     ASSERT_TRUE(record.Load(10));
@@ -69,7 +61,7 @@ TEST_P(Record, NetWeightIsTakenFromTheLatestLighterEmptyWeighingOfTheSamePair) {
 }
 
 TEST_P(Record, LoadSaveAndInsertThenUpdate) {
-    References();
+    InsertReferences();
     Weighed(3, QStringLiteral("2015.03.07 09:05:00"), 40000);
     TVYKRecordImpl record;
     ASSERT_TRUE(record.Load(3));
@@ -148,7 +140,7 @@ TEST_P(Record, AFailedDeleteLeavesTheEntryWhole) {
 // trailer stay; a change of one of them, or "пересчитать", works it out again. A base deleted later leaves the entry
 // loadable with its stored net weight.
 TEST_P(Record, ACompletedEntryKeepsItsTare) {
-    References();
+    InsertReferences();
     Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 18550, LOAD_EMPTY);
     Weighed(10, QStringLiteral("2015.03.10 08:00:00"), 40000);
     {
@@ -227,7 +219,7 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
 // Only a weight that can be this vehicle's tare is one: none without a tractor and a trailer, none that is not
 // positive, and a net weight that 32 bits cannot hold is never made.
 TEST_P(Record, NoVehicleOrAnAbsurdTareIsNoCandidate) {
-    References();
+    InsertReferences();
     struct Case {
         const char* Name;
         int Brutto, EmptyRow, EmptyMeasured, Tractor, Trailer;

@@ -7,21 +7,6 @@ namespace {
 
 class ReferenceStorage : public StorageTest {
 protected:
-    int SaveModel(const QString& name, int modelClass) {
-        TVYKModelImpl model(modelClass);
-        model.ModelName = name;
-        model.PrintLabel = name + QStringLiteral(" для печати");
-        model.Class = modelClass;
-        model.Save();
-        return model.Id;
-    }
-    int SaveVehicle(const QString& regnum, int modelId) {
-        TVYKVehicleImpl vehicle;
-        vehicle.RegNum = regnum;
-        vehicle.Model->Load(modelId);
-        vehicle.Save();
-        return vehicle.Id;
-    }
     void Record(int id, int tractor, int trailer, int driver) {
         Run(QStringLiteral("insert into records (id, tractor_id, trailer_id, driver_id) values (%1, %2, %3, %4)")
                 .arg(id)
