@@ -311,11 +311,7 @@ void TQuery::SaveRow(qint32& id, const QString& table, const QString& insert, co
             bind();
             Exec();
             if (oldId > 0 && Rows == 0) // nothing may seem saved: say whether the row changed or went
-                throw TConflictError(CountWithIdRaising(QStringLiteral("select count(*) as cnt from %1 where id = :id")
-                                                            .arg(table),
-                                                        id) > 0
-                                         ? TConflictError::Changed
-                                         : TConflictError::Deleted);
+                RaiseChangedOrDeleted(table, id);
             AnnounceChange(table, id);
         });
     } catch (...) {
@@ -360,6 +356,11 @@ void TQuery::AnnounceChange(const QString& table, int id) {
     SetParam(QStringLiteral("payload"), QStringLiteral("%1 %2").arg(table).arg(id));
     Open();
     CloseQuery();
+}
+
+void TQuery::RaiseChangedOrDeleted(const QString& table, int id) {
+    const bool there = CountWithIdRaising(QStringLiteral("select count(*) as cnt from %1 where id = :id").arg(table), id) > 0;
+    throw TConflictError(there ? TConflictError::Changed : TConflictError::Deleted);
 }
 
 int TQuery::CountWithIdRaising(const QString& sql, int id) {

@@ -74,6 +74,9 @@ public:
     int CountWithId(const QString& sql, int id);
     // The same, a failure raising.
     int CountWithIdRaising(const QString& sql, int id);
+    // After an update that changed no row of table: the row id is still there but no longer as loaded (another
+    // station changed it), or it is gone (deleted); raises TConflictError saying which.
+    [[noreturn]] void RaiseChangedOrDeleted(const QString& table, int id);
 
     // Writes the connection dump (driver and server version, connection properties, never a password) to the log.
     void LogConnectionInfo();

@@ -155,10 +155,7 @@ void TVYKRecordImpl::WriteRow() {
         SetParam(QStringLiteral("document"), Document);
         Exec();
         if (Rows == 0) // the measurement is there (locked above): the journal row went or changed
-            throw TConflictError(
-                CountWithIdRaising(QStringLiteral("select count(*) as cnt from records where id = :id"), Id) > 0
-                    ? TConflictError::Changed
-                    : TConflictError::Deleted);
+            RaiseChangedOrDeleted(QStringLiteral("records"), Id);
         AnnounceChange(QStringLiteral("records"), Id);
     });
 }
