@@ -6,6 +6,8 @@
 #include "ReferenceEditors.h"
 #include "Vehicle.h"
 
+#include <functional>
+
 namespace {
 
 // Reopens rows with sql.
@@ -13,6 +15,29 @@ void Reopen(TQuery& rows, const QString& sql) {
     rows.CloseQuery();
     rows.SetSQL(sql);
     rows.OpenQuery();
+}
+
+// The list of a reference book: its rows read through rows with the SQL sqlOf makes from the configuration; rows
+// are added, edited and deleted there.
+std::unique_ptr<TDictConfig> ReferenceConfig(const QString& name, TQuery& rows,
+                                             std::function<QString(const TDictConfig&)> sqlOf) {
+    auto config = std::make_unique<TDictConfig>(name);
+    config->DataSet = &rows;
+    config->CanAdd = config->CanEdit = config->CanDelete = true;
+    config->OnRefresh = [&rows, config = config.get(), sqlOf = std::move(sqlOf)] { Reopen(rows, sqlOf(*config)); };
+    return config;
+}
+
+// The text box a reference list opens with, searching field.
+std::unique_ptr<TFilter> SearchFilter(const QString& name, const QString& caption, const QString& field) {
+    auto filter = std::make_unique<TFilter>();
+    filter->Name = name;
+    filter->Caption = caption;
+    filter->Active = true;
+    filter->Removable = true;
+    filter->Kind = TFilter::KindText;
+    filter->FieldName = field;
+    return filter;
 }
 
 // The new empty instance of entity's kind, as the view of that kind takes it.
@@ -28,18 +53,8 @@ TDriverView::TDriverView(TVYKDriver& driver) : TEntityView(driver), Driver(drive
 TDriverView::TDriverView(std::unique_ptr<TVYKDriver> owned) : TEntityView(std::move(owned)), Driver(static_cast<TVYKDriver&>(Entity)) {}
 
 std::unique_ptr<TDictConfig> TDriverView::CreateDictConfig() {
-    auto config = std::make_unique<TDictConfig>(QStringLiteral("Drivers"));
-    config->DataSet = &Rows;
-    config->CanAdd = config->CanEdit = config->CanDelete = true;
-    config->OnRefresh = [this, config = config.get()] { Reopen(Rows, config->SQL); };
-    auto surname = std::make_unique<TFilter>();
-    surname->Name = QStringLiteral("surname");
-    surname->Caption = QStringLiteral("по фамилии");
-    surname->Active = true;
-    surname->Removable = true;
-    surname->Kind = TFilter::KindText;
-    surname->FieldName = QStringLiteral("SURNAME");
-    config->AddFilter(std::move(surname));
+    auto config = ReferenceConfig(QStringLiteral("Drivers"), Rows, [](const TDictConfig& list) { return list.SQL; });
+    config->AddFilter(SearchFilter(QStringLiteral("surname"), QStringLiteral("по фамилии"), QStringLiteral("SURNAME")));
     return config;
 }
 
@@ -55,20 +70,11 @@ TVehicleView::TVehicleView(std::unique_ptr<TVYKVehicle> owned)
     : TEntityView(std::move(owned)), Vehicle(static_cast<TVYKVehicle&>(Entity)) {}
 
 std::unique_ptr<TDictConfig> TVehicleView::CreateDictConfig() {
-    auto config = std::make_unique<TDictConfig>(QStringLiteral("vehicles"));
-    config->DataSet = &Rows;
-    config->CanAdd = config->CanEdit = config->CanDelete = true;
-    config->OnRefresh = [this, config = config.get()] { Reopen(Rows, ClassFilteredSql(*config)); };
+    auto config = ReferenceConfig(QStringLiteral("vehicles"), Rows, ClassFilteredSql);
     AddKindFilters(*config, Vehicle.Model->Class, QStringLiteral("справочник тягачей"), QStringLiteral("справочник прицепов"));
-    auto regmark = std::make_unique<TFilter>();
-    regmark->Name = QStringLiteral("regmark");
-    regmark->Caption = QStringLiteral("c гос. номером"); // the first letter is a Latin c
-    regmark->Active = true;
-    regmark->Removable = true;
-    regmark->Kind = TFilter::KindText;
-    regmark->FieldName = QStringLiteral("REGNUM");
-    regmark->Plate = true;
-    config->AddFilter(std::move(regmark));
+    // the first letter of the caption is a Latin c
+    config->AddFilter(SearchFilter(QStringLiteral("regmark"), QStringLiteral("c гос. номером"), QStringLiteral("REGNUM")))
+        ->Plate = true;
     return config;
 }
 
@@ -83,10 +89,7 @@ TModelView::TModelView(TVYKModel& model) : TEntityView(model), Model(model) {}
 TModelView::TModelView(std::unique_ptr<TVYKModel> owned) : TEntityView(std::move(owned)), Model(static_cast<TVYKModel&>(Entity)) {}
 
 std::unique_ptr<TDictConfig> TModelView::CreateDictConfig() {
-    auto config = std::make_unique<TDictConfig>(QStringLiteral("models"));
-    config->DataSet = &Rows;
-    config->CanAdd = config->CanEdit = config->CanDelete = true;
-    config->OnRefresh = [this, config = config.get()] { Reopen(Rows, ClassFilteredSql(*config)); };
+    auto config = ReferenceConfig(QStringLiteral("models"), Rows, ClassFilteredSql);
     AddKindFilters(*config, Model.Class, QStringLiteral("справочник моделей тягачей"),
                    QStringLiteral("справочник моделей прицепов"));
     return config;
