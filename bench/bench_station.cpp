@@ -8,6 +8,8 @@
 //
 //   build/bench/bench_station
 #include "IniFile.h"
+#include "AxleStrip.h"
+#include "IndicatorView.h"
 #include "MeasurerForm.h"
 #include "PaintBox.h"
 #include "WeightStability.h"
@@ -40,10 +42,10 @@ struct Station {
         Form = std::make_unique<TMeasurerForm>(*Config, nullptr);
         Form->RequestConnect();
         const QDeadlineTimer connected(5000);
-        while (!(Form->LinkState & LINK_SCALES) && !connected.hasExpired())
+        while (!(Form->Scales.LinkState & LINK_SCALES) && !connected.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         // polling counts as on, but its timer never fires: the benchmarks poll by hand
-        Form->StaticTimer.start(3600 * 1000);
+        Form->Scales.PollTimer.start(3600 * 1000);
     }
     ~Station() {
         Form.reset();
@@ -73,16 +75,16 @@ void PollRoundTrip(benchmark::State& state) {
     for (auto _ : state) {
         QElapsedTimer clock;
         clock.start();
-        form.CurrentWeight = 0;
-        form.PollWeight();
-        while (form.Link.Unanswered() > 0)
+        form.Scales.CurrentWeight = 0;
+        form.Scales.PollWeight();
+        while (form.Scales.Link.Unanswered() > 0)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         micros.push_back(clock.nsecsElapsed() / 1000.0);
     }
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
-    if (form.CurrentWeight != 41250)
+    if (form.Scales.CurrentWeight != 41250)
         state.SkipWithError("the server's weight did not come back");
     state.SetLabel(state.range(0) ? "window shown" : "window hidden");
     form.show();
@@ -130,11 +132,11 @@ void ComplianceDecision(benchmark::State& state) {
 
 void PaintIndicator(benchmark::State& state) {
     TMeasurerForm& form = *Shared().Form;
-    form.CurrentWeight = 41250;
-    const QSize size = state.range(0) ? QSize(1920, 1080) : form.IndicatorPaintBox->size();
+    form.Scales.CurrentWeight = 41250;
+    const QSize size = state.range(0) ? QSize(1920, 1080) : form.Indicator->size();
     QImage image(size, QImage::Format_RGB32);
     for (auto _ : state)
-        form.PaintIndicator(image);
+        form.Indicator->Paint(image);
     state.SetLabel(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
 }
 
@@ -148,10 +150,10 @@ void PaintBuffer(benchmark::State& state) {
             form.Session.Measurement->AddWeighing(axle);
         }
     }
-    const QSize size = state.range(0) ? QSize(1920, 1080) : form.BufferPaintBox->size();
+    const QSize size = state.range(0) ? QSize(1920, 1080) : form.Strip->size();
     QImage image(size, QImage::Format_RGB32);
     for (auto _ : state)
-        form.PaintBuffer(image);
+        form.Strip->Paint(image);
     state.SetLabel(QStringLiteral("%1×%2").arg(size.width()).arg(size.height()).toStdString());
 }
 
@@ -162,7 +164,7 @@ void StallWhileServerHangs(benchmark::State& state) {
     TZunaLink control;
     control.Connect();
     for (auto _ : state) {
-        form.StaticTimer.start(150);
+        form.Scales.PollTimer.start(150);
         control.Send(Zuna::ZT_STOP_ANSWERING, 3000); // answered once the silence began
         qint64 worst = 0;
         QElapsedTimer total, sinceTick;
@@ -174,12 +176,12 @@ void StallWhileServerHangs(benchmark::State& state) {
         bool silenced = false;
         while (total.elapsed() < 3600) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-            silenced = silenced || form.ServerNotAnswering;
+            silenced = silenced || form.Scales.ServerNotAnswering;
         }
         state.counters["max_stall_ms"] = double(worst);
         if (!silenced)
             state.SkipWithError("the station never showed the server as not answering");
-        form.StaticTimer.start(3600 * 1000);
+        form.Scales.PollTimer.start(3600 * 1000);
     }
 }
 

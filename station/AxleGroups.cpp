@@ -1,6 +1,6 @@
 #include "AxleGroups.h"
 
-#include <QLocale>
+#include "Tonnes.h"
 
 int AxleGroupWeight(const std::array<int, 9>& onScales, int button, int scalesWeight) {
     return button >= 0 && button < int(onScales.size()) ? scalesWeight - onScales[size_t(button)] : 0;
@@ -15,7 +15,7 @@ QString AxleGroupMeaning(int button) {
 }
 
 QString AxleGroupCaption(int weight) {
-    return QStringLiteral("+%1 т").arg(QLocale(QLocale::Russian).toString(weight / 1000.0, 'f', 1));
+    return QStringLiteral("+%1 т").arg(TonnesText(weight, 1));
 }
 
 int HeavyAxleKilograms(const TAxleLimits& limits) {

@@ -1,21 +1,22 @@
 #include "MeasurerForm.h"
 
 #include "AxleGroups.h"
+#include "AxleStrip.h"
 #include "Fonts.h"
+#include "IndicatorView.h"
 #include "IniFile.h"
 #include "Logger.h"
 #include "PaintBox.h"
 #include "Question.h"
 #include "StationKeys.h"
 #include "StationPictures.h"
-#include "TableChanges.h"
+#include "Tonnes.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -42,17 +43,30 @@ QWidget* Page(const char* name) {
     return page;
 }
 
+// The scales server started when none answers: a relative name means a file of the program folder, never of
+// whatever folder happens to be current.
+QString ServerPath(IniFile& config, const QString& programFolder) {
+    QString path = config.ReadString(QStringLiteral("zuna"), QStringLiteral("server"), QStringLiteral("zunasrv"));
+    if (QFileInfo(path).isRelative())
+        path.prepend(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : programFolder);
+    return path;
+}
+
 } // namespace
 
 TMeasurerForm::TMeasurerForm(IniFile& config, QMenuBar* mainMenu, const QString& programFolder, QWidget* parent)
-    : QDockWidget(parent), Config(config),
-      ProgramFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : programFolder) {
-    LastHandle = Handle;
-    PollClock.start();
+    : QDockWidget(parent),
+      Scales(ServerPath(config, programFolder),
+             config.ReadString(QStringLiteral("zuna"), QStringLiteral("runparam"), QStringLiteral("-start"))),
+      Config(config) {
+    Scales.LastHandle = Handle;
     CreateControls();
     CreateMenu(mainMenu);
-    connect(&Link, &TZunaLink::MessageReceived, this, &TMeasurerForm::OnServerMessage);
-    connect(&Link, &TZunaLink::ConnectionLost, this, &TMeasurerForm::OnConnectionLost);
+    connect(&Scales, &TScalesLink::StateChanged, this, &TMeasurerForm::RefreshModes);
+    connect(&Scales, &TScalesLink::WeightChanged, this, [this] {
+        UpdateFixButtons();
+        Indicator->ShowWeight();
+    });
     // every re-parenting (floated out, docked back) gives the window a new handle, which the server must learn
     connect(this, &QDockWidget::topLevelChanged, this, [this] {
         Reparented();
@@ -79,16 +93,11 @@ void TMeasurerForm::CreateControls() {
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(0);
 
-    IndicatorPaintBox = new TPaintBox(
-        [this](QImage& image) {
-            ShownLook = IndicatorLook();
-            PaintIndicator(image);
-        },
-        client);
-    IndicatorPaintBox->setObjectName(QStringLiteral("IndicatorPaintBox"));
-    IndicatorPaintBox->setMinimumHeight(40);
-    layout->addWidget(IndicatorPaintBox, 1);
-    layout->addSpacing(8); // Shape2
+    Indicator = new TIndicatorView(Scales, Session, client);
+    Indicator->setObjectName(QStringLiteral("IndicatorPaintBox"));
+    Indicator->setMinimumHeight(40);
+    layout->addWidget(Indicator, 1);
+    layout->addSpacing(8);
 
     layout->addWidget(CreateModePages());
 
@@ -99,10 +108,10 @@ void TMeasurerForm::CreateControls() {
     FixDescLbl->setWordWrap(true);
     layout->addWidget(FixDescLbl);
 
-    BufferPaintBox = new TPaintBox([this](QImage& image) { PaintBuffer(image); }, client);
-    BufferPaintBox->setObjectName(QStringLiteral("BufferPaintBox"));
-    BufferPaintBox->setFixedHeight(53);
-    layout->addWidget(BufferPaintBox);
+    Strip = new TAxleStrip(Session, client);
+    Strip->setObjectName(QStringLiteral("BufferPaintBox"));
+    Strip->setFixedHeight(53);
+    layout->addWidget(Strip);
 
     auto* savePanel = new QWidget(client);
     savePanel->setObjectName(QStringLiteral("SavePanel"));
@@ -123,8 +132,6 @@ void TMeasurerForm::CreateControls() {
     connect(ResetBtn, &QPushButton::clicked, this, &TMeasurerForm::ResetMeasurement);
     connect(SaveBtn, &QPushButton::clicked, this, &TMeasurerForm::SaveBtnClick);
 
-    StaticTimer.setInterval(150);
-    connect(&StaticTimer, &QTimer::timeout, this, &TMeasurerForm::StaticTimerTimer);
     FixTimer.setInterval(1500);
     connect(&FixTimer, &QTimer::timeout, this, &TMeasurerForm::FixTimerTimer);
     setWidget(client);
@@ -257,21 +264,21 @@ void TMeasurerForm::CreateMenu(QMenuBar* mainMenu) {
     ScalesOptionsMI->setObjectName(QStringLiteral("ScalesOptionsMI"));
     connect(ConnectMI, &QAction::triggered, this, [this] {
         // a link that went down (server closed or died) is built up again first: find or start the server
-        if (!Link.IsConnected() || !(LinkState & LINK_SERVER)) {
-            LinkState = ConnectServer() ? LINK_SERVER : 0;
+        if (!Scales.Link.IsConnected() || !(Scales.LinkState & LINK_SERVER)) {
+            ConnectServer();
             SetSupportedModes();
             RefreshModes();
         }
         RequestConnect();
     });
     connect(DisconnectMI, &QAction::triggered, this, &TMeasurerForm::RequestDisconnect);
-    connect(ScalesOptionsMI, &QAction::triggered, this, &TMeasurerForm::ShowServerOptions);
+    connect(ScalesOptionsMI, &QAction::triggered, &Scales, &TScalesLink::ShowServerOptions);
     if (mainMenu)
         mainMenu->insertMenu(mainMenu->actions().value(0), ScalesMI);
 }
 
 void TMeasurerForm::FormCreate() {
-    AxlePicture = LoadAxlePicture();
+    Strip->AxlePicture = LoadAxlePicture();
     // no axle weighs more than a thousand tonnes; beyond that a setting only overflows the colour arithmetic
     static constexpr int kHeaviest = 1000000;
     // the keys of earlier versions ("Axis…") are still read where a site's config.ini has them
@@ -281,11 +288,11 @@ void TMeasurerForm::FormCreate() {
                                              Config.ReadInteger(section, older, fallback)),
                           -kHeaviest, kHeaviest);
     };
-    GradientBegin = gradient("Begin", 6000);
-    GradientEnd = gradient("End", 10000);
+    Strip->GradientBegin = gradient("Begin", 6000);
+    Strip->GradientEnd = gradient("End", 10000);
     ReadStationSettings();
     ReadLimits();
-    LinkState = ConnectServer() ? LINK_SERVER : 0;
+    ConnectServer();
     SetSupportedModes();
     RefreshModes();
     UpdateFixButtons();
@@ -293,14 +300,7 @@ void TMeasurerForm::FormCreate() {
 
 void TMeasurerForm::ReadStationSettings() {
     const QString section = QStringLiteral("station");
-    Stability.SetLimits(Config.ReadInteger(section, QStringLiteral("stable_ms"), 1500),
-                        Config.ReadInteger(section, QStringLiteral("stable_kg"), 20));
-    FixStableOnly = Config.ReadBool(section, QStringLiteral("fix_stable_only"), true);
-    // the indicator shows tonnes to two decimals: a division it cannot show would store a figure it never showed
-    const int division = Config.ReadInteger(section, QStringLiteral("division_kg"), 10);
-    DivisionKg = division >= 10 && division <= 1000 && division % 10 == 0 ? division : 10;
-    if (DivisionKg != division)
-        Logger().Log("config.ini, [station] division_kg=%d: не кратно 10 кг или больше 1000 кг, взято 10 кг", division);
+    Scales.ReadSettings(Config);
     EditAfterSave = Config.ReadBool(section, QStringLiteral("edit_after_save"), true);
     CurrentMode = qint8(std::clamp(Config.ReadInteger(section, QStringLiteral("mode"), 0), 0, 4));
 }
@@ -315,7 +315,7 @@ void TMeasurerForm::ReadLimits() {
     if (!Session.Limits.Error.isEmpty())
         Logger().Log("Допустимые нагрузки не проверяются: %s", Session.Limits.Error.toUtf8().constData());
     if (Session.Limits.Loaded)
-        BufferPaintBox->setFixedHeight(63); // a second row under the axles for their excess
+        Strip->setFixedHeight(63); // a second row under the axles for their excess
 }
 
 void TMeasurerForm::RememberMode() {
@@ -323,26 +323,46 @@ void TMeasurerForm::RememberMode() {
     Config.WriteInteger(QStringLiteral("station"), QStringLiteral("mode"), CurrentMode);
 }
 
+bool TMeasurerForm::ConnectServer() {
+    QString reason;
+    if (Scales.Open(Handle, &reason))
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Внимание!"),
+                    QStringLiteral("Возникли проблемы при подключении интерфейса весов.\n"
+                                   "Работа с весами будет недоступна.\n") +
+                        reason,
+                    QMessageBox::Ok);
+    box.exec();
+    return false;
+}
+
+void TMeasurerForm::RequestConnect() { Scales.RequestConnect(Handle); }
+
+void TMeasurerForm::RequestDisconnect() { Scales.RequestDisconnect(Handle); }
+
+void TMeasurerForm::Reparented() { Handle = NextHandle++; }
+
+void TMeasurerForm::AnnounceHandle() { Scales.AnnounceHandle(Handle); }
+
 void TMeasurerForm::SetSupportedModes() {
-    const bool linked = LinkState != 0;
-    Modes[MODE_AXLE].Supported = linked && CanStatic && !IsPlatform;
-    Modes[MODE_VEHICLE].Supported = linked && CanStatic && IsPlatform;
-    Modes[MODE_AXLES].Supported = linked && CanStatic && IsPlatform;
-    Modes[MODE_BOGIE].Supported = linked && CanStatic && IsPlatform;
-    Modes[MODE_AUTO].Supported = linked && CanAuto;
+    const bool linked = Scales.LinkState != 0, canStatic = linked && Scales.CanStatic;
+    Modes[MODE_AXLE].Supported = canStatic && !Scales.IsPlatform;
+    Modes[MODE_VEHICLE].Supported = canStatic && Scales.IsPlatform;
+    Modes[MODE_AXLES].Supported = canStatic && Scales.IsPlatform;
+    Modes[MODE_BOGIE].Supported = canStatic && Scales.IsPlatform;
+    Modes[MODE_AUTO].Supported = linked && Scales.CanAuto;
 }
 
 void TMeasurerForm::FormDestroy() {
-    if (LinkState & LINK_SCALES)
+    if (Scales.LinkState & LINK_SCALES)
         RequestDisconnect();
-    Link.Post(Zuna::WM_ZUNA_UNREGISTER, Handle);
-    StaticTimer.stop();
+    Scales.Unregister(Handle);
     FixTimer.stop();
 }
 
 void TMeasurerForm::RefreshModes() {
     QWidget* target = FixPageControl->currentWidget();
-    if (LinkState & LINK_SCALES) {
+    if (Scales.LinkState & LINK_SCALES) {
         for (TMode& mode : Modes)
             mode.Shown = mode.Supported;
         if (Session.MeasuringMode >= 0) {
@@ -353,7 +373,7 @@ void TMeasurerForm::RefreshModes() {
             // asked again for its kind of weighing: without that nothing would poll and the weight would stay 0
             if (Modes[size_t(Session.MeasuringMode)].Shown) {
                 target = Modes[size_t(Session.MeasuringMode)].Sheet;
-                RequestKind(Modes[size_t(Session.MeasuringMode)]);
+                Scales.RequestKind(Handle, Modes[size_t(Session.MeasuringMode)].Static);
             }
         } else {
             ResetBtn->setEnabled(false);
@@ -371,16 +391,16 @@ void TMeasurerForm::RefreshModes() {
                 target = InfoTabSheet;
                 InfoLbl->setText(QStringLiteral("Не доступен ни один режим измерения."));
             }
-            RequestKind(Modes[size_t(CurrentMode)]);
+            Scales.RequestKind(Handle, Modes[size_t(CurrentMode)].Static);
         }
     } else {
         for (TMode& mode : Modes)
             mode.Shown = false;
         Session.LinkLost();
-        InfoLbl->setText(StatusText());
+        InfoLbl->setText(Scales.StatusText());
         target = InfoTabSheet;
-        StaticTimer.stop();
-        ZeroWeight();
+        Scales.PollTimer.stop();
+        Scales.ZeroWeight();
     }
     {
         const QSignalBlocker quiet(FixPageControl); // only the operator's own tab changes count as a change
@@ -388,35 +408,10 @@ void TMeasurerForm::RefreshModes() {
             FixPageControl->setTabVisible(int(i), Modes[i].Shown);
         FixPageControl->setCurrentWidget(target);
     }
-    LinkPlainLbl->setVisible(!(LinkState & LINK_SCALES));
+    LinkPlainLbl->setVisible(!(Scales.LinkState & LINK_SCALES));
     ResetHover();
-    IndicatorPaintBox->update();
+    Indicator->update();
 }
-
-void TMeasurerForm::RequestKind(const TMode& mode) {
-    const qint8 kind = mode.Static ? 0 : 1;
-    if (ModeRequest != kind) {
-        Link.Post(Zuna::WM_ZUNA_MODE, Handle, kind);
-        ModeRequest = kind;
-    }
-    if (!mode.Static) {
-        StaticTimer.stop();
-        ZeroWeight();
-    } else if (!StaticTimer.isActive()) {
-        Stability.Clear(); // samples from before the pause say nothing about the weight now
-        StaticTimer.start();
-    }
-}
-
-void TMeasurerForm::ZeroWeight() {
-    CurrentWeight = 0;
-    Stability.Clear();
-    WeightAlert = false;
-    ServerNotAnswering = false;
-    UpdateFixButtons(); // buttons enabled for the weight before would fix 0 kg
-}
-
-bool TMeasurerForm::WeightIsLive() const { return (LinkState & LINK_SCALES) && !ServerNotAnswering; }
 
 void TMeasurerForm::FixPageControlChange(int index) {
     if (index < 0 || index > 4)
@@ -428,17 +423,17 @@ void TMeasurerForm::FixPageControlChange(int index) {
 
 void TMeasurerForm::UpdateFixButtons() {
     // a swinging platform is no weight to fix: only a settled one, where the site asks for that
-    const bool settled = !FixStableOnly || Stability.Stable();
-    const bool live = WeightIsLive() && CurrentWeight > 0 && FixWeight() > 0 && FixEnabled && settled;
+    const int weight = Scales.FixWeight();
+    const bool live = Scales.WeightIsLive() && Scales.CurrentWeight > 0 && weight > 0 && FixEnabled && Scales.Settled();
     const int axles = Session.Measurement->AxleCount;
     FixVehicleBtn->setEnabled(live && Session.Measurement->Type == 0);
     FixAxleBtn->setEnabled(live && axles < 9);
     for (int i = 0; i < 9; ++i) {
         QToolButton* button = AxleButtons[size_t(i)];
-        button->setEnabled(live && axles < 9 && i <= axles && i >= Session.LastAxleButton && Session.OnScales[size_t(i)] < FixWeight());
+        button->setEnabled(live && axles < 9 && i <= axles && i >= Session.LastAxleButton && Session.OnScales[size_t(i)] < weight);
         // each press says what it will store and what it means: the caps are not axle numbers
         QLabel* caption = AxleCaptions[size_t(i)];
-        caption->setText(button->isEnabled() ? AxleGroupCaption(Session.AxleGroupWeight(i, FixWeight())) : QString());
+        caption->setText(button->isEnabled() ? AxleGroupCaption(Session.AxleGroupWeight(i, weight)) : QString());
         caption->setGeometry(0, 0, button->width(), button->height() - 2);
     }
     for (int i = 0; i < 3; ++i) {
@@ -450,27 +445,11 @@ void TMeasurerForm::UpdateFixButtons() {
 }
 
 bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCount) {
-    if (weight <= 0 || !WeightIsLive())
+    if (weight <= 0 || !Scales.WeightIsLive())
         return false; // an empty scale or a weight from a server that stopped answering is no weighing
-    if (FixStableOnly && !Stability.Stable())
+    if (!Scales.Settled())
         return false; // the platform began to swing between the poll and the press
     return Session.AddWeighing(type, weight, num, axleCount);
-}
-
-int TMeasurerForm::FixWeight() const {
-    return FixStableOnly ? Stability.Fixed(DivisionKg) : RoundToDivision(CurrentWeight, DivisionKg);
-}
-
-int TMeasurerForm::ShownWeight() const {
-    return FixStableOnly && Stability.Stable() ? FixWeight() : RoundToDivision(CurrentWeight, DivisionKg);
-}
-
-QString TMeasurerForm::RefusalText() const {
-    // only a weight the operator would fix is refused: an empty scale, a lost link or a silent server say so
-    // themselves
-    if (!FixStableOnly || !WeightIsLive() || !StaticTimer.isActive() || ShownWeight() <= 0)
-        return {};
-    return Stability.RefusalText();
 }
 
 void TMeasurerForm::FixationDone(bool saveEnabled) {
@@ -480,24 +459,24 @@ void TMeasurerForm::FixationDone(bool saveEnabled) {
     FixTimer.start();
     SaveBtn->setEnabled(saveEnabled);
     ResetBtn->setEnabled(true);
-    BufferPaintBox->update();
+    Strip->update();
     RefreshModes();
 }
 
 void TMeasurerForm::FixAxleBtnClick() {
-    if (!AddFixedWeighing(WEIGHING_AXLE, FixWeight(), Session.Measurement->AxleCount + 1, 0))
+    if (!AddFixedWeighing(WEIGHING_AXLE, Scales.FixWeight(), Session.Measurement->AxleCount + 1, 0))
         return;
     FixationDone(Session.Measurement->AxleCount > 1);
 }
 
 void TMeasurerForm::FixVehicleBtnClick() {
-    if (!AddFixedWeighing(WEIGHING_VEHICLE, FixWeight(), 0, 0))
+    if (!AddFixedWeighing(WEIGHING_VEHICLE, Scales.FixWeight(), 0, 0))
         return;
     FixationDone(true);
 }
 
 void TMeasurerForm::AxleGroupBtnClick(int button) {
-    const int onScales = FixWeight();
+    const int onScales = Scales.FixWeight();
     if (button < 0 || button > 8 || Session.OnScales[size_t(button)] > onScales)
         return; // the weight fell between the poll and the click
     const int weight = Session.AxleGroupWeight(button, onScales);
@@ -509,8 +488,7 @@ void TMeasurerForm::AxleGroupBtnClick(int button) {
         !AskToGo(this, QMessageBox::Question, QStringLiteral("Ось %1").arg(Session.Measurement->AxleCount + 1),
                  QStringLiteral("Ось %1 получит %2 т (%3) — больше, чем может весить одна ось (%4 т). Зафиксировать?")
                      .arg(Session.Measurement->AxleCount + 1)
-                     .arg(QLocale(QLocale::Russian).toString(weight / 1000.0, 'f', 2), AxleGroupMeaning(button),
-                          QLocale(QLocale::Russian).toString(heavy / 1000.0, 'f', 2)),
+                     .arg(TonnesText(weight, 2), AxleGroupMeaning(button), TonnesText(heavy, 2)),
                  "HeavyAxleQuestion", QStringLiteral("Зафиксировать"), QStringLiteral("Отмена")))
         return;
     if (!AddFixedWeighing(WEIGHING_AXLE, weight, Session.Measurement->AxleCount + 1, 0))
@@ -520,9 +498,9 @@ void TMeasurerForm::AxleGroupBtnClick(int button) {
 }
 
 void TMeasurerForm::BogieBtnClick(int button) {
-    if (CurrentWeight <= 0 || !WeightIsLive() || (FixStableOnly && !Stability.Stable()))
+    if (Scales.CurrentWeight <= 0 || !Scales.WeightIsLive() || !Scales.Settled())
         return;
-    AddFixedWeighing(WEIGHING_BOGIE, FixWeight(), Session.Measurement->BogieCount + 1, button + 1);
+    AddFixedWeighing(WEIGHING_BOGIE, Scales.FixWeight(), Session.Measurement->BogieCount + 1, button + 1);
     FixationDone(Session.Measurement->BogieCount > 1);
 }
 
@@ -572,7 +550,7 @@ void TMeasurerForm::ResetMeasurement() {
     UpdateFixButtons();
     SaveBtn->setEnabled(false);
     ResetBtn->setEnabled(false);
-    BufferPaintBox->update();
+    Strip->update();
     RefreshModes();
 }
 

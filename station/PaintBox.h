@@ -4,7 +4,10 @@
 #include <QImage>
 #include <QPen>
 #include <QWidget>
+#include <cmath>
 #include <functional>
+
+class QPainter;
 
 // A surface drawn whole into an off-screen image that lives from one paint to the next (resized only with the
 // widget) and is copied to the screen in one operation; never erased by the platform first.
@@ -47,3 +50,10 @@ private:
     QBrush Brush{Qt::black};
     QPen Pen{Qt::NoPen};
 };
+
+// Rounding to the nearest integer, halves to the even neighbour.
+inline int RoundEven(double value) { return int(std::nearbyint(value)); }
+
+// The largest point size at which text fits the box (left, top)–(right, bottom) in painter's font; the font is left
+// set to some size tried.
+int FitFontSize(QPainter& painter, int left, int top, int right, int bottom, const QString& text);

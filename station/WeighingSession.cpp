@@ -3,10 +3,10 @@
 #include "AxleGroups.h"
 #include "Entity.h"
 #include "TableChanges.h"
+#include "Tonnes.h"
 #include "Weighing.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 TWeighingSession::TWeighingSession() : Measurement(std::make_unique<TVYKMeasurementImpl>()) { Judge(); }
 
@@ -56,7 +56,7 @@ QString TWeighingSession::InterruptionQuestion() const {
                               : QString();
     return QStringLiteral("Связь с весами прерывалась во время взвешивания: %1%2, всего %3 т.\n"
                           "Оси могли остаться невзвешенными или быть взвешены не по порядку. Записать измерение как есть?")
-        .arg(FixedText(), after, QLocale(QLocale::Russian).toString(total / 1000.0, 'f', 2));
+        .arg(FixedText(), after, TonnesText(total, 2));
 }
 
 int TWeighingSession::Save() {

@@ -141,7 +141,7 @@ TEST_F(KeyboardLoop, ALorryOfTheBooksFromTheScalesToThePrintedCardInEightKeys) {
     MainForm->show();
     MainForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(MainForm.get()));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 10000));
     ASSERT_EQ(Station->FixPageControl->currentWidget(), Station->FixVehicleTabSheet);
     ASSERT_NE(QApplication::focusWidget(), nullptr);
 
@@ -149,7 +149,7 @@ TEST_F(KeyboardLoop, ALorryOfTheBooksFromTheScalesToThePrintedCardInEightKeys) {
     ASSERT_TRUE(control.Connect());
     control.Post(Zuna::ZT_ROLL_VEHICLE);
     // the last axle is on and the platform swings: a Space now fixes nothing
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->CurrentWeight > kTrueWeight - 350 && !Station->Stability.Stable(); },
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Scales.CurrentWeight > kTrueWeight - 350 && !Station->Scales.Stability.Stable(); },
                                 30000));
     Press(Qt::Key_Space);
     EXPECT_EQ(Station->Session.Measurement->Type, 0) << "fixed while the weight was moving";

@@ -17,18 +17,18 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         WriteConfig(QStringLiteral("/nonexistent/zunasrv"), QString());
         CreateStation();
-        Station->StaticTimer.stop();
+        Station->Scales.PollTimer.stop();
     }
     void TearDown() override {
         QLocale::setDefault(QLocale::c());
         StationTest::TearDown();
     }
     QImage Indicator(int weight, quint8 link, bool alert = false) {
-        Station->CurrentWeight = weight;
-        Station->LinkState = link;
-        Station->WeightAlert = alert;
+        Station->Scales.CurrentWeight = weight;
+        Station->Scales.LinkState = link;
+        Station->Scales.WeightAlert = alert;
         QImage image(300, 80, QImage::Format_RGB32);
-        Station->PaintIndicator(image);
+        Station->Indicator->Paint(image);
         return image;
     }
     static bool Contains(const QImage& image, const QColor& color) {
@@ -70,19 +70,19 @@ TEST_P(Drawing, IndicatorTextsAndColours) {
         EXPECT_EQ(image.pixelColor(1, 1), QColor(128, 128, 128)); // the grey frame
         EXPECT_TRUE(Contains(image, c.Text)) << c.Weight;
     }
-    EXPECT_EQ(TMeasurerForm::IndicatorText(12500, true), QStringLiteral("12,50 т"));
-    EXPECT_EQ(TMeasurerForm::IndicatorText(-5, true), QStringLiteral("0,00 т"));
-    EXPECT_EQ(TMeasurerForm::IndicatorText(12500, false), QStringLiteral("0,00 т"));
+    EXPECT_EQ(TIndicatorView::IndicatorText(12500, true), QStringLiteral("12,50 т"));
+    EXPECT_EQ(TIndicatorView::IndicatorText(-5, true), QStringLiteral("0,00 т"));
+    EXPECT_EQ(TIndicatorView::IndicatorText(12500, false), QStringLiteral("0,00 т"));
 }
 
 TEST_P(Drawing, AxleColoursFollowTheLoad) {
-    EXPECT_EQ(Station->AxleColor(6000), QColor(0, 0, 0));
-    EXPECT_EQ(Station->AxleColor(8000), QColor(128, 0, 0)); // 127.5 rounds to the even 128
-    EXPECT_EQ(Station->AxleColor(10000), QColor(255, 0, 0));
-    EXPECT_EQ(Station->AxleColor(14000), QColor(255, 0, 0));
-    Station->GradientBegin = Station->GradientEnd = 8000;
-    EXPECT_EQ(Station->AxleColor(7999), QColor(0, 0, 0));
-    EXPECT_EQ(Station->AxleColor(8000), QColor(255, 0, 0));
+    EXPECT_EQ(Station->Strip->AxleColor(6000), QColor(0, 0, 0));
+    EXPECT_EQ(Station->Strip->AxleColor(8000), QColor(128, 0, 0)); // 127.5 rounds to the even 128
+    EXPECT_EQ(Station->Strip->AxleColor(10000), QColor(255, 0, 0));
+    EXPECT_EQ(Station->Strip->AxleColor(14000), QColor(255, 0, 0));
+    Station->Strip->GradientBegin = Station->Strip->GradientEnd = 8000;
+    EXPECT_EQ(Station->Strip->AxleColor(7999), QColor(0, 0, 0));
+    EXPECT_EQ(Station->Strip->AxleColor(8000), QColor(255, 0, 0));
 }
 
 // With a limit for the axle the ramp ends at that limit: a legal 10 t axle under an 11.5 t limit is dark, red comes
@@ -93,9 +93,9 @@ TEST_P(Drawing, AnAxleReachesRedOnlyAtItsLimit) {
     };
     for (const TCase& c : {TCase{10000, 11500, 159}, TCase{11500, 11500, 255}, TCase{7500, 11500, 0}, TCase{10000, 0, 255},
                            TCase{9000, 20000, 0}})
-        EXPECT_EQ(Station->AxleColor(c.Weight, c.Limit), QColor(c.Red, 0, 0)) << c.Weight << " of " << c.Limit;
+        EXPECT_EQ(Station->Strip->AxleColor(c.Weight, c.Limit), QColor(c.Red, 0, 0)) << c.Weight << " of " << c.Limit;
     for (const auto& [kilograms, text] : {std::pair{5500, "5,5"}, std::pair{10040, "10,0"}, std::pair{960, "1,0"}})
-        EXPECT_EQ(TMeasurerForm::AxleLabel(kilograms), QString::fromUtf8(text));
+        EXPECT_EQ(TAxleStrip::AxleLabel(kilograms), QString::fromUtf8(text));
 
     AddAxle(10000, 0);
     AddAxle(12000, 0);
@@ -103,7 +103,7 @@ TEST_P(Drawing, AnAxleReachesRedOnlyAtItsLimit) {
     TLoadCheck over{TLoadCheck::Axle, 2, 1, 12000, 11500, 500, 4.3, TVerdict::Over};
     Station->Session.Verdict.Checks = {legal, over};
     QImage image(300, 53, QImage::Format_RGB32);
-    Station->PaintBuffer(image);
+    Station->Strip->Paint(image);
     EXPECT_EQ(image.pixelColor(8, 8), QColor(159, 0, 0));
     EXPECT_EQ(image.pixelColor(23, 8), QColor(255, 0, 0));
     EXPECT_EQ(image.pixelColor(21, 7), QColor(128, 0, 0)); // the overloaded axle's own frame
@@ -115,7 +115,7 @@ TEST_P(Drawing, BufferGroupsBogieAxlesWithATenPixelGap) {
     AddAxle(10000, 0);
     AddAxle(8000, 1);
     QImage image(300, 53, QImage::Format_RGB32);
-    Station->PaintBuffer(image);
+    Station->Strip->Paint(image);
     // the wheels at y = 8 take the axle colour: x 5–19, 20–34, then after the gap 45–59
     EXPECT_EQ(image.pixelColor(8, 8), QColor(0, 0, 0));
     EXPECT_EQ(image.pixelColor(23, 8), QColor(255, 0, 0));
@@ -127,10 +127,10 @@ TEST_P(Drawing, BufferGroupsBogieAxlesWithATenPixelGap) {
 TEST_P(Drawing, TotalInATooNarrowBufferGoesDownToSizeOne) {
     QImage image(40, 20, QImage::Format_RGB32);
     QPainter painter(&image);
-    EXPECT_EQ(TMeasurerForm::FitFontSize(painter, 30, 0, 20, 0, QStringLiteral("25,01 т")), 1);
-    EXPECT_EQ(TMeasurerForm::FitFontSize(painter, 0, 0, 5, 5, QStringLiteral("25,01 т")), 1);
-    EXPECT_EQ(TMeasurerForm::FitFontSize(painter, 0, 0, 100, 100, QString()), 8);
-    const int size = TMeasurerForm::FitFontSize(painter, 0, 0, 280, 60, QStringLiteral("25,01 т"));
+    EXPECT_EQ(FitFontSize(painter, 30, 0, 20, 0, QStringLiteral("25,01 т")), 1);
+    EXPECT_EQ(FitFontSize(painter, 0, 0, 5, 5, QStringLiteral("25,01 т")), 1);
+    EXPECT_EQ(FitFontSize(painter, 0, 0, 100, 100, QString()), 8);
+    const int size = FitFontSize(painter, 0, 0, 280, 60, QStringLiteral("25,01 т"));
     QFont font = painter.font();
     font.setPointSize(size);
     EXPECT_LE(QFontMetrics(font, &image).horizontalAdvance(QStringLiteral("25,01 т")), 280);
@@ -140,11 +140,11 @@ TEST_P(Drawing, TotalInATooNarrowBufferGoesDownToSizeOne) {
 }
 
 TEST_P(Drawing, ButtonLayoutFormulas) {
-    Station->LinkState = LINK_SERVER | LINK_SCALES;
-    Station->CanStatic = Station->IsPlatform = true;
+    Station->Scales.LinkState = LINK_SERVER | LINK_SCALES;
+    Station->Scales.CanStatic = Station->Scales.IsPlatform = true;
     Station->SetSupportedModes();
     Station->FixPageControl->setCurrentWidget(Station->FixAxlesTabSheet);
-    Station->StaticTimer.stop();
+    Station->Scales.PollTimer.stop();
     Station->FixAxlesTabSheet->resize(400, 80);
     Station->FixBogieTabSheet->resize(400, 80);
     Station->FixPageControlResize();
@@ -159,8 +159,8 @@ TEST_P(Drawing, ButtonLayoutFormulas) {
 }
 
 TEST_P(Drawing, HoverTellsHowManyAxlesAreOnTheScales) {
-    Station->LinkState = LINK_SERVER | LINK_SCALES;
-    Station->CanStatic = Station->IsPlatform = true;
+    Station->Scales.LinkState = LINK_SERVER | LINK_SCALES;
+    Station->Scales.CanStatic = Station->Scales.IsPlatform = true;
     Station->SetSupportedModes();
     Station->FixPageControl->setCurrentWidget(Station->FixAxlesTabSheet);
     for (int i = 0; i < 4; ++i)
@@ -192,7 +192,7 @@ TEST_P(Drawing, HoverTellsHowManyAxlesAreOnTheScales) {
 }
 
 TEST_P(Drawing, ServerThatStoppedAnsweringShowsNoWeight) {
-    Station->ServerNotAnswering = true;
+    Station->Scales.ServerNotAnswering = true;
     const QImage image = Indicator(25000, LINK_SERVER | LINK_SCALES);
     EXPECT_EQ(image.pixelColor(10, 10), QColor(192, 192, 192)); // grey on silver, as without scales
     EXPECT_TRUE(Contains(image, QColor(128, 128, 128)));
@@ -205,19 +205,19 @@ TEST_P(Drawing, ExtremeGradientSettingsAreClamped) {
     Config->WriteString(QStringLiteral("config"), QStringLiteral("AxisGradientClrBegin"), QStringLiteral("-2147483648"));
     Config->WriteString(QStringLiteral("config"), QStringLiteral("AxisGradientClrEnd"), QStringLiteral("2147483647"));
     CreateStation();
-    EXPECT_EQ(Station->GradientBegin, -1000000);
-    EXPECT_EQ(Station->GradientEnd, 1000000);
-    EXPECT_EQ(Station->AxleColor(0), QColor(128, 0, 0));
-    EXPECT_EQ(Station->AxleColor(2147483647), QColor(255, 0, 0));
-    EXPECT_EQ(Station->AxleColor(-2147483647 - 1), QColor(0, 0, 0));
-    Station->GradientBegin = -2147483647 - 1; // even set by hand, the arithmetic does not overflow
-    Station->GradientEnd = 2147483647;
-    EXPECT_EQ(Station->AxleColor(2147483646), QColor(255, 0, 0));
+    EXPECT_EQ(Station->Strip->GradientBegin, -1000000);
+    EXPECT_EQ(Station->Strip->GradientEnd, 1000000);
+    EXPECT_EQ(Station->Strip->AxleColor(0), QColor(128, 0, 0));
+    EXPECT_EQ(Station->Strip->AxleColor(2147483647), QColor(255, 0, 0));
+    EXPECT_EQ(Station->Strip->AxleColor(-2147483647 - 1), QColor(0, 0, 0));
+    Station->Strip->GradientBegin = -2147483647 - 1; // even set by hand, the arithmetic does not overflow
+    Station->Strip->GradientEnd = 2147483647;
+    EXPECT_EQ(Station->Strip->AxleColor(2147483646), QColor(255, 0, 0));
 
     // the keys above are an earlier version's: the current one wins where a site has both
     Station.reset();
     Config->WriteString(QStringLiteral("config"), QStringLiteral("AxleGradientClrBegin"), QStringLiteral("7000"));
     CreateStation();
-    EXPECT_EQ(Station->GradientBegin, 7000);
-    EXPECT_EQ(Station->GradientEnd, 1000000);
+    EXPECT_EQ(Station->Strip->GradientBegin, 7000);
+    EXPECT_EQ(Station->Strip->GradientEnd, 1000000);
 }

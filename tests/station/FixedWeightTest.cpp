@@ -22,16 +22,16 @@ protected:
     // A platform polled by hand on the station's own clock, the vehicle page shown.
     void PrepareVehicle(int divisionKg = 10) {
         Prepare(true, false, true);
-        Station->DivisionKg = divisionKg;
-        Station->Stability.SetLimits(1500, 20); // an operator's defaults, not the 300 ms the other tests wait
+        Station->Scales.DivisionKg = divisionKg;
+        Station->Scales.Stability.SetLimits(1500, 20); // an operator's defaults, not the 300 ms the other tests wait
         Station->FixPageControl->setCurrentIndex(MODE_VEHICLE);
-        Station->StaticTimer.start(3600 * 1000); // polling counts as on; the polls are made here
-        Station->Clock = [this] { return Now; };
+        Station->Scales.PollTimer.start(3600 * 1000); // polling counts as on; the polls are made here
+        Station->Scales.Clock = [this] { return Now; };
     }
     // Polls the weights, 150 ms apart, over and over until ms have passed.
     void Poll(const std::vector<int>& weights, qint64 ms) {
         for (const qint64 end = Now + ms; Now < end; Now += 150)
-            Station->WeightPolled(false, weights[size_t(Now / 150) % weights.size()]);
+            Station->Scales.WeightPolled(false, weights[size_t(Now / 150) % weights.size()]);
         Station->FixTimerTimer(); // the lock-out after a fixation is over
     }
     int StoredWeight() { return Value(QStringLiteral("select weight from weighs order by id desc limit 1")).toInt(); }
@@ -62,9 +62,9 @@ TEST_P(FixedWeight, TheStoredWeightIsTheFigureShown) {
         SCOPED_TRACE(QStringLiteral("%1 kg, division %2").arg(c.Polled.front()).arg(c.Division).toStdString());
         PrepareVehicle(c.Division);
         Poll(c.Polled, 3000);
-        ASSERT_TRUE(Station->Stability.Stable());
-        EXPECT_EQ(Station->IndicatorLook().Figure, c.Figure);
-        EXPECT_TRUE(Station->IndicatorLook().Reason.isEmpty());
+        ASSERT_TRUE(Station->Scales.Stability.Stable());
+        EXPECT_EQ(Station->Indicator->Look().Figure, c.Figure);
+        EXPECT_TRUE(Station->Indicator->Look().Reason.isEmpty());
         ASSERT_TRUE(Station->FixVehicleBtn->isEnabled());
         Station->FixVehicleBtn->click();
         ASSERT_TRUE(Station->Session.Measurement->VehicleWeighing);
@@ -83,9 +83,9 @@ TEST_P(FixedWeight, NothingOnTheScalesIsNothingToFix) {
         SCOPED_TRACE(polled);
         PrepareVehicle();
         Poll({polled}, 3000);
-        EXPECT_EQ(Station->IndicatorLook().Figure, QStringLiteral("0,00 т"));
+        EXPECT_EQ(Station->Indicator->Look().Figure, QStringLiteral("0,00 т"));
         EXPECT_FALSE(Station->FixVehicleBtn->isEnabled());
-        EXPECT_TRUE(Station->IndicatorLook().Reason.isEmpty());
+        EXPECT_TRUE(Station->Indicator->Look().Reason.isEmpty());
         Station->FixVehicleBtnClick();
         EXPECT_EQ(Station->Session.Measurement->Type, 0);
         Station.reset();
@@ -97,19 +97,19 @@ TEST_P(FixedWeight, ARefusedFixationSaysWhy) {
     PrepareVehicle();
     Poll({8000, 8300, 7700, 8250, 7800}, 3000);
     EXPECT_FALSE(Station->FixVehicleBtn->isEnabled());
-    const QString reason = Station->IndicatorLook().Reason;
+    const QString reason = Station->Indicator->Look().Reason;
     EXPECT_TRUE(reason.startsWith(QStringLiteral("вес не успокоился: колебания ±"))) << reason.toStdString();
     EXPECT_TRUE(reason.endsWith(QStringLiteral(" кг, допуск ±20 кг"))) << reason.toStdString();
     QImage image(461, 116, QImage::Format_RGB32);
-    Station->PaintIndicator(image); // the reason under the figure, drawn without a fault
+    Station->Indicator->Paint(image); // the reason under the figure, drawn without a fault
     Poll({8000}, 3000);
     EXPECT_TRUE(Station->FixVehicleBtn->isEnabled());
-    EXPECT_TRUE(Station->IndicatorLook().Reason.isEmpty());
+    EXPECT_TRUE(Station->Indicator->Look().Reason.isEmpty());
     // without fix_stable_only nothing is refused for a swing, so nothing is said
-    Station->FixStableOnly = false;
+    Station->Scales.FixStableOnly = false;
     Poll({8000, 8300, 7700}, 600);
     EXPECT_TRUE(Station->FixVehicleBtn->isEnabled());
-    EXPECT_TRUE(Station->IndicatorLook().Reason.isEmpty());
+    EXPECT_TRUE(Station->Indicator->Look().Reason.isEmpty());
 }
 
 // [station] division_kg of config.ini: a division the two decimals of the indicator can show, else 10 kg.
@@ -123,7 +123,7 @@ TEST_P(FixedWeight, TheDivisionComesFromTheConfig) {
         if (!text.isNull())
             Config->WriteString(QStringLiteral("station"), QStringLiteral("division_kg"), text);
         CreateStation();
-        EXPECT_EQ(Station->DivisionKg, division);
+        EXPECT_EQ(Station->Scales.DivisionKg, division);
         Station.reset();
     }
 }

@@ -45,7 +45,7 @@ protected:
 
     // While the scales are away: no weight, no button to fix it with, and nothing stored by a stray click.
     void ExpectNothingToFix(int mode) {
-        EXPECT_EQ(Station->CurrentWeight, 0);
+        EXPECT_EQ(Station->Scales.CurrentWeight, 0);
         for (QToolButton* button : AllFixButtons())
             EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
         const int stored = Count(QStringLiteral("weighs"));
@@ -57,26 +57,26 @@ protected:
         switch (way) {
         case WayBack::StateMessages:
             Control.Post(Zuna::ZT_SEND_STATE, 2);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_LOST) != 0; }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_LOST) != 0; }, 3000));
             ExpectNothingToFix(mode);
             Control.Post(Zuna::ZT_SEND_STATE, 1);
             break;
         case WayBack::MenuCommands:
             Station->DisconnectMI->trigger();
-            ASSERT_TRUE(QTest::qWaitFor([this] { return Station->LinkState == LINK_SERVER; }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Scales.LinkState == LINK_SERVER; }, 3000));
             ExpectNothingToFix(mode);
             Station->ConnectMI->trigger();
             break;
         case WayBack::ServerKilled:
             Control.Post(Zuna::ZT_QUIT);
-            ASSERT_TRUE(QTest::qWaitFor([this] { return Station->LinkState == 0; }, 3000));
+            ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Scales.LinkState == 0; }, 3000));
             ExpectNothingToFix(mode);
             Control.Disconnect();
             StartServer(serverOptions);
             Station->ConnectMI->trigger(); // the handshake finds the new server
             break;
         }
-        ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 5000));
     }
 
     // In every mode of the scales: fix one weight, lose the scales and get them back, and the weight follows the
@@ -104,7 +104,7 @@ protected:
                 if (HasFatalFailure())
                     return;
                 EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->Modes[size_t(mode)].Sheet);
-                EXPECT_TRUE(Station->StaticTimer.isActive());
+                EXPECT_TRUE(Station->Scales.PollTimer.isActive());
                 SetWeight(17000 + 500 * (mode + 1));
                 Station->ResetMeasurement();
             }
@@ -135,14 +135,14 @@ TEST_P(LinkFault, HungServerShowsNoWeightAndFixesNothingUntilItAnswersAgain) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return Station->FixVehicleBtn->isEnabled(); }, 3000));
 
     Silence(2000);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ServerNotAnswering; }, 3000));
-    EXPECT_EQ(Station->CurrentWeight, 25000); // the weight is not taken for 0
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Scales.ServerNotAnswering; }, 3000));
+    EXPECT_EQ(Station->Scales.CurrentWeight, 25000); // the weight is not taken for 0
     EXPECT_FALSE(Station->FixVehicleBtn->isEnabled());
-    EXPECT_LE(Station->Link.Unanswered(), 2); // one poll of two questions, no new one while it is open
+    EXPECT_LE(Station->Scales.Link.Unanswered(), 2); // one poll of two questions, no new one while it is open
     Station->FixVehicleBtnClick();
     EXPECT_EQ(Count(QStringLiteral("weighs")), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->ServerNotAnswering; }, 4000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !Station->Scales.ServerNotAnswering; }, 4000));
     SetWeight(26000);
     EXPECT_TRUE(QTest::qWaitFor([this] { return Station->FixVehicleBtn->isEnabled(); }, 3000));
 }
@@ -153,14 +153,14 @@ TEST_P(LinkFault, DisconnectLetsGoOfAServerThatDoesNotAnswer) {
     RoundTrip();
     ConnectScales();
     Silence(1500);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->ServerNotAnswering; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Scales.ServerNotAnswering; }, 3000));
     Station->DisconnectMI->trigger();
-    EXPECT_EQ(Station->LinkState, 0);
-    EXPECT_FALSE(Station->StaticTimer.isActive());
+    EXPECT_EQ(Station->Scales.LinkState, 0);
+    EXPECT_FALSE(Station->Scales.PollTimer.isActive());
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Отсутствует соединение с ZUNA сервером."));
     QTest::qWait(1000); // the silence ends; "Подключить" builds the link up again
     Station->ConnectMI->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 5000));
     SetWeight(12000);
 }
 
@@ -170,14 +170,14 @@ TEST_P(LinkFault, LateAnswerIsDroppedNotTakenForTheNextQuestion) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         Silence(1400);
         bool answered = true;
-        Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, 0, &answered); // gives up after 1000 ms
+        Station->Scales.Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, 0, &answered); // gives up after 1000 ms
         if (answered)
             continue; // this process was held up until the silence was over: nothing to see, once more
         // the server wakes and answers the version (1) first; that answer belongs to the question that gave up
-        EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_AUTO, 0, &answered), 0);
+        EXPECT_EQ(Station->Scales.Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_AUTO, 0, &answered), 0);
         EXPECT_TRUE(answered);
-        EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_PLATFORM), 1);
-        EXPECT_EQ(Station->Link.Unanswered(), 0);
+        EXPECT_EQ(Station->Scales.Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_PLATFORM), 1);
+        EXPECT_EQ(Station->Scales.Link.Unanswered(), 0);
         return;
     }
     FAIL() << "the version question was answered in time three times over";
@@ -188,8 +188,8 @@ TEST_P(LinkFault, HandshakeWithAServerThatDoesNotAnswerSaysSo) {
     Silence(2500);
     CreateStation();
     EXPECT_EQ(Boxes, QStringList(kProblem + QStringLiteral("Сервер ZUNA не отвечает ( 1000 мс ).")));
-    EXPECT_EQ(Station->LinkState, 0);
-    EXPECT_FALSE(Station->CanStatic || Station->CanAuto || Station->IsPlatform);
+    EXPECT_EQ(Station->Scales.LinkState, 0);
+    EXPECT_FALSE(Station->Scales.CanStatic || Station->Scales.CanAuto || Station->Scales.IsPlatform);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 #include "StationFixture.h"
 
 #include <QLocalSocket>
+#include <QSignalSpy>
 #include <QTabWidget>
 
 namespace {
@@ -16,19 +17,55 @@ TEST_P(StationLink, RunningServerIsUsedAsItIs) {
     StartServer({QStringLiteral("--single-axle"), QStringLiteral("--auto")});
     CreateStation();
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Station->LinkState, LINK_SERVER);
-    EXPECT_TRUE(Station->CanStatic);
-    EXPECT_TRUE(Station->CanAuto);
-    EXPECT_FALSE(Station->IsPlatform);
-    EXPECT_EQ(Station->StatusText(), QStringLiteral("Связь с весами отсутствует."));
+    EXPECT_EQ(Station->Scales.LinkState, LINK_SERVER);
+    EXPECT_TRUE(Station->Scales.CanStatic);
+    EXPECT_TRUE(Station->Scales.CanAuto);
+    EXPECT_FALSE(Station->Scales.IsPlatform);
+    EXPECT_EQ(Station->Scales.StatusText(), QStringLiteral("Связь с весами отсутствует."));
     ConnectScales(); // the station registered: the server's state messages reach it
+}
+
+TEST_P(StationLink, TheScalesLinkAloneFollowsTheServerAndSaysWhatChanged) {
+    // no window: the link, its weight and its settling are the link's own, told by its signals
+    StartServer();
+    TScalesLink scales(QStringLiteral("/nonexistent/zunasrv"), QString());
+    scales.Stability.SetLimits(300, 20);
+    QSignalSpy states(&scales, &TScalesLink::StateChanged), weights(&scales, &TScalesLink::WeightChanged);
+    QString reason;
+    ASSERT_TRUE(scales.Open(7, &reason)) << reason.toStdString();
+    EXPECT_EQ(scales.LinkState, LINK_SERVER);
+    EXPECT_TRUE(scales.CanStatic && scales.IsPlatform);
+
+    scales.RequestConnect(7);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (scales.LinkState & LINK_SCALES) != 0; }, 5000));
+    EXPECT_GE(states.count(), 1);
+    scales.RequestKind(7, true);
+    EXPECT_TRUE(scales.PollTimer.isActive());
+    Control.Post(Zuna::ZT_SET_WEIGHT, 12340);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scales.CurrentWeight == 12340 && scales.Stability.Stable(); }, 3000));
+    EXPECT_GE(weights.count(), 2);
+    EXPECT_EQ(scales.FixWeight(), 12340);
+    EXPECT_TRUE(scales.WeightIsLive());
+
+    // the automatic kind is not polled: the weight is forgotten at once, and said so
+    const int saidBefore = int(weights.count());
+    scales.RequestKind(7, false);
+    EXPECT_FALSE(scales.PollTimer.isActive());
+    EXPECT_EQ(scales.CurrentWeight, 0);
+    EXPECT_GT(weights.count(), saidBefore);
+
+    const int statesBefore = int(states.count());
+    StopServer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scales.LinkState == 0; }, 3000));
+    EXPECT_GT(states.count(), statesBefore);
+    EXPECT_EQ(scales.StatusText(), QStringLiteral("Отсутствует соединение с ZUNA сервером."));
 }
 
 TEST_P(StationLink, MissingServerIsStartedFromTheConfiguration) {
     CreateStation();
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Station->LinkState, LINK_SERVER);
-    EXPECT_TRUE(Station->IsPlatform);
+    EXPECT_EQ(Station->Scales.LinkState, LINK_SERVER);
+    EXPECT_TRUE(Station->Scales.IsPlatform);
     ConnectScales();
 }
 
@@ -37,8 +74,8 @@ TEST_P(StationLink, ServerThatCannotBeStartedOrNeverAnswers) {
     CreateStation();
     EXPECT_EQ(Boxes, QStringList(kProblem + QStringLiteral("Не удаётся запустить модуль работы с весами: \n"
                                                            "/nonexistent/zunasrv -start")));
-    EXPECT_EQ(Station->LinkState, 0);
-    EXPECT_FALSE(Station->CanStatic || Station->CanAuto || Station->IsPlatform);
+    EXPECT_EQ(Station->Scales.LinkState, 0);
+    EXPECT_FALSE(Station->Scales.CanStatic || Station->Scales.CanAuto || Station->Scales.IsPlatform);
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Отсутствует соединение с ZUNA сервером."));
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->InfoTabSheet);
 
@@ -53,7 +90,7 @@ TEST_P(StationLink, OnlyTheLowSixteenBitsOfTheVersionCount) {
     StartServer({QStringLiteral("--protocol-version=0x10001")});
     CreateStation();
     EXPECT_TRUE(Boxes.isEmpty());
-    EXPECT_EQ(Station->LinkState, LINK_SERVER);
+    EXPECT_EQ(Station->Scales.LinkState, LINK_SERVER);
     StopServer();
     Station.reset();
 
@@ -61,8 +98,8 @@ TEST_P(StationLink, OnlyTheLowSixteenBitsOfTheVersionCount) {
     CreateStation();
     EXPECT_EQ(Boxes, QStringList(kProblem + QStringLiteral("Версии протоколов ZUNA не совпадают. \n"
                                                            "версия программы: 1\nверсия сервера ZUNA: 2")));
-    EXPECT_EQ(Station->LinkState, 0);
-    EXPECT_TRUE(Station->IsPlatform); // the capabilities are asked all the same
+    EXPECT_EQ(Station->Scales.LinkState, 0);
+    EXPECT_TRUE(Station->Scales.IsPlatform); // the capabilities are asked all the same
     RoundTrip();
     EXPECT_EQ(StationCount(), 0); // not registered, so no state can come back
 }
@@ -73,7 +110,7 @@ TEST_P(StationLink, LinkStatesAndTheirTexts) {
     RoundTrip(); // the station is registered before the first state is sent on the control connection
     const auto state = [this](int value, quint8 expected) {
         Control.Post(Zuna::ZT_SEND_STATE, value);
-        return QTest::qWaitFor([&] { return Station->LinkState == expected; }, 3000);
+        return QTest::qWaitFor([&] { return Station->Scales.LinkState == expected; }, 3000);
     };
     ASSERT_TRUE(state(2, LINK_SERVER | LINK_CONNECTING));
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Установка связи с весами"));
@@ -81,7 +118,7 @@ TEST_P(StationLink, LinkStatesAndTheirTexts) {
     EXPECT_NE(Station->FixPageControl->currentWidget(), Station->InfoTabSheet);
     ASSERT_TRUE(state(2, LINK_SERVER | LINK_CONNECTING | LINK_LOST));
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Связь с весами потеряна. Восстановление связи..."));
-    EXPECT_EQ(Station->ModeRequest, -1);
+    EXPECT_EQ(Station->Scales.ModeRequest, -1);
     ASSERT_TRUE(state(1, LINK_SERVER | LINK_SCALES)); // the modes return
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixVehicleTabSheet);
 
@@ -89,9 +126,9 @@ TEST_P(StationLink, LinkStatesAndTheirTexts) {
     Station->FixDescLbl->setText(QStringLiteral("?"));
     quint8 stateAtSeven = 0;
     QString descriptionAtSeven;
-    QObject::connect(&Station->Link, &TZunaLink::MessageReceived, Station.get(), [&](quint32 message, qint64 value) {
+    QObject::connect(&Station->Scales.Link, &TZunaLink::MessageReceived, Station.get(), [&](quint32 message, qint64 value) {
         if (message == Zuna::WM_ZUNA_STATE && value == 7) { // runs after the station's own handler
-            stateAtSeven = Station->LinkState;
+            stateAtSeven = Station->Scales.LinkState;
             descriptionAtSeven = Station->FixDescLbl->text();
         }
     });
@@ -109,10 +146,10 @@ TEST_P(StationLink, DisconnectOnlyWhileConnected) {
     CreateStation();
     Station->DisconnectMI->trigger(); // not connected: nothing is posted, so no state comes back
     QTest::qWait(300);
-    EXPECT_EQ(Station->LinkState, LINK_SERVER);
+    EXPECT_EQ(Station->Scales.LinkState, LINK_SERVER);
     ConnectScales();
     Station->DisconnectMI->trigger();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return Station->LinkState == LINK_SERVER; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return Station->Scales.LinkState == LINK_SERVER; }, 3000));
 }
 
 TEST_P(StationLink, ServerThatGoesAwayLeavesTheMeasurementAndCanBeReconnected) {
@@ -122,16 +159,16 @@ TEST_P(StationLink, ServerThatGoesAwayLeavesTheMeasurementAndCanBeReconnected) {
     SetWeight(30000);
     Station->FixVehicleBtnClick();
     Control.Post(Zuna::ZT_CLOSE_ALL);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->LinkState == 0; }, 3000));
-    EXPECT_FALSE(Station->StaticTimer.isActive()); // nothing polls a dead link
+    ASSERT_TRUE(QTest::qWaitFor([this] { return Station->Scales.LinkState == 0; }, 3000));
+    EXPECT_FALSE(Station->Scales.PollTimer.isActive()); // nothing polls a dead link
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Отсутствует соединение с ZUNA сервером."));
-    EXPECT_EQ(Station->CurrentWeight, 0);
+    EXPECT_EQ(Station->Scales.CurrentWeight, 0);
     EXPECT_TRUE(Station->SaveBtn->isEnabled()); // the measurement can still be saved or reset
     EXPECT_EQ(Station->Session.Measurement->VehicleWeighing->Weight, 30000);
 
     ASSERT_TRUE(Control.Connect());
     Station->ConnectMI->trigger(); // the handshake runs again
-    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 5000));
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixVehicleTabSheet); // only the measurement's page
     SetWeight(31500); // and the weight follows the server again
     Station->SaveMeasurement();
@@ -144,19 +181,19 @@ TEST_P(StationLink, HungServerCostsAtMostTheSendTimeOut) {
     Silence(2000);
     QElapsedTimer clock;
     clock.start();
-    EXPECT_EQ(Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION), 0);
+    EXPECT_EQ(Station->Scales.Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION), 0);
     EXPECT_GE(clock.elapsed(), Zuna::kSendTimeoutMs - 50);
-    EXPECT_EQ(Station->Link.Unanswered(), 1); // its answer, when it comes, still belongs to it
+    EXPECT_EQ(Station->Scales.Link.Unanswered(), 1); // its answer, when it comes, still belongs to it
 }
 
 TEST_P(StationLink, EveryReparentingGivesANewHandleThatIsAnnounced) {
     StartServer();
     CreateStation();
     const qint64 first = Station->WindowHandle();
-    EXPECT_EQ(Station->LastHandle, first);
+    EXPECT_EQ(Station->Scales.LastHandle, first);
     Station->setFloating(!Station->isFloating()); // as a drag out or back does
     EXPECT_NE(Station->WindowHandle(), first);
-    EXPECT_EQ(Station->LastHandle, Station->WindowHandle());
+    EXPECT_EQ(Station->Scales.LastHandle, Station->WindowHandle());
     // the server now addresses the new handle: its state still arrives
     ConnectScales();
 }
@@ -202,7 +239,7 @@ TEST_P(StationLink, ServerIgnoresUnknownFramesAndSurvivesABrokenClient) {
     raw.flush();
     raw.abort();
     CreateStation(); // the server still serves others
-    EXPECT_EQ(Station->LinkState, LINK_SERVER);
+    EXPECT_EQ(Station->Scales.LinkState, LINK_SERVER);
 }
 
 TEST_P(StationLink, RelativeServerNameMeansTheProgramFolderOnly) {
@@ -227,7 +264,7 @@ TEST_P(StationLink, RelativeServerNameMeansTheProgramFolderOnly) {
     CreateStation();
     QDir::setCurrent(before);
     EXPECT_TRUE(Boxes.isEmpty()) << Boxes.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Station->LinkState, LINK_SERVER); // started from the program folder
+    EXPECT_EQ(Station->Scales.LinkState, LINK_SERVER); // started from the program folder
     QTest::qWait(100);
     EXPECT_FALSE(QFile::exists(planted));
 }

@@ -38,9 +38,9 @@ TEST_P(MainWindowStation, DocksTheStationBelowTheNavigatorAndConnectsTheScales) 
     EXPECT_FALSE(Station->isFloating());
     EXPECT_TRUE(Station->isVisible());
     EXPECT_NE(Station->WindowHandle(), created); // re-parented: a new handle, announced to the server
-    EXPECT_EQ(Station->LastHandle, Station->WindowHandle());
+    EXPECT_EQ(Station->Scales.LastHandle, Station->WindowHandle());
     EXPECT_GT(Station->y(), mainForm->LeftPanel->y()); // below the navigator
-    EXPECT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 5000));
 
     Station.reset(); // as at exit: the station goes first, then the main window
     mainForm.reset();
@@ -61,7 +61,7 @@ TEST_P(MainWindowStation, SizeSplitAndWeighingModeAreKeptBetweenStarts) {
         Station = std::make_unique<TMeasurerForm>(*mainForm->ConfigIni, mainForm->MainMenuRef);
         mainForm->AttachStation(Station.get());
         mainForm->show();
-        EXPECT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 5000));
         QTest::qWait(50);
         return mainForm;
     };
@@ -101,7 +101,7 @@ TEST_P(MainWindowStation, TheStationsKeysWorkFromTheMainWindowDockedOrFloating) 
     Station = std::make_unique<TMeasurerForm>(*mainForm->ConfigIni, mainForm->MainMenuRef);
     mainForm->AttachStation(Station.get());
     mainForm->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 5000));
     ASSERT_TRUE(Control.Connect());
     int weight = 20000;
     for (const bool floating : {false, true}) {
@@ -160,7 +160,7 @@ TEST_P(MainWindowStation, KeysStayWhereTheOperatorWorksAndEveryWindowCloses) {
     Station = std::make_unique<TMeasurerForm>(*mainForm->ConfigIni, mainForm->MainMenuRef);
     mainForm->AttachStation(Station.get());
     mainForm->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 5000));
     ASSERT_TRUE(Control.Connect());
     mainForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mainForm.get()));

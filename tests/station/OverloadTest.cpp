@@ -42,8 +42,8 @@ protected:
         }
     }
     QImage Strip() const {
-        QImage image(445, Station->BufferPaintBox->height(), QImage::Format_RGB32);
-        Station->PaintBuffer(image);
+        QImage image(445, Station->Strip->height(), QImage::Format_RGB32);
+        Station->Strip->Paint(image);
         return image;
     }
     // Pixels of exactly this colour inside the rectangle.
@@ -63,15 +63,15 @@ TEST_P(Overload, TheOverloadedAxleIsRedWithItsExcessAndTheIndicatorSaysSo) {
     WriteLimits("[limits]\naxle=10000\n[vehicle]\n3=25000\n[road_train]\n3=25000\n");
     Prepare(true, false, true);
     ASSERT_TRUE(Station->Session.Limits.Loaded);
-    EXPECT_EQ(Station->BufferPaintBox->height(), 63); // a row for the excess under the axles
-    Station->GradientBegin = 19000; // no axle here is red by its weight alone: only an overload makes it red
-    Station->GradientEnd = 20000;
+    EXPECT_EQ(Station->Strip->height(), 63); // a row for the excess under the axles
+    Station->Strip->GradientBegin = 19000; // no axle here is red by its weight alone: only an overload makes it red
+    Station->Strip->GradientEnd = 20000;
     FixAxles({6000, 11200, 7000});
     EXPECT_EQ(Station->Session.Verdict.Verdict, TVerdict::Over);
     EXPECT_EQ(Station->Session.Verdict.VerdictText(), QStringLiteral("Перегруз оси 2: +1 200 кг (12 %)"));
-    EXPECT_EQ(TMeasurerForm::ExcessText(1200), QStringLiteral("+1,2 т"));
-    EXPECT_EQ(TMeasurerForm::ExcessText(30), QStringLiteral("+0,1 т")); // never "+0,0"
-    EXPECT_EQ(TMeasurerForm::ExcessText(1201, false), QStringLiteral("+1,3"));
+    EXPECT_EQ(TAxleStrip::ExcessText(1200), QStringLiteral("+1,2 т"));
+    EXPECT_EQ(TAxleStrip::ExcessText(30), QStringLiteral("+0,1 т")); // never "+0,0"
+    EXPECT_EQ(TAxleStrip::ExcessText(1201, false), QStringLiteral("+1,3"));
 
     const QImage strip = Strip();
     const QColor red(255, 0, 0);
@@ -83,14 +83,14 @@ TEST_P(Overload, TheOverloadedAxleIsRedWithItsExcessAndTheIndicatorSaysSo) {
     EXPECT_GT(Pixels(strip, QRect(20, 49, 30, 10), red), 5);
     EXPECT_EQ(Pixels(strip, QRect(5, 47, 14, 12), red), 0);
 
-    EXPECT_TRUE(Station->IndicatorLook().Overload);
+    EXPECT_TRUE(Station->Indicator->Look().Overload);
     QImage indicator(300, 100, QImage::Format_RGB32);
-    Station->PaintIndicator(indicator);
+    Station->Indicator->Paint(indicator);
     EXPECT_GT(Pixels(indicator, indicator.rect(), QColor(220, 0, 0)), 200); // the banner
     EXPECT_TRUE(Station->SaveBtn->isEnabled()); // shown, not enforced
     Station->SaveBtn->click();
     EXPECT_EQ(Count(QStringLiteral("measure")), 1);
-    EXPECT_FALSE(Station->IndicatorLook().Overload); // the next vehicle starts clean
+    EXPECT_FALSE(Station->Indicator->Look().Overload); // the next vehicle starts clean
 }
 
 TEST_P(Overload, AnOverloadedTotalIsRedWithItsExcess) {
@@ -113,10 +113,10 @@ TEST_P(Overload, WithoutUsableLimitsTheStationWeighsAsBefore) {
         Prepare(true, false, true);
         EXPECT_FALSE(Station->Session.Limits.Loaded);
         EXPECT_EQ(Station->Session.Limits.Error.isEmpty(), limits.isEmpty());
-        EXPECT_EQ(Station->BufferPaintBox->height(), 53);
+        EXPECT_EQ(Station->Strip->height(), 53);
         FixAxles({6000, 11200});
         EXPECT_EQ(Station->Session.Measurement->AxleCount, 2);
-        EXPECT_FALSE(Station->IndicatorLook().Overload);
+        EXPECT_FALSE(Station->Indicator->Look().Overload);
         EXPECT_EQ(Station->Session.Verdict.Verdict, TVerdict::Unknown);
         Station.reset();
     }

@@ -112,7 +112,7 @@ TEST_P(Server, NoOneOfAnotherUserPosesAsTheScalesOrAsAStation) {
     CreateStation(); // the station refuses it and starts nothing
     ASSERT_EQ(Boxes.size(), 1);
     EXPECT_TRUE(Boxes[0].endsWith(link.ErrorText())) << Boxes[0].toStdString();
-    EXPECT_EQ(Station->LinkState, 0);
+    EXPECT_EQ(Station->Scales.LinkState, 0);
 
     // and the stranger's server closes a client of another user without answering it
     const auto raw = RawClient();

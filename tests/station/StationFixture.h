@@ -1,6 +1,8 @@
 #pragma once
 
 #include "IniFile.h"
+#include "AxleStrip.h"
+#include "IndicatorView.h"
 #include "MeasurerForm.h"
 #include "PaintBox.h"
 #include "ModalWatcher.h"
@@ -75,23 +77,23 @@ protected:
     // Asks the server to connect the scales and waits for the station to see them.
     void ConnectScales() {
         Station->RequestConnect();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->LinkState & LINK_SCALES) != 0; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return (Station->Scales.LinkState & LINK_SCALES) != 0; }, 5000));
     }
 
     // Puts the weight on the scales and waits until the station has it as a settled weight.
     void SetWeight(int kilograms) {
         Control.Post(Zuna::ZT_SET_WEIGHT, kilograms);
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return Station->CurrentWeight == kilograms && Station->Stability.Stable() && Station->FixWeight() == kilograms; },
+            [&] { return Station->Scales.CurrentWeight == kilograms && Station->Scales.Stability.Stable() && Station->Scales.FixWeight() == kilograms; },
             3000))
-            << "the station shows " << Station->CurrentWeight << " kg, not the server's " << kilograms << " settled";
+            << "the station shows " << Station->Scales.CurrentWeight << " kg, not the server's " << kilograms << " settled";
     }
 
     // A round trip on the station's own connection: the server has handled everything the station sent before,
     // so a control message sent now is read after it.
     void RoundTrip() {
         bool answered = false;
-        Station->Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, 0, &answered);
+        Station->Scales.Link.Send(Zuna::WM_ZUNA_QUERY, Zuna::ZQ_VERSION, 0, &answered);
         ASSERT_TRUE(answered);
     }
 
@@ -115,21 +117,21 @@ protected:
     void Prepare(bool canStatic, bool canAuto, bool platform) {
         WriteConfig(QStringLiteral("/nonexistent/zunasrv"), QString());
         CreateStation();
-        Station->LinkState = LINK_SERVER | LINK_SCALES;
-        Station->CanStatic = canStatic;
-        Station->CanAuto = canAuto;
-        Station->IsPlatform = platform;
+        Station->Scales.LinkState = LINK_SERVER | LINK_SCALES;
+        Station->Scales.CanStatic = canStatic;
+        Station->Scales.CanAuto = canAuto;
+        Station->Scales.IsPlatform = platform;
         Station->SetSupportedModes();
         Station->RefreshModes();
-        Station->StaticTimer.stop();
+        Station->Scales.PollTimer.stop();
     }
     // A weight that has settled on the scales: a whole window of equal samples.
     void Weigh(int kilograms) {
-        Station->CurrentWeight = kilograms;
-        Station->Stability.Clear();
+        Station->Scales.CurrentWeight = kilograms;
+        Station->Scales.Stability.Clear();
         Clock += 10000;
-        Station->Stability.Add(Clock, kilograms);
-        Station->Stability.Add(Clock + Station->Stability.WindowMs, kilograms);
+        Station->Scales.Stability.Add(Clock, kilograms);
+        Station->Scales.Stability.Add(Clock + Station->Scales.Stability.WindowMs, kilograms);
         Station->FixTimerTimer(); // the lock-out is over
     }
     qint64 Clock = 0;

@@ -127,7 +127,7 @@ TEST_P(StationKeys, KeysLeaveTextBoxesWindowsWithKeysOfTheirOwnAndAMovingWeight)
 
     Station->FixPageControl->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Station->FixPageControl->isAncestorOf(QApplication::focusWidget()); }, 2000));
-    Station->Stability.Add(Clock + 10000, 17400); // the platform swings: not settled any more
+    Station->Scales.Stability.Add(Clock + 10000, 17400); // the platform swings: not settled any more
     Station->UpdateFixButtons();
     EXPECT_FALSE(Station->FixVehicleBtn->isEnabled());
     Press(Qt::Key_Space);
@@ -185,18 +185,18 @@ TEST_P(StationKeys, OnlyASettledWeightIsFixedAndThenItsMean) {
     for (const TCase& setting : {TCase{true, false, 41010}, TCase{false, true, 41020}}) {
         SCOPED_TRACE(setting.StableOnly ? "fix_stable_only=1" : "fix_stable_only=0");
         Prepare(true, false, true);
-        Station->FixStableOnly = setting.StableOnly;
-        Station->Stability.SetLimits(1500, 20);
+        Station->Scales.FixStableOnly = setting.StableOnly;
+        Station->Scales.Stability.SetLimits(1500, 20);
         ShowMode(MODE_VEHICLE);
-        Station->CurrentWeight = 41300;
-        Station->Stability.Add(0, 41000);
-        Station->Stability.Add(150, 41300);
+        Station->Scales.CurrentWeight = 41300;
+        Station->Scales.Stability.Add(0, 41000);
+        Station->Scales.Stability.Add(150, 41300);
         Station->FixTimerTimer();
         EXPECT_EQ(Station->FixVehicleBtn->isEnabled(), setting.EnabledWhileMoving);
-        Station->Stability.Clear();
+        Station->Scales.Stability.Clear();
         for (const auto& [ms, kg] : {std::pair{1000, 41000}, {1750, 41006}, {2500, 41020}})
-            Station->Stability.Add(ms, kg);
-        Station->CurrentWeight = 41020;
+            Station->Scales.Stability.Add(ms, kg);
+        Station->Scales.CurrentWeight = 41020;
         Station->FixTimerTimer();
         EXPECT_TRUE(Station->FixVehicleBtn->isEnabled());
         Station->FixVehicleBtn->click();
@@ -209,7 +209,7 @@ TEST_P(StationKeys, OnlyASettledWeightIsFixedAndThenItsMean) {
 // A poll that brings what the indicator already shows draws nothing; a new weight or the weight settling does.
 TEST_P(StationKeys, TheIndicatorIsRepaintedOnlyWhenWhatItShowsChanges) {
     Prepare(true, false, true);
-    Station->StaticTimer.start(3600 * 1000); // polling counts as on; the polls are made by hand
+    Station->Scales.PollTimer.start(3600 * 1000); // polling counts as on; the polls are made by hand
     int paints = 0;
     struct PaintCounter : QObject {
         int* Count;
@@ -220,12 +220,12 @@ TEST_P(StationKeys, TheIndicatorIsRepaintedOnlyWhenWhatItShowsChanges) {
             return false;
         }
     } counter(&paints);
-    Station->IndicatorPaintBox->installEventFilter(&counter);
+    Station->Indicator->installEventFilter(&counter);
     qint64 now = 0; // the polls come 10 ms apart on the station's clock, whatever the machine's load
-    Station->Clock = [&now] { return now; };
+    Station->Scales.Clock = [&now] { return now; };
     const auto pollTwelveTimes = [&](int weight) {
         for (int i = 0; i < 12; ++i) {
-            Station->WeightPolled(false, weight);
+            Station->Scales.WeightPolled(false, weight);
             now += 10;
             QTest::qWait(5);
         }
@@ -234,14 +234,14 @@ TEST_P(StationKeys, TheIndicatorIsRepaintedOnlyWhenWhatItShowsChanges) {
     paints = 0;
     pollTwelveTimes(25000);
     EXPECT_EQ(paints, 1); // the new weight, marked moving
-    EXPECT_EQ(Station->IndicatorLook().Mark, 2);
-    now += Station->Stability.WindowMs;
+    EXPECT_EQ(Station->Indicator->Look().Mark, 2);
+    now += Station->Scales.Stability.WindowMs;
     pollTwelveTimes(25000);
     EXPECT_EQ(paints, 2); // settled: the mark changed
-    EXPECT_EQ(Station->IndicatorLook().Mark, 1);
+    EXPECT_EQ(Station->Indicator->Look().Mark, 1);
     pollTwelveTimes(25030); // settled still: the mean the figure shows moves to the next division once
     EXPECT_EQ(paints, 3); // a new figure
-    Station->WeightPolled(true, 25030);
+    Station->Scales.WeightPolled(true, 25030);
     QTest::qWait(20);
     EXPECT_EQ(paints, 4); // the alert turns it red
 }
@@ -255,7 +255,7 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     Station->AxleGroupBtnClick(0);
     Weigh(13000);
     Station->AxleGroupBtnClick(0);
-    Station->OnServerMessage(Zuna::WM_ZUNA_STATE, 2, 0); // the scales link is lost; the server reconnects
+    Station->Scales.OnServerMessage(Zuna::WM_ZUNA_STATE, 2, 0); // the scales link is lost; the server reconnects
     EXPECT_EQ(Station->InfoLbl->text(), QStringLiteral("Связь с весами потеряна. Восстановление связи..."));
     EXPECT_TRUE(Station->LinkPlainLbl->isVisible());
     EXPECT_EQ(Station->LinkPlainLbl->text(), QStringLiteral("весы не на связи"));
@@ -268,7 +268,7 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
 
     // back, and the operator went on with the vehicle: the vehicle may have rolled on meanwhile, so the question
     // stays and says where the link broke
-    Station->OnServerMessage(Zuna::WM_ZUNA_STATE, 1, 0);
+    Station->Scales.OnServerMessage(Zuna::WM_ZUNA_STATE, 1, 0);
     EXPECT_FALSE(Station->LinkPlainLbl->isVisible());
     Weigh(14500);
     Station->AxleGroupBtnClick(1);
@@ -289,18 +289,18 @@ TEST_P(StationKeys, ASaveAfterTheLinkDroppedMidVehicleAsksNamingWhatWasFixed) {
     Station->AxleGroupBtnClick(0);
     Weigh(12000);
     Station->AxleGroupBtnClick(0);
-    Station->OnConnectionLost();
+    Station->Scales.OnConnectionLost();
     asked = AnswerWith(QStringLiteral("Записать"), [this] { Station->SaveBtn->click(); });
     EXPECT_FALSE(asked.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("measure")), 3);
 
     // a vehicle weighed whole is complete with its one fixation
-    Station->LinkState = LINK_SERVER | LINK_SCALES;
+    Station->Scales.LinkState = LINK_SERVER | LINK_SCALES;
     Station->RefreshModes();
     ShowMode(MODE_VEHICLE);
     Weigh(30000);
     Station->FixVehicleBtn->click();
-    Station->OnConnectionLost();
+    Station->Scales.OnConnectionLost();
     asked = AnswerWith(QStringLiteral("Не записывать"), [this] { Station->SaveBtn->click(); });
     EXPECT_TRUE(asked.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("measure")), 4);

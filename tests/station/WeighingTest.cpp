@@ -50,13 +50,13 @@ TEST_P(Weighing, ModesFollowTheScalesCapabilities) {
     Prepare(true, true, true); // a platform with automatic weighing
     EXPECT_EQ(VisibleTabs(), (QList<bool>{false, true, true, true, true, false}));
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->FixVehicleTabSheet);
-    EXPECT_EQ(Station->ModeRequest, 0);
-    Station->CurrentWeight = 5000;
+    EXPECT_EQ(Station->Scales.ModeRequest, 0);
+    Station->Scales.CurrentWeight = 5000;
     Station->FixPageControl->setCurrentWidget(Station->AutoFixTabSheet); // the operator picks automatic
     EXPECT_EQ(Station->CurrentMode, MODE_AUTO);
-    EXPECT_EQ(Station->ModeRequest, 1);
-    EXPECT_FALSE(Station->StaticTimer.isActive());
-    EXPECT_EQ(Station->CurrentWeight, 0);
+    EXPECT_EQ(Station->Scales.ModeRequest, 1);
+    EXPECT_FALSE(Station->Scales.PollTimer.isActive());
+    EXPECT_EQ(Station->Scales.CurrentWeight, 0);
     EXPECT_EQ(Station->FixDescLbl->text(), QStringLiteral("автоматическая фиксация веса"));
     Station.reset();
     Prepare(false, false, true); // nothing at all
@@ -132,7 +132,7 @@ TEST_P(Weighing, AxleGroupWalkThrough) {
 TEST_P(Weighing, BogiesAndTheSeventhOne) {
     Prepare(true, false, true);
     Station->FixPageControl->setCurrentWidget(Station->FixBogieTabSheet);
-    Station->DivisionKg = 1; // scales that show the kilogram: the split drops the odd one
+    Station->Scales.DivisionKg = 1; // scales that show the kilogram: the split drops the odd one
     Weigh(17005);
     Station->BogieBtnClick(1);
     Weigh(8000);
@@ -193,7 +193,7 @@ TEST_P(Weighing, ResetWhileTheLinkIsDownKeepsTheStatusPage) {
     Prepare(true, false, true);
     Weigh(30000);
     Station->FixVehicleBtnClick();
-    Station->LinkState = LINK_SERVER;
+    Station->Scales.LinkState = LINK_SERVER;
     Station->RefreshModes();
     EXPECT_EQ(Station->FixPageControl->currentWidget(), Station->InfoTabSheet);
     Station->ResetBtn->click();
@@ -204,7 +204,7 @@ TEST_P(Weighing, ResetWhileTheLinkIsDownKeepsTheStatusPage) {
 
 TEST_P(Weighing, EndToEndWithTheRealServer) {
     CreateStation(); // starts zunasrv
-    ASSERT_EQ(Station->LinkState, LINK_SERVER);
+    ASSERT_EQ(Station->Scales.LinkState, LINK_SERVER);
     ASSERT_TRUE(Control.Connect());
     ConnectScales();
     Station->FixPageControl->setCurrentWidget(Station->FixAxlesTabSheet);
