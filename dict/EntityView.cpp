@@ -9,10 +9,11 @@
 
 #include <QObject>
 
-TEntityView::TEntityView(TEntity& entity) : Entity(entity), Mailbox(std::make_unique<QObject>()) {}
+TEntityView::TEntityView(TEntity& entity, std::unique_ptr<TQuery> rows)
+    : Entity(entity), Rows(std::move(rows)), Mailbox(std::make_unique<QObject>()) {}
 
-TEntityView::TEntityView(std::unique_ptr<TEntity> owned)
-    : Entity(*owned), Owned(std::move(owned)), Mailbox(std::make_unique<QObject>()) {}
+TEntityView::TEntityView(std::unique_ptr<TEntity> owned, std::unique_ptr<TQuery> rows)
+    : Entity(*owned), Rows(std::move(rows)), Owned(std::move(owned)), Mailbox(std::make_unique<QObject>()) {}
 
 TEntityView::~TEntityView() {
     // the editor and the list hold on to the entity and the configuration: they go first

@@ -19,8 +19,9 @@ class TEntityEditForm;
 // returned. The object is the view's own or, by reference, its caller's.
 class TEntityView {
 public:
-    explicit TEntityView(TEntity& entity);
-    explicit TEntityView(std::unique_ptr<TEntity> owned);
+    // rows: the query the list window reads its rows through, apart from the entity; a plain one by default.
+    explicit TEntityView(TEntity& entity, std::unique_ptr<TQuery> rows = std::make_unique<TQuery>());
+    explicit TEntityView(std::unique_ptr<TEntity> owned, std::unique_ptr<TQuery> rows = std::make_unique<TQuery>());
     // Destroys the entity's windows and its view configuration, then an entity of its own.
     virtual ~TEntityView();
     TEntityView(const TEntityView&) = delete;
@@ -60,9 +61,9 @@ public:
     void NotifyEditorClosed(bool saved);
 
 protected:
-    // The query a reference list reads its rows through, apart from the entity; declared before the windows and the
+    // The query the list reads its rows through, apart from the entity; declared before the windows and the
     // configuration, so that it outlives them.
-    TQuery Rows;
+    std::unique_ptr<TQuery> Rows;
 
 private:
     void ShowView(bool selectMode);

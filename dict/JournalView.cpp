@@ -44,16 +44,18 @@ const TFilter* ActiveFilter(const TDictConfig& config, const char* name) {
 
 } // namespace
 
-TJournalView::TJournalView(TVYKRecordImpl& record) : TEntityView(record), Record(record) {}
+TJournalView::TJournalView(TVYKRecordImpl& record)
+    : TEntityView(record, std::make_unique<TJournalQuery>()), Record(record), Query(static_cast<TJournalQuery&>(*Rows)) {}
 
 TJournalView::TJournalView(std::unique_ptr<TVYKRecordImpl> owned)
-    : TEntityView(std::unique_ptr<TEntity>(owned.release())), Record(static_cast<TVYKRecordImpl&>(Entity)) {}
+    : TEntityView(std::unique_ptr<TEntity>(owned.release()), std::make_unique<TJournalQuery>()),
+      Record(static_cast<TVYKRecordImpl&>(Entity)), Query(static_cast<TJournalQuery&>(*Rows)) {}
 
 std::unique_ptr<TDictConfig> TJournalView::CreateDictConfig() {
     auto config = std::make_unique<TDictConfig>(QStringLiteral("records"));
     config->OnRefresh = [this] { Refresh(); };
-    config->OnFetchMore = [this] { return Record.FetchMore(); };
-    config->DataSet = &Record;
+    config->OnFetchMore = [this] { return Query.FetchMore(); };
+    config->DataSet = &Query;
     config->CanAdd = false; // entries come only from the weighing station
     config->CanEdit = true;
     config->CanDelete = true;
@@ -88,7 +90,7 @@ TEntityEditForm* TJournalView::CreateEditForm() { return new TVYKRecordEditForm(
 
 void TJournalView::Refresh() {
     TDictConfig& config = *DictConfig();
-    Record.Refresh(config.SQL, JournalPeriodOf(config));
+    Query.OpenPeriod(config.SQL, JournalPeriodOf(config));
 }
 
 TJournalPeriod JournalPeriodOf(const TDictConfig& config) {

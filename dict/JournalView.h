@@ -1,14 +1,14 @@
 #pragma once
 
 #include "EntityView.h"
+#include "JournalQuery.h"
 
 #include <QString>
 
 class TVYKRecordImpl;
-struct TJournalPeriod;
 
-// The journal's windows: the list of entries (the entry's own query pages through them) with its date, plate and
-// overload filters, and the entry's editor.
+// The journal's windows: the list of entries (its query pages through them) with its date, plate and overload
+// filters, and the entry's editor.
 class TJournalView : public TEntityView {
 public:
     explicit TJournalView(TVYKRecordImpl& record);
@@ -19,6 +19,7 @@ public:
     // Opens the list's first page anew, over the period the active date filters say.
     void Refresh();
     TVYKRecordImpl& Record;
+    TJournalQuery& Query; // the list's rows
 };
 
 // The days the journal's active date filters cover.

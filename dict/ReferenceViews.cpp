@@ -53,7 +53,7 @@ TDriverView::TDriverView(TVYKDriver& driver) : TEntityView(driver), Driver(drive
 TDriverView::TDriverView(std::unique_ptr<TVYKDriver> owned) : TEntityView(std::move(owned)), Driver(static_cast<TVYKDriver&>(Entity)) {}
 
 std::unique_ptr<TDictConfig> TDriverView::CreateDictConfig() {
-    auto config = ReferenceConfig(QStringLiteral("Drivers"), Rows, [](const TDictConfig& list) { return list.SQL; });
+    auto config = ReferenceConfig(QStringLiteral("Drivers"), *Rows, [](const TDictConfig& list) { return list.SQL; });
     config->AddFilter(SearchFilter(QStringLiteral("surname"), QStringLiteral("по фамилии"), QStringLiteral("SURNAME")));
     return config;
 }
@@ -70,7 +70,7 @@ TVehicleView::TVehicleView(std::unique_ptr<TVYKVehicle> owned)
     : TEntityView(std::move(owned)), Vehicle(static_cast<TVYKVehicle&>(Entity)) {}
 
 std::unique_ptr<TDictConfig> TVehicleView::CreateDictConfig() {
-    auto config = ReferenceConfig(QStringLiteral("vehicles"), Rows, ClassFilteredSql);
+    auto config = ReferenceConfig(QStringLiteral("vehicles"), *Rows, ClassFilteredSql);
     AddKindFilters(*config, Vehicle.Model->Class, QStringLiteral("справочник тягачей"), QStringLiteral("справочник прицепов"));
     // the first letter of the caption is a Latin c
     config->AddFilter(SearchFilter(QStringLiteral("regmark"), QStringLiteral("c гос. номером"), QStringLiteral("REGNUM")))
@@ -89,7 +89,7 @@ TModelView::TModelView(TVYKModel& model) : TEntityView(model), Model(model) {}
 TModelView::TModelView(std::unique_ptr<TVYKModel> owned) : TEntityView(std::move(owned)), Model(static_cast<TVYKModel&>(Entity)) {}
 
 std::unique_ptr<TDictConfig> TModelView::CreateDictConfig() {
-    auto config = ReferenceConfig(QStringLiteral("models"), Rows, ClassFilteredSql);
+    auto config = ReferenceConfig(QStringLiteral("models"), *Rows, ClassFilteredSql);
     AddKindFilters(*config, Model.Class, QStringLiteral("справочник моделей тягачей"),
                    QStringLiteral("справочник моделей прицепов"));
     return config;

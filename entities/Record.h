@@ -1,19 +1,11 @@
 #pragma once
 
-#include "AxleLimits.h"
 #include "CommitOutcome.h"
 #include "Driver.h"
 #include "Measurement.h"
 #include "Vehicle.h"
 
-#include <QDate>
 #include <optional>
-
-// The days the journal lists: any of today, one day, from a day, up to a day; what is not set does not limit.
-struct TJournalPeriod {
-    bool Today = false;
-    std::optional<QDate> Day, From, To;
-};
 
 // Load states of a journal record.
 enum : int { LOAD_NOT_STATED = 0, LOAD_EMPTY = 1, LOAD_LOADED = 2 };
@@ -77,28 +69,7 @@ public:
     // The measurement gone: Gone; used as a tare: a Note saying by how many entries.
     TDeleteCheck CheckDelete(int id) override;
 
-    // The journal's query, sql limited to the period, newest first: opens its first page (JournalPageRows
-    // entries). FetchMore opens the following pages (MorePageRows each); the entries without a time stamp come
-    // last, in one page. False once nothing follows or the query failed.
-    void Refresh(const QString& sql, const TJournalPeriod& period);
-    bool FetchMore();
-    int JournalPageRows = 500;
-    int MorePageRows = 2000;
-
-
 private:
-    // The journal's pages: those of the entries with a time stamp, then one of those without, then none.
-    enum class JournalPart { Stamped, Unstamped, Done };
-    // Opens the next page of the stamped entries, at least rows of them; the page ends between two time stamps.
-    bool OpenStampedPage(int rows);
-    void OpenJournal(const QString& condition, const QString& order);
-
-    QString JournalStatement; // the configured SQL with the filters' conditions
-    TAxleLimits JournalLimits; // the current limits file, read at each refresh
-    QList<std::pair<QString, QString>> JournalParameters;
-    JournalPart NextPart = JournalPart::Done;
-    bool FirstPage = true; // not an empty PageStamp: a damaged row's time stamp may be the empty text
-    QString PageStamp;     // the newest time stamp of the next stamped page
     // What Load found in the journal row, which ComputeNetto keeps while the entry still says the same.
     struct TStoredNetto {
         qint32 LoadState = LOAD_NOT_STATED, TractorId = 0, TrailerId = 0, BaseId = 0, Netto = 0, Brutto = 0;

@@ -88,8 +88,8 @@ protected:
     }
     // The whole journal shown in pages of 4, then 3.
     TDictForm& ShowInPages(TJournalView& journal) {
-        journal.Record.JournalPageRows = 4;
-        journal.Record.MorePageRows = 3;
+        journal.Query.JournalPageRows = 4;
+        journal.Query.MorePageRows = 3;
         return ShowWholeJournal(journal);
     }
     QLineEdit* PlateEdit(TDictForm& view) {
@@ -230,7 +230,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     TVYKRecordImpl journal;
     TJournalView journalView(journal);
     TDictForm& view = ShowInPages(journalView);
-    journal.JournalPageRows = 100;
+    journalView.Query.JournalPageRows = 100;
     view.Refresh();
     ASSERT_TRUE(view.SelectId(10));
     InsertEntry(13, QStringLiteral("2015.03.13 08:00:00"), 1000);
@@ -252,7 +252,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     EXPECT_EQ(view.Rows->Id(0), 13);
 
     // pages of 3: an entry far down comes with a later page, and the cursor goes to it then
-    journal.JournalPageRows = journal.MorePageRows = 3;
+    journalView.Query.JournalPageRows = journalView.Query.MorePageRows = 3;
     view.Refresh();
     view.LoadAllPages();
     ASSERT_TRUE(view.SelectId(2));
@@ -518,7 +518,7 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     Form.Reporter = &reporter;
     TVYKRecordImpl journal;
     TJournalView journalView(journal);
-    journal.JournalPageRows = journal.MorePageRows = 1;
+    journalView.Query.JournalPageRows = journalView.Query.MorePageRows = 1;
     TDictConfig* config = journalView.DictConfig();
     config->FindFilter(QStringLiteral("today"))->Active = false;
     journalView.ShowDictionary();

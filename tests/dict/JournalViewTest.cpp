@@ -19,8 +19,8 @@ protected:
     QStringList JournalIds(TJournalView& view) {
         view.DictConfig()->OnRefresh();
         QStringList ids;
-        for (view.Record.First(); !view.Record.Eof(); view.Record.Next())
-            ids.append(QString::number(view.Record.GetInt(QStringLiteral("id"))));
+        for (view.Query.First(); !view.Query.Eof(); view.Query.Next())
+            ids.append(QString::number(view.Query.GetInt(QStringLiteral("id"))));
         return ids;
     }
 };
@@ -90,22 +90,22 @@ TEST_P(JournalView, TheJournalsPagesLoseAndRepeatNothing) {
         SCOPED_TRACE(QStringLiteral("pages of %1, then %2").arg(pages.First).arg(pages.More).toStdString());
         TVYKRecordImpl record;
         TJournalView view(record);
-        record.JournalPageRows = pages.First;
-        record.MorePageRows = pages.More;
+        view.Query.JournalPageRows = pages.First;
+        view.Query.MorePageRows = pages.More;
         view.DictConfig()->FindFilter(QStringLiteral("today"))->Active = false;
         QStringList ids = JournalIds(view);
         EXPECT_LE(ids.size(), std::max(pages.First * 4, 3)); // a page grows only for the entries of one second
         for (int page = 0; page < 40 && view.DictConfig()->OnFetchMore(); ++page)
-            for (record.First(); !record.Eof(); record.Next())
-                ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
+            for (view.Query.First(); !view.Query.Eof(); view.Query.Next())
+                ids.append(QString::number(view.Query.GetInt(QStringLiteral("id"))));
         EXPECT_EQ(ids, whole);
-        EXPECT_FALSE(record.FetchMore()); // and stays at the end
+        EXPECT_FALSE(view.Query.FetchMore()); // and stays at the end
     }
 
     // with a date filter the pages hold that day only, and nothing without a time stamp
     TVYKRecordImpl record;
     TJournalView view(record);
-    record.JournalPageRows = record.MorePageRows = 1;
+    view.Query.JournalPageRows = view.Query.MorePageRows = 1;
     TDictConfig* config = view.DictConfig();
     config->FindFilter(QStringLiteral("today"))->Active = false;
     TFilter* date = config->FindFilter(QStringLiteral("date"));
@@ -113,8 +113,8 @@ TEST_P(JournalView, TheJournalsPagesLoseAndRepeatNothing) {
     date->Value = QDate(2015, 3, 2);
     QStringList ids = JournalIds(view);
     for (int page = 0; page < 20 && config->OnFetchMore(); ++page)
-        for (record.First(); !record.Eof(); record.Next())
-            ids.append(QString::number(record.GetInt(QStringLiteral("id"))));
+        for (view.Query.First(); !view.Query.Eof(); view.Query.Next())
+            ids.append(QString::number(view.Query.GetInt(QStringLiteral("id"))));
     EXPECT_EQ(ids, QString::fromLatin1("5 4 3 2").split(u' '));
 }
 

@@ -5,6 +5,7 @@
 // kills the server in the middle (-m immediate) and starts it again: the stations go on, and no save reported
 // failed is found stored.
 #include "IniFile.h"
+#include "JournalQuery.h"
 #include "Record.h"
 
 #include "QtPrinters.h"
@@ -142,9 +143,9 @@ TEST_P(Stations, ThreeStationsOnOneJournalLoseAndDoubleNothing) {
     const QString journalSql = IniFile(QStringLiteral(VYK_DIST_DIR "/config/dicts/records.dict"))
                                    .ReadString(QStringLiteral("main"), QStringLiteral("SQL"), QString());
     ASSERT_FALSE(journalSql.isEmpty());
-    TVYKRecordImpl journal;
+    TJournalQuery journal;
     QList<int> shown;
-    journal.Refresh(journalSql, TJournalPeriod{});
+    journal.OpenPeriod(journalSql, TJournalPeriod{});
     do {
         for (journal.First(); !journal.Eof(); journal.Next())
             shown.append(journal.GetInt(QStringLiteral("id")));
