@@ -13,7 +13,7 @@
 #include "JournalView.h"
 #include "DictModel.h"
 #include "Measurement.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "StorageData.h"
 
 #include <QApplication>
@@ -54,15 +54,15 @@ public:
         settings.Name = QStringLiteral("vyk.sqlite");
         QFile::copy(Data.CachedFile(QStringLiteral(VYK_BENCH_DATA_DIR)), settings.Folder + settings.Name);
         OpenDatabase(settings);
-        Record = std::make_unique<TVYKRecordImpl>();
-        List = std::make_unique<TJournalView>(*Record);
+        Entry = std::make_unique<TJournalEntryImpl>();
+        List = std::make_unique<TJournalView>(*Entry);
         // the last full day of the data set
         const qint64 lastMinute = 1500000000LL + qint64(measurements) * 60;
         LastDay = QDateTime::fromSecsSinceEpoch(lastMinute, Qt::UTC).date().addDays(-1);
     }
     ~Journal() {
         List.reset();
-        Record.reset();
+        Entry.reset();
         CloseDatabase();
     }
     // The operator's steps: "today" off, "за определённую дату" on, the day picked.
@@ -101,7 +101,7 @@ public:
     BenchInterfaceForm Services;
     TStorageData Data;
     QTemporaryDir Copy;
-    std::unique_ptr<TVYKRecordImpl> Record;
+    std::unique_ptr<TJournalEntryImpl> Entry;
     std::unique_ptr<TJournalView> List;
     QDate LastDay;
     double PeakAnonymousMb = 0; // sampled between the pages of a refresh

@@ -10,7 +10,7 @@
 #include "Database.h"
 #include "DictConfig.h"
 #include "JournalView.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "Schema.h"
 #include "ServerSettings.h"
 
@@ -49,7 +49,7 @@ public:
             QSqlQuery(Writer).exec(QStringLiteral("SET search_path TO %1").arg(Schema));
         Watcher = std::make_unique<TChangeWatcher>();
         QObject::connect(Watcher.get(), &TChangeWatcher::Changed, [this] { Refresh(); });
-        Journal = std::make_unique<TVYKRecordImpl>();
+        Journal = std::make_unique<TJournalEntryImpl>();
         JournalList = std::make_unique<TJournalView>(*Journal);
         QElapsedTimer clock;
         clock.start();
@@ -95,7 +95,7 @@ public:
     QString Schema;
     QSqlDatabase Writer;
     std::unique_ptr<TChangeWatcher> Watcher;
-    std::unique_ptr<TVYKRecordImpl> Journal;
+    std::unique_ptr<TJournalEntryImpl> Journal;
     std::unique_ptr<TJournalView> JournalList;
     QList<int> Shown;
 };

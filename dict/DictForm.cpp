@@ -160,7 +160,7 @@ void TDictForm::Setup() {
     // a selection list's Enter and Esc are its own, not the weighing station's; the journal is where the station's
     // keys act besides the station itself
     setProperty("ownKeys", SelectMode);
-    const bool journal = !SelectMode && View->Entity.TypeCode() == TYPE_RECORD;
+    const bool journal = !SelectMode && View->Entity.TypeCode() == TYPE_ENTRY;
     setProperty("journal", journal);
     // every window but the journal closes: Esc and Ctrl+W (a selection list as "отмена"), and a button that says so
     if (!journal) {
@@ -184,7 +184,7 @@ void TDictForm::Setup() {
     CancelBtn->setVisible(!journal);
     CancelBtn->setToolTip(SelectMode ? QStringLiteral("отмена [Esc]") : QStringLiteral("закрыть [Esc, Ctrl+W]"));
     ReportBtn->setVisible(Config->CanReport && !SelectMode);
-    CardBtn->setVisible(View->Entity.TypeCode() == TYPE_RECORD && !SelectMode);
+    CardBtn->setVisible(View->Entity.TypeCode() == TYPE_ENTRY && !SelectMode);
     Rows->SetMarks(Config->WeightFields, Config->IncompleteField);
 
     DBGrid->ColumnFits.clear();
@@ -457,7 +457,7 @@ bool TDictForm::InFront() const {
 }
 
 void TDictForm::LoadFailed() {
-    if (View->Entity.TypeCode() == TYPE_RECORD)
+    if (View->Entity.TypeCode() == TYPE_ENTRY)
         Refresh(); // a measurement's load says itself what failed
     else
         SayGone();
@@ -519,7 +519,7 @@ void TDictForm::DelBtnClick() {
     if (check.Gone)
         return SayGone();
     const int row = DBGrid->currentIndex().row();
-    const QString what = View->Entity.TypeCode() == TYPE_RECORD ? DescribeJournalRow(*Rows, row) : DescribeShownRow(*Rows, row);
+    const QString what = View->Entity.TypeCode() == TYPE_ENTRY ? DescribeJournalRow(*Rows, row) : DescribeShownRow(*Rows, row);
     if (!check.Refusal.isEmpty()) {
         QMessageBox::information(this, QStringLiteral("Удаление"),
                                  QStringLiteral("Нельзя удалить %1: %2.").arg(what, check.Refusal));

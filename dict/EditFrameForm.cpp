@@ -207,10 +207,10 @@ void TEditFrameForm::ShowConflict(const TConflictError& conflict) {
     const int id = Entity->Id;
     QString text = QString::fromUtf8(conflict.what());
     // a journal entry "deleted" may have its id on another weighing now: that one is not loaded in its place
-    const bool gone = conflict.What == TConflictError::Deleted && Entity->TypeCode() == TYPE_RECORD;
+    const bool gone = conflict.What == TConflictError::Deleted && Entity->TypeCode() == TYPE_ENTRY;
     if (!gone && Entity->Load(id)) {
         text += QStringLiteral(": показано записанное там; «вернуть введённое» вернёт то, что было введено здесь");
-    } else if (Entity->TypeCode() == TYPE_RECORD) {
+    } else if (Entity->TypeCode() == TYPE_ENTRY) {
         // the weighing itself is gone: there is nothing to save the entry to; what was typed stays on screen
         Entity->TakeValues(*Typed);
         text += QStringLiteral(": записать её нельзя, введённое остаётся на экране");

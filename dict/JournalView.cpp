@@ -2,8 +2,8 @@
 
 #include "DictConfig.h"
 #include "JournalOverload.h"
-#include "Record.h"
-#include "RecordEditForm.h"
+#include "JournalEntry.h"
+#include "EntryEditForm.h"
 
 #include <QDate>
 
@@ -44,12 +44,12 @@ const TFilter* ActiveFilter(const TDictConfig& config, const char* name) {
 
 } // namespace
 
-TJournalView::TJournalView(TVYKRecordImpl& record)
-    : TEntityView(record, std::make_unique<TJournalQuery>()), Record(record), Query(static_cast<TJournalQuery&>(*Rows)) {}
+TJournalView::TJournalView(TJournalEntryImpl& entry)
+    : TEntityView(entry, std::make_unique<TJournalQuery>()), Entry(entry), Query(static_cast<TJournalQuery&>(*Rows)) {}
 
-TJournalView::TJournalView(std::unique_ptr<TVYKRecordImpl> owned)
+TJournalView::TJournalView(std::unique_ptr<TJournalEntryImpl> owned)
     : TEntityView(std::unique_ptr<TEntity>(owned.release()), std::make_unique<TJournalQuery>()),
-      Record(static_cast<TVYKRecordImpl&>(Entity)), Query(static_cast<TJournalQuery&>(*Rows)) {}
+      Entry(static_cast<TJournalEntryImpl&>(Entity)), Query(static_cast<TJournalQuery&>(*Rows)) {}
 
 std::unique_ptr<TDictConfig> TJournalView::CreateDictConfig() {
     auto config = std::make_unique<TDictConfig>(QStringLiteral("records"));
@@ -83,10 +83,10 @@ std::unique_ptr<TDictConfig> TJournalView::CreateDictConfig() {
 }
 
 std::unique_ptr<TEntityView> TJournalView::CreateInstanceView() const {
-    return std::make_unique<TJournalView>(std::make_unique<TVYKRecordImpl>());
+    return std::make_unique<TJournalView>(std::make_unique<TJournalEntryImpl>());
 }
 
-TEntityEditForm* TJournalView::CreateEditForm() { return new TVYKRecordEditForm(&Record); }
+TEntityEditForm* TJournalView::CreateEditForm() { return new TJournalEntryEditForm(&Entry); }
 
 void TJournalView::Refresh() {
     TDictConfig& config = *DictConfig();

@@ -5,20 +5,20 @@
 
 #include <QString>
 
-class TVYKRecordImpl;
+class TJournalEntryImpl;
 
 // The journal's windows: the list of entries (its query pages through them) with its date, plate and overload
 // filters, and the entry's editor.
 class TJournalView : public TEntityView {
 public:
-    explicit TJournalView(TVYKRecordImpl& record);
-    explicit TJournalView(std::unique_ptr<TVYKRecordImpl> owned);
+    explicit TJournalView(TJournalEntryImpl& entry);
+    explicit TJournalView(std::unique_ptr<TJournalEntryImpl> owned);
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
     std::unique_ptr<TEntityView> CreateInstanceView() const override;
     TEntityEditForm* CreateEditForm() override;
     // Opens the list's first page anew, over the period the active date filters say.
     void Refresh();
-    TVYKRecordImpl& Record;
+    TJournalEntryImpl& Entry;
     TJournalQuery& Query; // the list's rows
 };
 

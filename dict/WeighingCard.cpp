@@ -1,14 +1,14 @@
 #include "WeighingCard.h"
 
 #include "Compliance.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "Reporter.h"
 #include "VYKInterfaceForm.h"
 
 namespace {
 
 // The card's axle loads: the table of loads, limits and excesses, the verdict, the largest excess, each axle.
-void FillLoadVariables(const TVYKRecord& record, IReporter& reporter, const QString& configDir) {
+void FillLoadVariables(const TJournalEntry& record, IReporter& reporter, const QString& configDir) {
     const TVYKMeasurement& measurement = *record.Measurement;
     // the limits in force when the vehicle was weighed
     const TAxleLimits limits = configDir.isEmpty() ? TAxleLimits{} : TAxleLimits::InForceAt(configDir, measurement.TimeStamp);
@@ -31,12 +31,12 @@ void FillLoadVariables(const TVYKRecord& record, IReporter& reporter, const QStr
 
 } // namespace
 
-void FillCardVariables(const TVYKRecord& record, IReporter& reporter, const QString& configDir) {
+void FillCardVariables(const TJournalEntry& record, IReporter& reporter, const QString& configDir) {
     reporter.ClearVariables();
     reporter.SetVariable(QStringLiteral("ТИП_ЗАГРУЗКИ"), record.LoadState);
     reporter.SetVariable(QStringLiteral("БРУТТО"), record.Brutto);
     const qint32 netto = record.LoadState == LOAD_EMPTY    ? 0
-                         : record.LoadState == LOAD_LOADED ? (record.BaseMeasurement->Id != 0 ? record.Netto : -1)
+                         : record.LoadState == LOAD_LOADED ? (record.TareMeasurement->Id != 0 ? record.Netto : -1)
                                                            : -1;
     reporter.SetVariable(QStringLiteral("НЕТТО"), netto);
     reporter.SetVariable(QStringLiteral("ДАТА"), record.Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy")));
@@ -51,7 +51,7 @@ void FillCardVariables(const TVYKRecord& record, IReporter& reporter, const QStr
     FillLoadVariables(record, reporter, configDir);
 }
 
-QString MakeWeighingCard(const TVYKRecord& record, quint8 action) {
+QString MakeWeighingCard(const TJournalEntry& record, quint8 action) {
     IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
     if (!reporter)
         return {};
@@ -67,7 +67,7 @@ QString MakeWeighingCard(const TVYKRecord& record, quint8 action) {
 }
 
 bool MakeWeighingCardOf(int id, quint8 action, QString& printed) {
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     if (!record.Load(id))
         return false;
     record.ComputeNetto(); // a completed entry keeps what was stored; one not completed gets its gross weight

@@ -78,14 +78,14 @@ TChangeWatcher::~TChangeWatcher() { Close(); }
 
 QList<int> TChangeWatcher::KindsShowing(const QStringList& tables) {
     if (tables.isEmpty())
-        return {TYPE_RECORD, TYPE_VEHICLE, TYPE_MODEL, TYPE_DRIVER};
+        return {TYPE_ENTRY, TYPE_VEHICLE, TYPE_MODEL, TYPE_DRIVER};
     // the journal shows plates, models and names; a vehicle list shows its model
     static const QHash<QString, QList<int>> shownBy = {
-        {QStringLiteral("measure"), {TYPE_RECORD}},
-        {QStringLiteral("records"), {TYPE_RECORD}},
-        {QStringLiteral("vehicles"), {TYPE_VEHICLE, TYPE_RECORD}},
-        {QStringLiteral("models"), {TYPE_MODEL, TYPE_VEHICLE, TYPE_RECORD}},
-        {QStringLiteral("drivers"), {TYPE_DRIVER, TYPE_RECORD}},
+        {QStringLiteral("measure"), {TYPE_ENTRY}},
+        {QStringLiteral("records"), {TYPE_ENTRY}},
+        {QStringLiteral("vehicles"), {TYPE_VEHICLE, TYPE_ENTRY}},
+        {QStringLiteral("models"), {TYPE_MODEL, TYPE_VEHICLE, TYPE_ENTRY}},
+        {QStringLiteral("drivers"), {TYPE_DRIVER, TYPE_ENTRY}},
     };
     QList<int> kinds;
     for (const QString& table : tables)

@@ -23,7 +23,7 @@ public:
 
     bool Load(int id) override;
     void Save() override;
-    // Refused (false) while a journal record names the driver; true only when a row went.
+    // Refused (false) while a journal entry names the driver; true only when a row went.
     bool Delete(int id) override;
     bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;

@@ -41,7 +41,7 @@ public:
 enum TEntityType : int {
     TYPE_WEIGHING = 0,
     TYPE_MEASUREMENT = 1,
-    TYPE_RECORD = 2,
+    TYPE_ENTRY = 2,
     TYPE_VEHICLE = 3,
     TYPE_MODEL = 4,
     TYPE_DRIVER = 5,

@@ -1,7 +1,7 @@
 #include "EntryProposal.h"
 
 #include "Query.h"
-#include "Record.h"
+#include "JournalEntry.h"
 
 #include <cstdlib>
 

@@ -23,7 +23,7 @@ public:
     bool Load(int id) override;
     // Stores RegNum normalised; refused with TDuplicateError when another vehicle of the same kind has the plate.
     void Save() override;
-    // Refused (false) while a journal record names the vehicle as tractor or trailer.
+    // Refused (false) while a journal entry names the vehicle as tractor or trailer.
     bool Delete(int id) override;
     bool DeleteChecked(int id, TDeleteCheck& check) override;
     TDeleteCheck CheckDelete(int id) override;

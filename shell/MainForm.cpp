@@ -16,7 +16,7 @@
 #include "Logger.h"
 #include "MeasurerForm.h"
 #include "ProgramConfig.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "ReferenceBooks.h"
 #include "Reporter.h"
 #include "StationSettingsDialog.h"
@@ -176,7 +176,7 @@ void TMainForm::FormCreate() {
     WatchOtherStations();
     InstallSymbolFont();
 
-    Journal = std::make_unique<TJournalView>(std::make_unique<TVYKRecordImpl>());
+    Journal = std::make_unique<TJournalView>(std::make_unique<TJournalEntryImpl>());
     ReferenceBooks = std::make_unique<TReferenceBooks>();
     ReferenceBooksMI = ReferenceBooks->AddMenu(FMainMenu);
     ReferenceBooksMI->setEnabled(DatabaseOpen);

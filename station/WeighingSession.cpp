@@ -64,7 +64,7 @@ int TWeighingSession::Save() {
     Measurement->Save(); // a failure raises: the measurement stays, nothing is announced
     const int saved = Measurement->Id;
     Reset();
-    TTableChanges::Instance().Announce(TYPE_RECORD, {saved});
+    TTableChanges::Instance().Announce(TYPE_ENTRY, {saved});
     return saved;
 }
 

@@ -70,7 +70,7 @@ QList<TCheck> Checks(const QSqlDatabase& db) {
                         "where brutto <> gross%1 order by id")
              .arg(whole),
          QStringLiteral("records: journal row %1: brutto %2 is not the measured gross %3")});
-    // the journal and the net-weight base read these; the stations would write them back as the empty text
+    // the journal and the net-weight tare read these; the stations would write them back as the empty text
     for (const auto& [table, what] : {std::pair{"measure", "measurement"}, {"weighs", "weighing"}})
         checks.append(
             {QStringLiteral("select id from %1 where time_stamp is null order by id").arg(QLatin1String(table)),

@@ -8,7 +8,7 @@
 #include "EditFrameForm.h"
 #include "IniFile.h"
 #include "Measurement.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "FreeReportForm.h"
 #include "Reporter.h"
 #include "TextCodec.h"
@@ -151,7 +151,7 @@ TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
     InsertEntry(2, QStringLiteral("2015.03.02 08:00:00"), 40000, LOAD_LOADED, 1, 0);
     InsertEntry(3, QStringLiteral("2015.03.03 08:00:00"), 41000, LOAD_LOADED, 1, 0);
     Run(QStringLiteral("update records set base_id = 1, driver_id = 1 where id in (2, 3)"));
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     ShowWholeJournal(journalView);
     TVYKVehicleImpl vehicles;
@@ -227,14 +227,14 @@ TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
 // entry is gone, on the row that took its place. Another kind's change does not refresh the view.
 TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     TwelveDays();
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm& view = ShowInPages(journalView);
     journalView.Query.JournalPageRows = 100;
     view.Refresh();
     ASSERT_TRUE(view.SelectId(10));
     InsertEntry(13, QStringLiteral("2015.03.13 08:00:00"), 1000);
-    TableChanged(TYPE_RECORD);
+    TableChanged(TYPE_ENTRY);
     EXPECT_EQ(view.Rows->Id(0), 13);
     EXPECT_EQ(view.CurrentId(), 10);
     EXPECT_EQ(view.DBGrid->currentIndex().row(), 3);
@@ -245,7 +245,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     EXPECT_EQ(view.CurrentId(), 10);
 
     Run(QStringLiteral("delete from measure where id = 10"));
-    TableChanged(TYPE_RECORD);
+    TableChanged(TYPE_ENTRY);
     EXPECT_EQ(view.CurrentId(), 9); // the row that took its place
     InsertEntry(14, QStringLiteral("2015.03.14 08:00:00"), 1000);
     TableChanged(TYPE_VEHICLE);
@@ -256,7 +256,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     view.Refresh();
     view.LoadAllPages();
     ASSERT_TRUE(view.SelectId(2));
-    TableChanged(TYPE_RECORD);
+    TableChanged(TYPE_ENTRY);
     EXPECT_TRUE(view.Loading());
     for (int round = 0; round < 100 && view.Loading(); ++round)
         QCoreApplication::processEvents();
@@ -264,7 +264,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     // the last row gone: the cursor on the new last row, not the first
     ASSERT_TRUE(view.SelectId(1));
     Run(QStringLiteral("delete from measure where id = 1"));
-    TableChanged(TYPE_RECORD);
+    TableChanged(TYPE_ENTRY);
     view.LoadAllPages();
     EXPECT_EQ(view.DBGrid->currentIndex().row(), view.Rows->rowCount() - 1);
 }
@@ -274,7 +274,7 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
 TEST_P(DictView, OneEditorPerEntryAndKeysForTheWindowInFront) {
     TwelveDays();
     QWidget workspace; // before the journal: its windows leave the workspace as they go
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm& view = ShowInPages(journalView);
     auto* stack = new QStackedLayout(&workspace);
@@ -357,7 +357,7 @@ TEST_P(DictView, TheJournalsStatusBarTotalsAndMarks) {
     InsertEntry(2, QStringLiteral("2015.03.02 08:00:00"), 40000, LOAD_LOADED, 1, 0);
     Run(QStringLiteral("update records set base_id = 1, netto = 25000 where id = 2"));
     InsertEntry(3, QStringLiteral("2015.03.03 08:00:00"), 2000);
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm& view = ShowWholeJournal(journalView);
     view.LoadAllPages();
@@ -422,7 +422,7 @@ TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
     Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (2, '%1 08:00:00', 1, 0, 0)").arg(today));
     Run(QStringLiteral("insert into weighs (id, time_stamp, type, num, calc, axes_cnt, weight, error, \"limit\", msr_id) "
                        "values (10, '%1 08:00:00', 1, 0, 0, 0, 40000, 0, 0, 2)").arg(today));
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     journalView.ShowDictionary();
     TDictForm& view = *journalView.DictForm();
@@ -432,7 +432,7 @@ TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
     EXPECT_EQ(view.Rows->Text(0, QStringLiteral("BRUTTO")), QStringLiteral("40000"));
     // the station saves another measurement and announces it
     Run(QStringLiteral("insert into measure (id, time_stamp, type, axes_cnt, bogies_cnt) values (3, '%1 09:00:00', 1, 0, 0)").arg(today));
-    TableChanged(TYPE_RECORD);
+    TableChanged(TYPE_ENTRY);
     ASSERT_EQ(view.Rows->rowCount(), 2);
     EXPECT_EQ(view.Rows->Id(0), 3);
     EXPECT_EQ(view.Rows->Id(1), 2);
@@ -442,7 +442,7 @@ TEST_P(DictView, TheJournalOpensOnTodayNewestFirst) {
 // as they come; a refresh in the middle starts again and mixes nothing in from before.
 TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
     TwelveDays();
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm& view = ShowInPages(journalView);
     const auto ids = [&view] {
@@ -485,7 +485,7 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
 // reported once, the loading stops, and the rows already there stay.
 TEST_P(DictView, APageThatFailsIsReportedOnceAndTheRowsStay) {
     TwelveDays();
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm& view = ShowInPages(journalView);
     ASSERT_EQ(view.Rows->rowCount(), 3);
@@ -516,7 +516,7 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
 
     TReporter reporter;
     Form.Reporter = &reporter;
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     journalView.Query.JournalPageRows = journalView.Query.MorePageRows = 1;
     TDictConfig* config = journalView.DictConfig();

@@ -7,8 +7,8 @@
 #include "DictConfig.h"
 #include "DictForm.h"
 #include "EditFrameForm.h"
-#include "Record.h"
-#include "RecordEditForm.h"
+#include "JournalEntry.h"
+#include "EntryEditForm.h"
 #include "ReferenceEditors.h"
 #include "VehicleFinder.h"
 
@@ -50,8 +50,8 @@ protected:
         InsertEntry(9, QStringLiteral("2026.12.12 09:00:00"), newGross);
     }
     // The editor of entry 9, shown in its own active window with the focus where the editor puts it.
-    TVYKRecordEditForm* OpenEntry(TJournalView& entry) {
-        if (!entry.Record.Load(9))
+    TJournalEntryEditForm* OpenEntry(TJournalView& entry) {
+        if (!entry.Entry.Load(9))
             return nullptr;
         entry.ShowEditor();
         TEditFrameForm* frame = entry.EditFrame();
@@ -60,7 +60,7 @@ protected:
         if (!QTest::qWaitForWindowActive(frame))
             return nullptr;
         frame->setFocus();
-        return static_cast<TVYKRecordEditForm*>(frame->Editor.get());
+        return static_cast<TJournalEntryEditForm*>(frame->Editor.get());
     }
     // The offscreen platform activates a list that popped up late, after it has closed, where a desktop never gives
     // a popup the activation; without giving it back, no focus could move in the editor.
@@ -144,9 +144,9 @@ TEST_P(EditorKeys, TheTractorByPartOfItsPlateProposesItsUsualTrailerDriverAndLoa
                               TCase{13500, LOAD_EMPTY}, TCase{13499, LOAD_NOT_STATED}, TCase{38000, LOAD_LOADED}}) {
         SCOPED_TRACE(test.Gross);
         Books(test.Gross);
-        TVYKRecordImpl record;
+        TJournalEntryImpl record;
         TJournalView recordView(record);
-        TVYKRecordEditForm* editor = OpenEntry(recordView);
+        TJournalEntryEditForm* editor = OpenEntry(recordView);
         ASSERT_NE(editor, nullptr);
         EXPECT_EQ(Focus(), editor->TractorFind); // a new entry starts with its tractor
         Type(QStringLiteral("a12")); // Latin layout, part of А123ВС77
@@ -173,9 +173,9 @@ TEST_P(EditorKeys, TheTractorByPartOfItsPlateProposesItsUsualTrailerDriverAndLoa
 // goes on to the trailer.
 TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
     Books(38000);
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
-    TVYKRecordEditForm* editor = OpenEntry(recordView);
+    TJournalEntryEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     Type(QStringLiteral("123"));
     ASSERT_TRUE(editor->TractorFind->Completer->popup()->isVisible());
@@ -208,7 +208,7 @@ TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
     EXPECT_EQ(editor->ProposalLbl->text(),
               QStringLiteral("Предложено по записи этого тягача от 03.12.2026 08:00: водитель; состояние «с грузом»: брутто "
                              "больше тары %1 т более чем на 10 %. Можно изменить.")
-                  .arg(TVYKRecordEditForm::Tonnes(16000)));
+                  .arg(TJournalEntryEditForm::Tonnes(16000)));
 }
 
 // A lorry of the books that never weighed empty, alone, from the station's new entry to the saved row in seven
@@ -216,9 +216,9 @@ TEST_P(EditorKeys, ProposalsFillOnlyWhatIsEmpty) {
 // goes on to the load state, one letter sets it, Ctrl+S saves.
 TEST_P(EditorKeys, ALorryOfTheBooksWithoutTareTakesSevenKeys) {
     Books(12000);
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
-    TVYKRecordEditForm* editor = OpenEntry(recordView);
+    TJournalEntryEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     int keys = 0;
     const auto press = [&keys](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
@@ -260,7 +260,7 @@ TEST_P(EditorKeys, ALorryOfTheBooksWithoutTareTakesSevenKeys) {
     };
     for (const TCase& test : {TCase{"g", LOAD_EMPTY}, TCase{"П", LOAD_EMPTY}, TCase{"u", LOAD_LOADED}, TCase{"Г", LOAD_LOADED},
                               TCase{"1", LOAD_NOT_STATED}, TCase{"к", LOAD_NOT_STATED}, TCase{"", LOAD_NOT_STATED}})
-        EXPECT_EQ(TVYKRecordEditForm::LoadStateOfKey(QString::fromUtf8(test.Text)), test.State) << test.Text;
+        EXPECT_EQ(TJournalEntryEditForm::LoadStateOfKey(QString::fromUtf8(test.Text)), test.State) << test.Text;
 }
 
 // An entry opened and left as it was has nothing to save: Save looks disabled and says so, and Ctrl+S closes it
@@ -270,9 +270,9 @@ TEST_P(EditorKeys, AnUnchangedEntryHasNothingToSave) {
     Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
                        "document) values (9, 0, 1, 0, 0, 0, %1, 0, 38000, '')")
             .arg(LOAD_LOADED));
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
-    TVYKRecordEditForm* editor = OpenEntry(recordView);
+    TJournalEntryEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     TEditFrameForm* frame = recordView.EditFrame();
     EXPECT_FALSE(frame->SaveBtn->isEnabled());
@@ -286,7 +286,7 @@ TEST_P(EditorKeys, AnUnchangedEntryHasNothingToSave) {
     EXPECT_FALSE(frame->isVisible());
     EXPECT_EQ(Value(QStringLiteral("select document from records where id = 9")).toString(), QStringLiteral("ТАМ"));
 
-    TVYKRecordImpl again;
+    TJournalEntryImpl again;
     TJournalView againView(again);
     editor = OpenEntry(againView);
     ASSERT_NE(editor, nullptr);
@@ -300,9 +300,9 @@ TEST_P(EditorKeys, AnUnchangedEntryHasNothingToSave) {
 // operator sets it; a search typed and left changes nothing.
 TEST_P(EditorKeys, ATrailerChosenLaterProposesTheLoadAgainstItsPair) {
     Books(17000); // 13 % above the 15,000 of tractor 1 with trailer 2, 6 % above the 16,000 with trailer 4
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
-    TVYKRecordEditForm* editor = OpenEntry(recordView);
+    TJournalEntryEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     Type(QStringLiteral("а12"));
     Press(Qt::Key_Return);
@@ -323,7 +323,7 @@ TEST_P(EditorKeys, ATrailerChosenLaterProposesTheLoadAgainstItsPair) {
     EXPECT_FALSE(editor->ProposalLbl->text().contains(QStringLiteral("состояние")));
 
     recordView.EditFrame()->CancelBtnClick();
-    TVYKRecordImpl again;
+    TJournalEntryImpl again;
     TJournalView againView(again);
     editor = OpenEntry(againView);
     ASSERT_NE(editor, nullptr);
@@ -340,9 +340,9 @@ TEST_P(EditorKeys, ATrailerChosenLaterProposesTheLoadAgainstItsPair) {
 // Tab goes through the record editor as the form reads; Enter in a single-line box moves on.
 TEST_P(EditorKeys, TabFollowsTheFormAndEnterMovesOn) {
     Books(38000);
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
-    TVYKRecordEditForm* editor = OpenEntry(recordView);
+    TJournalEntryEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     QStringList order;
     for (int i = 0; i < 13; ++i) {
@@ -365,7 +365,7 @@ TEST_P(EditorKeys, TabFollowsTheFormAndEnterMovesOn) {
 TEST_P(EditorKeys, CtrlSSavesAndEscAsksOnlyWhenSomethingChanged) {
     Books(38000);
     {
-        TVYKRecordImpl record;
+        TJournalEntryImpl record;
         TJournalView recordView(record);
         ASSERT_NE(OpenEntry(recordView), nullptr);
         ModalWatcher none;
@@ -373,9 +373,9 @@ TEST_P(EditorKeys, CtrlSSavesAndEscAsksOnlyWhenSomethingChanged) {
         EXPECT_EQ(none.Count, 0);
         EXPECT_FALSE(recordView.EditFrame()->isVisible());
     }
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
-    TVYKRecordEditForm* editor = OpenEntry(recordView);
+    TJournalEntryEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     Type(QStringLiteral("а12"));
     Press(Qt::Key_Return);
@@ -412,9 +412,9 @@ TEST_P(EditorKeys, CtrlPSavesThenPrintsTheCard) {
     Books(38000);
     RecordingReporter reporter;
     Form.Reporter = &reporter;
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
-    TVYKRecordEditForm* editor = OpenEntry(recordView);
+    TJournalEntryEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     Press(Qt::Key_P, Qt::ControlModifier); // no load state yet: nothing to save, nothing printed
     EXPECT_TRUE(reporter.Actions.isEmpty());

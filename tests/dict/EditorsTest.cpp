@@ -8,8 +8,8 @@
 #include "DictModel.h"
 #include "EditFrameForm.h"
 #include "EntityEditForm.h"
-#include "Record.h"
-#include "RecordEditForm.h"
+#include "JournalEntry.h"
+#include "EntryEditForm.h"
 #include "ReferenceEditors.h"
 #include "Vehicle.h"
 #include "FreeReportForm.h"
@@ -149,7 +149,7 @@ TEST_P(Editors, RequiredFieldsAreColouredAndSaveSaysWhy) {
     EXPECT_TRUE(modelView.EditFrame()->StatusLbl->text().isEmpty());
 
     InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000);
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
     recordView.ShowEditor();
@@ -287,11 +287,11 @@ TEST_P(Editors, TwinVehiclesAndModelsAreRefusedWithTheExistingOneOffered) {
 TEST_P(Editors, TheEditorKeepsTheStoredTareUntilAskedToRecompute) {
     StoredEntryWithANewerEmptyWeighing();
     {
-        TVYKRecordImpl record;
+        TJournalEntryImpl record;
         TJournalView recordView(record);
         ASSERT_TRUE(record.Load(10));
         recordView.ShowEditor();
-        auto* editor = static_cast<TVYKRecordEditForm*>(recordView.EditFrame()->Editor.get());
+        auto* editor = static_cast<TJournalEntryEditForm*>(recordView.EditFrame()->Editor.get());
         EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,45"));
         EXPECT_FALSE(editor->RecomputeBtn->isHidden());
         EXPECT_TRUE(editor->NewerBaseLbl->text().contains(QStringLiteral("11.03.2015 08:00")));
@@ -301,11 +301,11 @@ TEST_P(Editors, TheEditorKeepsTheStoredTareUntilAskedToRecompute) {
     }
     Run(QStringLiteral("delete from weighs where msr_id = 1"));
     Run(QStringLiteral("delete from measure where id = 1"));
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
     recordView.ShowEditor();
-    auto* editor = static_cast<TVYKRecordEditForm*>(recordView.EditFrame()->Editor.get());
+    auto* editor = static_cast<TJournalEntryEditForm*>(recordView.EditFrame()->Editor.get());
     EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,45"));
     EXPECT_TRUE(editor->NettoCommentLbl->text().contains(QStringLiteral("удалено")));
     EXPECT_TRUE(Form.Reports.isEmpty());
@@ -346,18 +346,18 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
     InsertEntry(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY, 1, 0);
     InsertEntry(5, QStringLiteral("2015.03.05 08:00:00"), 14660, LOAD_EMPTY, 1, 0);
     InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000);
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
     recordView.ShowEditor();
     TEditFrameForm* frame = recordView.EditFrame();
-    auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
+    auto* editor = static_cast<TJournalEntryEditForm*>(frame->Editor.get());
     EXPECT_EQ(editor->BruttoLbl->text(), QStringLiteral("40,00"));
     // tonnes rounded as the card rounds them
     const std::pair<qint64, const char*> tonnes[] = {{40025, "40,03"}, {40024, "40,02"}, {15, "0,02"}, {-15, "-0,02"},
                                                      {4, "0,00"}, {-4, "0,00"}, {1999995, "2000,00"}};
     for (const auto& [kilograms, shown] : tonnes)
-        EXPECT_EQ(TVYKRecordEditForm::Tonnes(kilograms).remove(QChar(0xA0)), QString::fromUtf8(shown)) << kilograms;
+        EXPECT_EQ(TJournalEntryEditForm::Tonnes(kilograms).remove(QChar(0xA0)), QString::fromUtf8(shown)) << kilograms;
     EXPECT_EQ(editor->TimeStampLbl->text(), QStringLiteral("10.03.2015      09:30:00"));
     EXPECT_FALSE(frame->SaveBtn->isEnabled()); // the load state is not stated yet
     EXPECT_FALSE(editor->EmptyRadio->isChecked() || editor->LoadedRadio->isChecked());
@@ -395,14 +395,14 @@ TEST_P(Editors, TheRecordEditorShowsTheNetWeightAndCompletesTheEntry) {
 
 TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
     InsertEntry(3, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm* view = &ShowWholeJournal(journalView);
     ASSERT_EQ(view->Rows->rowCount(), 1);
     QTest::keyClick(view->DBGrid, Qt::Key_Return); // Enter edits
     ASSERT_EQ(view->Editors.size(), 1u);
     TEntityView* instance = view->Editors.front().get();
-    auto* editor = static_cast<TVYKRecordEditForm*>(instance->EditFrame()->Editor.get());
+    auto* editor = static_cast<TJournalEntryEditForm*>(instance->EditFrame()->Editor.get());
     editor->DocumentEdit->setText(QStringLiteral("НЕ СОХРАНЯТЬ"));
     instance->EditFrame()->CancelBtnClick();
     view->EditorClosed(instance, false);
@@ -412,7 +412,7 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
     // a save that fails: the message, the frame still there with what was typed, no event
     QTest::keyClick(view->DBGrid, Qt::Key_Return);
     instance = view->Editors.front().get();
-    editor = static_cast<TVYKRecordEditForm*>(instance->EditFrame()->Editor.get());
+    editor = static_cast<TJournalEntryEditForm*>(instance->EditFrame()->Editor.get());
     editor->DocumentEdit->setText(QStringLiteral("ПЛ-8"));
     Run(QStringLiteral("drop table records"));
     QString shown;
@@ -431,7 +431,7 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
 
 TEST_P(Editors, EditingAnEntryDeletedElsewhereSaysSoAndRefreshes) {
     InsertEntry(3, QStringLiteral("2015.03.10 09:30:00"), 40000);
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm* view = &ShowWholeJournal(journalView);
     ASSERT_EQ(view->Rows->rowCount(), 1);
@@ -446,11 +446,11 @@ TEST_P(Editors, PreviewFillsTheCardFromTheRecord) {
     InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_EMPTY);
     TReporter reporter;
     Form.Reporter = &reporter;
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
     recordView.ShowEditor();
-    auto* editor = static_cast<TVYKRecordEditForm*>(recordView.EditFrame()->Editor.get());
+    auto* editor = static_cast<TJournalEntryEditForm*>(recordView.EditFrame()->Editor.get());
     bool previewed = false;
     {
         ModalWatcher watcher([&](QWidget* modal) { previewed = previewed || modal == reporter.Host(); });
@@ -470,12 +470,12 @@ TEST_P(Editors, ThePlateNeverCoversItsButton) {
     Run(QStringLiteral("insert into models (id, name, printlabel, class, unladen_w) values (1, 'МЕРСЕДЕС-БЕНЦ АКТРОС 1844 LS 4', 'M', 100, 0)"));
     Run(QStringLiteral("insert into vehicles (id, model_id, regnum) values (1, 1, 'В456ОР150')"));
     InsertEntry(10, QStringLiteral("2015.03.10 09:30:00"), 40000, LOAD_LOADED, 1, 0);
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
     recordView.ShowEditor();
     TEditFrameForm* frame = recordView.EditFrame();
-    auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
+    auto* editor = static_cast<TJournalEntryEditForm*>(frame->Editor.get());
     for (const int width : {523, 480, 420, 360}) {
         SCOPED_TRACE(width);
         frame->resize(width, 428);
@@ -496,7 +496,7 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
     StoredEntryWithANewerEmptyWeighing();
     RecordingReporter reporter;
     Form.Reporter = &reporter;
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm& view = ShowWholeJournal(journalView);
     EXPECT_FALSE(view.CardBtn->isHidden());
@@ -508,11 +508,11 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
     EXPECT_TRUE(view.Editors.empty());
     // the operator sees which queue took it
     EXPECT_EQ(view.StatusBar->currentMessage(), QStringLiteral("Карточка: передано в очередь «tarvis» (задание 2)"));
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
     recordView.ShowEditor();
-    auto* editor = static_cast<TVYKRecordEditForm*>(recordView.EditFrame()->Editor.get());
+    auto* editor = static_cast<TJournalEntryEditForm*>(recordView.EditFrame()->Editor.get());
     editor->PrintBtn->click();
     EXPECT_EQ(editor->PrintStatusLbl->text(), QStringLiteral("Карточка: передано в очередь «tarvis» (задание 3)"));
     EXPECT_EQ(reporter.Netto.value(2), 21450);
@@ -529,13 +529,13 @@ STORAGE_TEST_SUITE(Editors);
 // is stored there, and what was typed here comes back on request and can then be saved over it.
 TEST_P(Editors, AConflictShowsTheStoredValuesAndKeepsWhatWasTyped) {
     StoredEntryWithANewerEmptyWeighing();
-    TVYKRecordImpl record, other;
+    TJournalEntryImpl record, other;
     TJournalView recordView(record);
     ASSERT_TRUE(record.Load(10));
     ASSERT_TRUE(other.Load(10));
     recordView.ShowEditor();
     TEditFrameForm* frame = recordView.EditFrame();
-    auto* editor = static_cast<TVYKRecordEditForm*>(frame->Editor.get());
+    auto* editor = static_cast<TJournalEntryEditForm*>(frame->Editor.get());
     editor->DocumentEdit->setText(QStringLiteral("ЗДЕСЬ-1"));
     other.Document = QStringLiteral("ТАМ-2");
     other.Save();

@@ -3,7 +3,7 @@
 #include "DictConfig.h"
 #include "DictForm.h"
 #include "DictModel.h"
-#include "Record.h"
+#include "JournalEntry.h"
 
 #include "ModalWatcher.h"
 #include "QtPrinters.h"
@@ -73,7 +73,7 @@ TEST_P(JournalOverload, TheColumnTheFilterAndTheReportsCount) {
 
     RecordingReporter reporter;
     Form.Reporter = &reporter;
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     TDictForm& view = ShowWholeJournal(journalView);
     EXPECT_EQ(Column(view, QStringLiteral("OVERLOAD")),

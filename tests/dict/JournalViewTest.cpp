@@ -1,7 +1,7 @@
 // The journal's list: its filters, its pages and the period it names.
 #include "DictConfig.h"
 #include "JournalView.h"
-#include "Record.h"
+#include "JournalEntry.h"
 
 #include "ViewFixture.h"
 
@@ -36,7 +36,7 @@ TEST_P(JournalView, JournalFiltersCombineOnTheTimeStamp) {
     Weighed(3, QStringLiteral("2015.03.06 00:00:00"), 1000);
     Weighed(4, now, 1000);
     Form.SetConfigDir(QStringLiteral(VYK_DIST_DIR "/config/")); // the shipped journal query
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView view(record);
     TDictConfig* config = view.DictConfig();
     ASSERT_EQ(config->FilterCount(), 7);
@@ -88,7 +88,7 @@ TEST_P(JournalView, TheJournalsPagesLoseAndRepeatNothing) {
     };
     for (const Pages pages : {Pages{1, 1}, Pages{2, 2}, Pages{2, 3}, Pages{3, 1}, Pages{500, 2000}}) {
         SCOPED_TRACE(QStringLiteral("pages of %1, then %2").arg(pages.First).arg(pages.More).toStdString());
-        TVYKRecordImpl record;
+        TJournalEntryImpl record;
         TJournalView view(record);
         view.Query.JournalPageRows = pages.First;
         view.Query.MorePageRows = pages.More;
@@ -103,7 +103,7 @@ TEST_P(JournalView, TheJournalsPagesLoseAndRepeatNothing) {
     }
 
     // with a date filter the pages hold that day only, and nothing without a time stamp
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView view(record);
     view.Query.JournalPageRows = view.Query.MorePageRows = 1;
     TDictConfig* config = view.DictConfig();
@@ -120,7 +120,7 @@ TEST_P(JournalView, TheJournalsPagesLoseAndRepeatNothing) {
 
 TEST(JournalPeriod, TheActiveDateFiltersInWords) {
     RecordingInterfaceForm form;
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     TJournalView view(record);
     TDictConfig& config = *view.DictConfig();
     const auto set = [&config](const char* name, bool active, QDate value = {}) {

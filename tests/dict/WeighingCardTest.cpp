@@ -1,6 +1,6 @@
 // The weighing card's variables, filled from an entry as it stands.
 #include "Compliance.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "Reporter.h"
 #include "WeighingCard.h"
 
@@ -34,7 +34,7 @@ TEST_P(CardVariables, FollowTheLoadState) {
     InsertReferences();
     NettoCases();
     TReporter reporter;
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     ASSERT_TRUE(record.Load(10));
     const auto variable = [&reporter](const char* name) {
         QVariant value;
@@ -115,7 +115,7 @@ TEST_P(CardLoads, TheCardCarriesTheAxleLoadsAgainstTheLimitsOfTheDay) {
     StoreEntry();
     const QString configDir = Config.path() + QLatin1Char('/');
     TReporter reporter;
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     ASSERT_TRUE(record.Load(10));
 
     FillCardVariables(record, reporter, configDir); // no limits file: no table, no verdict, the axles all the same

@@ -1,7 +1,7 @@
 // A station sees what another one writes: the change listener on a second connection to the same database.
 #include "ChangeWatcher.h"
 #include "Driver.h"
-#include "Record.h"
+#include "JournalEntry.h"
 
 #include "QtPrinters.h"
 #include "StorageFixture.h"
@@ -64,18 +64,18 @@ TEST_P(Watcher, WritesOfOneStationReachTheOtherAndIdleSendsNothing) {
     const QStringList expected = IsPostgres() ? QStringList{QStringLiteral("records")} : QStringList{};
     const std::vector<std::pair<const char*, std::function<void()>>> writes = {
         {"completed", [] {
-             TVYKRecordImpl record;
+             TJournalEntryImpl record;
              ASSERT_TRUE(record.Load(3));
              record.LoadState = LOAD_EMPTY;
              record.Save();
          }},
         {"edited", [] {
-             TVYKRecordImpl record;
+             TJournalEntryImpl record;
              ASSERT_TRUE(record.Load(3));
              record.Document = QStringLiteral("ПЛ-7");
              record.Save();
          }},
-        {"deleted", [] { ASSERT_TRUE(TVYKRecordImpl().Delete(3)); }},
+        {"deleted", [] { ASSERT_TRUE(TJournalEntryImpl().Delete(3)); }},
     };
     for (const auto& [name, write] : writes) {
         SCOPED_TRACE(name);
@@ -95,7 +95,7 @@ TEST_P(Watcher, WritesOfOneStationReachTheOtherAndIdleSendsNothing) {
     if (IsPostgres()) {
         ASSERT_FALSE(changed.isEmpty());
         EXPECT_EQ(changed.first().first().toStringList(), QStringList{QStringLiteral("drivers")});
-        EXPECT_EQ(TChangeWatcher::KindsShowing({QStringLiteral("drivers")}), (QList<int>{TYPE_DRIVER, TYPE_RECORD}));
+        EXPECT_EQ(TChangeWatcher::KindsShowing({QStringLiteral("drivers")}), (QList<int>{TYPE_DRIVER, TYPE_ENTRY}));
     }
 
     changed.clear();
@@ -120,7 +120,7 @@ TEST_P(Watcher, ALostListenerIsSaidOnceAndComesBack) {
     Run(QStringLiteral("select pg_terminate_backend(%1)").arg(watcher.ListenerProcess()));
     EXPECT_GE(WaitFor(lost, 3000), 0);
     // written while this station was not listening
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     ASSERT_TRUE(record.Load(3));
     record.LoadState = LOAD_EMPTY;
     record.Save();

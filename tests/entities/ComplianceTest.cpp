@@ -2,7 +2,7 @@
 #include "AxleLimits.h"
 #include "Compliance.h"
 #include "Measurement.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "Weighing.h"
 
 #include "StorageFixture.h"

@@ -1,7 +1,7 @@
 // Two stations on one journal, one case at a time: every save whose condition fails writes nothing and says why.
 #include "Driver.h"
 #include "Exception.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "Transaction.h"
 
 #include "QtPrinters.h"
@@ -42,7 +42,7 @@ protected:
 struct TRecordCase {
     const char* Name;
     int Id;
-    std::function<void(Conflict&, TVYKRecordImpl& other)> Meanwhile;
+    std::function<void(Conflict&, TJournalEntryImpl& other)> Meanwhile;
     int Kind; // TConflictError::Kind, or -1: refused with a plain error
     int RowsAfter;
 };
@@ -52,41 +52,41 @@ struct TRecordCase {
 TEST_P(Conflict, AJournalSaveWritesOnlyWhatItsEditorSaw) {
     const std::vector<TRecordCase> cases = {
         {"two first saves", 3,
-         [](Conflict&, TVYKRecordImpl& other) {
+         [](Conflict&, TJournalEntryImpl& other) {
              other.LoadState = LOAD_EMPTY;
              other.Document = QStringLiteral("ДРУГАЯ");
              other.Save();
          },
          TConflictError::Changed, 1},
         {"a stale update", 4,
-         [](Conflict&, TVYKRecordImpl& other) {
+         [](Conflict&, TJournalEntryImpl& other) {
              other.Document = QStringLiteral("ДРУГАЯ");
              other.Save();
          },
          TConflictError::Changed, 1},
-        {"a save after a delete", 4, [](Conflict&, TVYKRecordImpl& other) { ASSERT_TRUE(other.Delete(4)); },
+        {"a save after a delete", 4, [](Conflict&, TJournalEntryImpl& other) { ASSERT_TRUE(other.Delete(4)); },
          TConflictError::Deleted, 0},
-        {"a first save after a delete", 3, [](Conflict&, TVYKRecordImpl& other) { ASSERT_TRUE(other.Delete(3)); },
+        {"a first save after a delete", 3, [](Conflict&, TJournalEntryImpl& other) { ASSERT_TRUE(other.Delete(3)); },
          TConflictError::Deleted, 0},
         // the newest entry deleted, and its id given to the next weighing: that is another lorry, not this entry
         {"the id given again to another weighing", 4,
-         [](Conflict& test, TVYKRecordImpl& other) {
+         [](Conflict& test, TJournalEntryImpl& other) {
              ASSERT_TRUE(other.Delete(4));
              test.Weigh(4, QStringLiteral("2015.03.07 10:00:00"), 25000);
          },
          TConflictError::Deleted, 0},
         {"the same time, another gross weight", 3,
-         [](Conflict& test, TVYKRecordImpl&) { test.Sql(QStringLiteral("update weighs set weight = 41000 where msr_id = 3")); },
+         [](Conflict& test, TJournalEntryImpl&) { test.Sql(QStringLiteral("update weighs set weight = 41000 where msr_id = 3")); },
          TConflictError::Deleted, 0},
         {"a vehicle chosen here deleted there", 3,
-         [](Conflict& test, TVYKRecordImpl&) { test.Sql(QStringLiteral("delete from vehicles where id = 1")); }, -1, 0},
+         [](Conflict& test, TJournalEntryImpl&) { test.Sql(QStringLiteral("delete from vehicles where id = 1")); }, -1, 0},
         {"a driver chosen here deleted there", 4,
-         [](Conflict& test, TVYKRecordImpl&) { test.Sql(QStringLiteral("delete from drivers where id = 1")); }, -1, 1},
+         [](Conflict& test, TJournalEntryImpl&) { test.Sql(QStringLiteral("delete from drivers where id = 1")); }, -1, 1},
     };
     for (const TRecordCase& c : cases) {
         SCOPED_TRACE(c.Name);
         Fill();
-        TVYKRecordImpl here, other;
+        TJournalEntryImpl here, other;
         ASSERT_TRUE(here.Load(c.Id));
         ASSERT_TRUE(other.Load(c.Id));
         here.LoadState = LOAD_EMPTY;
@@ -184,7 +184,7 @@ TEST_P(Conflict, ADeadlockIsRetriedOnceThenSaid) {
     };
 
     failures(1); // one deadlock: the save runs again and succeeds
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     ASSERT_TRUE(record.Load(3));
     record.LoadState = LOAD_EMPTY;
     EXPECT_NO_THROW(record.Save());
@@ -212,7 +212,7 @@ TEST_P(Conflict, AFailedDeleteReportsOnce) {
         Run(QStringLiteral("CREATE TRIGGER fail_delete BEFORE DELETE ON weighs FOR EACH ROW EXECUTE FUNCTION fail_update()"));
     else
         Run(QStringLiteral("CREATE TRIGGER fail_delete BEFORE DELETE ON weighs BEGIN SELECT RAISE(ABORT, 'disk on fire'); END"));
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     EXPECT_FALSE(record.Delete(4));
     EXPECT_EQ(Errors.Reports.size(), 1);
     EXPECT_EQ(Count(QStringLiteral("measure"), QStringLiteral("id = 4")), 1);
@@ -224,7 +224,7 @@ STORAGE_TEST_SUITE(Conflict);
 // A delete the operator agreed to deletes what the question named: not the weighing that took the id after another
 // station deleted it, nor a reference another station chose meanwhile; and says which happened.
 TEST_P(Conflict, ADeleteTakesOnlyWhatTheOperatorAgreedTo) {
-    TVYKRecordImpl journal, other;
+    TJournalEntryImpl journal, other;
     TDeleteCheck asked = journal.CheckDelete(4);
     ASSERT_FALSE(asked.Gone);
     ASSERT_TRUE(other.Delete(4));

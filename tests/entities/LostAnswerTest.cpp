@@ -7,7 +7,7 @@
 #include "CommitOutcome.h"
 #include "Connection.h"
 #include "Database.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "Schema.h"
 #include "Transaction.h"
 
@@ -154,7 +154,7 @@ protected:
     TReported ReportedDelete(int id) {
         Errors.Reports.clear();
         bool deleted = false;
-        const TReported reported = Reported([&] { deleted = TVYKRecordImpl().Delete(id); });
+        const TReported reported = Reported([&] { deleted = TJournalEntryImpl().Delete(id); });
         EXPECT_EQ(reported, TReported::Saved);
         if (deleted)
             return TReported::Saved;
@@ -194,7 +194,7 @@ TEST_P(LostAnswer, WhatTheStationSaysIsWhatIsStoredAndNobodyWaitsLong) {
     auto stored = FixedLorry(weight);
     stored->Save();
     const int id = stored->Id;
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     ASSERT_TRUE(record.Load(id));
     record.LoadState = LOAD_LOADED;
     record.Document = QStringLiteral("ТТН-1");
@@ -206,7 +206,7 @@ TEST_P(LostAnswer, WhatTheStationSaysIsWhatIsStoredAndNobodyWaitsLong) {
     if (faultDuring) {
         second = SecondStationSaving(Direct, *Relay);
     }
-    auto editor = std::make_unique<TVYKRecordImpl>(); // an editor open on the entry, its statements prepared
+    auto editor = std::make_unique<TJournalEntryImpl>(); // an editor open on the entry, its statements prepared
     ASSERT_TRUE(editor->Load(id));
     Relay->SetMode(fault.Mode);
     TReported reported = TReported::Saved;
@@ -230,7 +230,7 @@ TEST_P(LostAnswer, WhatTheStationSaysIsWhatIsStoredAndNobodyWaitsLong) {
         lorry->Clear();
         EXPECT_LT(clock.elapsed(), 1000) << "dropping statements waited for the server";
         EXPECT_EQ(Reported([&] {
-                      if (!TVYKRecordImpl().Load(id))
+                      if (!TJournalEntryImpl().Load(id))
                           throw Exception("not loaded");
                   }),
                   TReported::NotSaved);
@@ -263,7 +263,7 @@ TEST_P(LostAnswer, WhatTheStationSaysIsWhatIsStoredAndNobodyWaitsLong) {
         break;
     case TOp::DeleteEntry:
         EXPECT_EQ(Value(QStringLiteral("select count(*) from measure where id = %1").arg(id)).toInt(), saved ? 0 : 1);
-        EXPECT_TRUE(TVYKRecordImpl().Delete(id));
+        EXPECT_TRUE(TJournalEntryImpl().Delete(id));
         EXPECT_EQ(Value(QStringLiteral("select count(*) from measure where id = %1").arg(id)).toInt(), 0);
         break;
     }

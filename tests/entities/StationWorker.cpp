@@ -16,7 +16,7 @@
 #include "Entity.h"
 #include "Exception.h"
 #include "Measurement.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "ServerSettings.h"
 #include "Weighing.h"
 
@@ -83,10 +83,10 @@ void Edit(QRandomGenerator& random) {
         return;
     const int id = ids[int(random.bounded(qsizetype(ids.size())))];
     if (random.bounded(8) == 0) {
-        Say(QStringLiteral("%1 %2").arg(TVYKRecordImpl().Delete(id) ? QStringLiteral("DELETED") : QStringLiteral("NOTDELETED")).arg(id));
+        Say(QStringLiteral("%1 %2").arg(TJournalEntryImpl().Delete(id) ? QStringLiteral("DELETED") : QStringLiteral("NOTDELETED")).arg(id));
         return;
     }
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     if (!record.Load(id))
         return;
     record.LoadState = random.bounded(2) ? LOAD_EMPTY : LOAD_LOADED;

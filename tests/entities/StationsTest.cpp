@@ -6,7 +6,7 @@
 // failed is found stored.
 #include "IniFile.h"
 #include "JournalQuery.h"
-#include "Record.h"
+#include "JournalEntry.h"
 
 #include "QtPrinters.h"
 #include "StorageFixture.h"

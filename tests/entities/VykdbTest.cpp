@@ -1,6 +1,6 @@
 #include "Measurement.h"
 #include "QtPrinters.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "ServerSettings.h"
 #include "StorageFixture.h"
 
@@ -772,7 +772,7 @@ TEST_P(VykdbCheck, WhatTheStationsSaveIsClean) {
         return measurement.Id;
     };
     const auto complete = [](int id, int load) {
-        TVYKRecordImpl record;
+        TJournalEntryImpl record;
         ASSERT_TRUE(record.Load(id));
         record.Tractor->Load(1);
         record.Trailer->Load(2);

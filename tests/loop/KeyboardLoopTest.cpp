@@ -6,8 +6,8 @@
 #include "EditFrameForm.h"
 #include "MainForm.h"
 #include "MeasurerForm.h"
-#include "Record.h"
-#include "RecordEditForm.h"
+#include "JournalEntry.h"
+#include "EntryEditForm.h"
 #include "VehicleFinder.h"
 #include "VykApplication.h"
 
@@ -165,7 +165,7 @@ TEST_F(KeyboardLoop, ALorryOfTheBooksFromTheScalesToThePrintedCardInEightKeys) {
     Press(Qt::Key_1);
     Press(Qt::Key_2);
     Press(Qt::Key_Return); // the one tractor with "12" in its plate; its trailer, driver and load state proposed
-    auto* editor = qobject_cast<TVYKRecordEditForm*>(QApplication::focusWidget()->parentWidget()->parentWidget());
+    auto* editor = qobject_cast<TJournalEntryEditForm*>(QApplication::focusWidget()->parentWidget()->parentWidget());
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), editor->DocumentEdit);
     TypeWaybill(QStringLiteral("ПЛ-15"));

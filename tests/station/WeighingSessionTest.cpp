@@ -42,7 +42,7 @@ TEST_P(Session, FixationsAreSaidInWordsAndTheSaveStartsAnew) {
     EXPECT_EQ(Count(QStringLiteral("measure"), QStringLiteral("id = %1 and axes_cnt = 2").arg(saved)), 1);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id = %1").arg(saved)), 3); // two axles and their total
     ASSERT_EQ(changes.size(), 1);
-    EXPECT_EQ(changes[0][0].toInt(), TYPE_RECORD);
+    EXPECT_EQ(changes[0][0].toInt(), TYPE_ENTRY);
     EXPECT_EQ(changes[0][1].value<QList<int>>(), QList<int>{saved});
     EXPECT_EQ(Weighing.MeasuringMode, -1);
     EXPECT_EQ(Weighing.Measurement->Type, 0);

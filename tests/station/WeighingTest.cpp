@@ -4,8 +4,8 @@
 #include "DictForm.h"
 #include "DictModel.h"
 #include "EditFrameForm.h"
-#include "Record.h"
-#include "RecordEditForm.h"
+#include "JournalEntry.h"
+#include "EntryEditForm.h"
 
 #include "QtPrinters.h"
 #include "StationFixture.h"
@@ -168,7 +168,7 @@ TEST_P(Weighing, SavePostsOneJournalEventAndLeavesTheStationIdle) {
     EXPECT_FALSE(Station->FixVehicleBtn->isEnabled()); // one fixation completes the whole vehicle
     EXPECT_TRUE(Station->SaveBtn->isEnabled());
     Station->SaveBtn->click();
-    EXPECT_EQ(Form.TablesChanged, QList<int>{TYPE_RECORD});
+    EXPECT_EQ(Form.TablesChanged, QList<int>{TYPE_ENTRY});
     EXPECT_EQ(Count(QStringLiteral("measure")), 1);
     EXPECT_EQ(Count(QStringLiteral("weighs"), QStringLiteral("msr_id = 1")), 1);
     EXPECT_EQ(Station->Session.MeasuringMode, -1);
@@ -236,7 +236,7 @@ TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
                        "values (1, '%1', 1, 0, 0, 0, 15000, 0, 0, 1)").arg(morning));
     Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, document) "
                        "values (1, 0, 1, 0, 0, 0, 1, 0, 15000, '')"));
-    TVYKRecordImpl journal;
+    TJournalEntryImpl journal;
     TJournalView journalView(journal);
     journalView.ShowDictionary();
     TDictForm& view = *journalView.DictForm();
@@ -247,7 +247,7 @@ TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
     Weigh(40000);
     Station->FixVehicleBtnClick();
     Station->SaveBtn->click();
-    ASSERT_EQ(Form.TablesChanged, QList<int>{TYPE_RECORD});
+    ASSERT_EQ(Form.TablesChanged, QList<int>{TYPE_ENTRY});
     EXPECT_EQ(view.Rows->rowCount(), 1); // heard once the save has returned
     QCoreApplication::sendPostedEvents();
     ASSERT_EQ(view.Rows->rowCount(), 2);
@@ -259,11 +259,11 @@ TEST_P(Weighing, AStationSaveIsCompletedInTheJournalWithItsNetWeight) {
     view.EditBtnClick();
     ASSERT_EQ(view.Editors.size(), 1u);
     TEntityView* entry = view.Editors.front().get();
-    auto* editor = static_cast<TVYKRecordEditForm*>(entry->EditFrame()->Editor.get());
+    auto* editor = static_cast<TJournalEntryEditForm*>(entry->EditFrame()->Editor.get());
     editor->LoadedRadio->click();
-    static_cast<TJournalView*>(entry)->Record.Tractor->Load(1); // as the tractor view's Select does, then its event
+    static_cast<TJournalView*>(entry)->Entry.Tractor->Load(1); // as the tractor view's Select does, then its event
     editor->TractorView->OnSelected();
-    EXPECT_EQ(editor->NettoLbl->text(), TVYKRecordEditForm::Tonnes(25000));
+    EXPECT_EQ(editor->NettoLbl->text(), TJournalEntryEditForm::Tonnes(25000));
     entry->EditFrame()->SaveBtnClick();
     ASSERT_EQ(view.Editors.size(), 1u); // the list hears of the close once the save has returned
     QCoreApplication::sendPostedEvents();

@@ -1,9 +1,9 @@
-#include "RecordEditForm.h"
+#include "EntryEditForm.h"
 
 #include "Fonts.h"
 #include "PlateBox.h"
 #include "LengthLimit.h"
-#include "Record.h"
+#include "JournalEntry.h"
 #include "ReferenceViews.h"
 #include "Reporter.h"
 #include "VYKInterfaceForm.h"
@@ -67,9 +67,9 @@ QString VehicleText(const TVYKVehicle& vehicle) { return vehicle.Model->ModelNam
 
 } // namespace
 
-TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record)
-    : Record(record), TractorView(std::make_unique<TVehicleView>(*record->Tractor)),
-      TrailerView(std::make_unique<TVehicleView>(*record->Trailer)), DriverView(std::make_unique<TDriverView>(*record->Driver)) {
+TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
+    : Entry(entry), TractorView(std::make_unique<TVehicleView>(*entry->Tractor)),
+      TrailerView(std::make_unique<TVehicleView>(*entry->Trailer)), DriverView(std::make_unique<TDriverView>(*entry->Driver)) {
     setObjectName(QStringLiteral("VYKRecordEditForm"));
     setWindowTitle(QStringLiteral("Измерение"));
     auto* layout = new QVBoxLayout(this);
@@ -176,47 +176,47 @@ TVYKRecordEditForm::TVYKRecordEditForm(TVYKRecord* record)
         FocusWhatIsLeft(); // the load state if nobody said it yet, else the waybill
     };
     connect(TractorFind, &TVehicleFinder::Chosen, this, [this](int id) {
-        if (Record->Tractor->Load(id))
+        if (Entry->Tractor->Load(id))
             TractorChosen();
     });
     connect(TrailerFind, &TVehicleFinder::Chosen, this, [this](int id) {
-        if (Record->Trailer->Load(id))
+        if (Entry->Trailer->Load(id))
             TrailerChosen();
     });
     connect(SelectTractorBtn, &QPushButton::clicked, this, [this] { TractorView->ShowSelector(); });
     connect(SelectTrailerBtn, &QPushButton::clicked, this, [this] { TrailerView->ShowSelector(); });
     connect(SelectDriverBtn, &QPushButton::clicked, this, [this] { DriverView->ShowSelector(); });
     connect(ResetTractorBtn, &QPushButton::clicked, this, [this] {
-        Record->Tractor->Clear();
+        Entry->Tractor->Clear();
         MarkModified();
         ShowTractor();
     });
     connect(ResetTrailerBtn, &QPushButton::clicked, this, [this] {
-        Record->Trailer->Clear();
+        Entry->Trailer->Clear();
         MarkModified();
         ShowTrailer();
         ProposeLoad();
         ShowProposal();
     });
     connect(ResetDriverBtn, &QPushButton::clicked, this, [this] {
-        Record->Driver->Clear();
+        Entry->Driver->Clear();
         MarkModified();
         ShowDriver();
     });
-    connect(LoadRadioGroup, &QButtonGroup::idClicked, this, &TVYKRecordEditForm::LoadStateClick);
-    connect(RecomputeBtn, &QPushButton::clicked, this, &TVYKRecordEditForm::RecomputeClick);
-    connect(DocumentEdit, &QLineEdit::textChanged, this, [this](const QString& text) { Record->Document = text; });
+    connect(LoadRadioGroup, &QButtonGroup::idClicked, this, &TJournalEntryEditForm::LoadStateClick);
+    connect(RecomputeBtn, &QPushButton::clicked, this, &TJournalEntryEditForm::RecomputeClick);
+    connect(DocumentEdit, &QLineEdit::textChanged, this, [this](const QString& text) { Entry->Document = text; });
     connect(PreviewBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PREVIEW); });
     connect(PrintBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PRINT); });
     PreviewBtn->setToolTip(QStringLiteral("просмотр карточки"));
     PrintBtn->setToolTip(QStringLiteral("печать карточки; Ctrl+P записывает и печатает"));
-    auto* savePrint = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, this, &TVYKRecordEditForm::SaveAndPrint);
+    auto* savePrint = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, this, &TJournalEntryEditForm::SaveAndPrint);
     savePrint->setContext(Qt::WidgetWithChildrenShortcut);
     SetTabOrder();
     setFocusProxy(TractorFind); // a new entry starts with its tractor
 }
 
-void TVYKRecordEditForm::SetTabOrder() {
+void TJournalEntryEditForm::SetTabOrder() {
     // top to bottom, left to right, as the form reads
     const QList<QWidget*> order = {TractorFind, SelectTractorBtn, ResetTractorBtn, TrailerFind,  SelectTrailerBtn,
                                    ResetTrailerBtn, SelectDriverBtn, ResetDriverBtn, EmptyRadio, LoadedRadio,
@@ -225,7 +225,7 @@ void TVYKRecordEditForm::SetTabOrder() {
         setTabOrder(order[i - 1], order[i]);
 }
 
-void TVYKRecordEditForm::SaveAndPrint() {
+void TJournalEntryEditForm::SaveAndPrint() {
     if (!SaveRequested)
         return;
     SaveRequested([this] {
@@ -236,9 +236,9 @@ void TVYKRecordEditForm::SaveAndPrint() {
     });
 }
 
-TVYKRecordEditForm::~TVYKRecordEditForm() = default;
+TJournalEntryEditForm::~TJournalEntryEditForm() = default;
 
-QString TVYKRecordEditForm::Tonnes(qint64 kilograms) {
+QString TJournalEntryEditForm::Tonnes(qint64 kilograms) {
     // in whole numbers, rounded half away from zero as the card rounds: 40 025 kg is 40,03 t, not 40,02
     const qint64 tens = ((kilograms < 0 ? -kilograms : kilograms) + 5) / 10; // tens of kilograms: hundredths of a tonne
     const QLocale locale;
@@ -246,68 +246,68 @@ QString TVYKRecordEditForm::Tonnes(qint64 kilograms) {
            locale.decimalPoint() + QStringLiteral("%1").arg(tens % 100, 2, 10, QLatin1Char('0'));
 }
 
-void TVYKRecordEditForm::LoadControls() {
-    NettoLbl->setText(Tonnes(Record->Netto));
-    BruttoLbl->setText(Tonnes(Record->Brutto));
+void TJournalEntryEditForm::LoadControls() {
+    NettoLbl->setText(Tonnes(Entry->Netto));
+    BruttoLbl->setText(Tonnes(Entry->Brutto));
     LoadRadioGroup->setExclusive(false); // so that "not stated" can show no choice
-    EmptyRadio->setChecked(Record->LoadState == LOAD_EMPTY);
-    LoadedRadio->setChecked(Record->LoadState == LOAD_LOADED);
+    EmptyRadio->setChecked(Entry->LoadState == LOAD_EMPTY);
+    LoadedRadio->setChecked(Entry->LoadState == LOAD_LOADED);
     LoadRadioGroup->setExclusive(true);
     ProposedLoad = LOAD_NOT_STATED;
     ProposalLbl->hide();
-    DocumentEdit->setText(Record->Document);
+    DocumentEdit->setText(Entry->Document);
     ShowTractor();
     ShowTrailer();
     ShowDriver();
-    if (Record->Measurement->Id != 0)
-        TimeStampLbl->setText(Record->Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy      HH:mm:ss")));
+    if (Entry->Measurement->Id != 0)
+        TimeStampLbl->setText(Entry->Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy      HH:mm:ss")));
     Validate();
 }
 
-void TVYKRecordEditForm::ShowTractor() {
-    TractorLbl->setText(VehicleText(*Record->Tractor));
-    TractorPlate->SetPlate(Record->Tractor->RegNum);
+void TJournalEntryEditForm::ShowTractor() {
+    TractorLbl->setText(VehicleText(*Entry->Tractor));
+    TractorPlate->SetPlate(Entry->Tractor->RegNum);
     ShowNetto();
 }
 
-void TVYKRecordEditForm::ShowTrailer() {
-    TrailerLbl->setText(VehicleText(*Record->Trailer));
-    TrailerPlate->SetPlate(Record->Trailer->RegNum);
+void TJournalEntryEditForm::ShowTrailer() {
+    TrailerLbl->setText(VehicleText(*Entry->Trailer));
+    TrailerPlate->SetPlate(Entry->Trailer->RegNum);
     ShowNetto();
 }
 
-void TVYKRecordEditForm::ShowDriver() {
-    DriverLbl->setText(Record->Driver->Id != 0 ? Record->Driver->FullName() : QString());
+void TJournalEntryEditForm::ShowDriver() {
+    DriverLbl->setText(Entry->Driver->Id != 0 ? Entry->Driver->FullName() : QString());
     DriverLbl->setToolTip(DriverLbl->text()); // a long name is cut in the label, whole in its tool tip
 }
 
-void TVYKRecordEditForm::ShowNetto() {
-    Record->ComputeNetto();
+void TJournalEntryEditForm::ShowNetto() {
+    Entry->ComputeNetto();
     NettoLbl->setText(QStringLiteral("-"));
     NettoCommentLbl->clear();
-    const QDateTime newer = Record->NewerBaseTime();
+    const QDateTime newer = Entry->NewerTareTime();
     NewerBaseLbl->setText(newer.isValid() ? QStringLiteral("есть более новое пустое взвешивание от ") +
                                                 newer.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
                                           : QString());
     NewerBaseLbl->setVisible(newer.isValid());
     RecomputeBtn->setVisible(newer.isValid());
-    if (Record->LoadState == LOAD_LOADED) {
-        if (Record->BaseGone) {
-            NettoLbl->setText(Tonnes(Record->Netto));
+    if (Entry->LoadState == LOAD_LOADED) {
+        if (Entry->TareGone) {
+            NettoLbl->setText(Tonnes(Entry->Netto));
             NettoCommentLbl->setText(QStringLiteral("пустое взвешивание, по которому вычислено нетто, удалено из журнала"));
-        } else if (Record->BaseMeasurement->Id != 0) {
-            NettoLbl->setText(Tonnes(Record->Netto));
+        } else if (Entry->TareMeasurement->Id != 0) {
+            NettoLbl->setText(Tonnes(Entry->Netto));
             NettoCommentLbl->setText(QStringLiteral("информация о пустом ТС от ") +
-                                     Record->BaseMeasurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
+                                     Entry->TareMeasurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")));
         } else {
             NettoCommentLbl->setText(QStringLiteral("информация о пустом ТС отсутствует"));
         }
-    } else if (Record->LoadState == LOAD_EMPTY) {
+    } else if (Entry->LoadState == LOAD_EMPTY) {
         NettoLbl->setText(QStringLiteral("0"));
     }
 }
 
-int TVYKRecordEditForm::LoadStateOfKey(const QString& text) {
+int TJournalEntryEditForm::LoadStateOfKey(const QString& text) {
     // the letter on either layout: the key marked П is G on the Latin one, Г is U
     const QString key = text.toUpper();
     if (key == QStringLiteral("П") || key == QStringLiteral("G"))
@@ -317,7 +317,7 @@ int TVYKRecordEditForm::LoadStateOfKey(const QString& text) {
     return LOAD_NOT_STATED;
 }
 
-bool TVYKRecordEditForm::eventFilter(QObject* watched, QEvent* event) {
+bool TJournalEntryEditForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && (watched == EmptyRadio || watched == LoadedRadio)) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const int state = (key->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier ? LoadStateOfKey(key->text())
@@ -332,7 +332,7 @@ bool TVYKRecordEditForm::eventFilter(QObject* watched, QEvent* event) {
     return TEntityEditForm::eventFilter(watched, event);
 }
 
-bool TVYKRecordEditForm::MoveOnFrom(QWidget* from) {
+bool TJournalEntryEditForm::MoveOnFrom(QWidget* from) {
     // Enter in an empty trailer box: the lorry came alone, go on to what is left
     if (from != TrailerFind || !TrailerFind->text().trimmed().isEmpty())
         return false;
@@ -340,40 +340,40 @@ bool TVYKRecordEditForm::MoveOnFrom(QWidget* from) {
     return true;
 }
 
-void TVYKRecordEditForm::LoadStateClick(int index) {
+void TJournalEntryEditForm::LoadStateClick(int index) {
     ProposedLoad = LOAD_NOT_STATED; // the operator's own choice: no later proposal changes it
     ProposedLoadText.clear();
     SetLoadState(index + 1);
     ShowProposal();
 }
 
-void TVYKRecordEditForm::SetLoadState(int state) {
+void TJournalEntryEditForm::SetLoadState(int state) {
     LoadRadioGroup->setExclusive(false); // so that "not stated" can show no choice
     EmptyRadio->setChecked(state == LOAD_EMPTY);
     LoadedRadio->setChecked(state == LOAD_LOADED);
     LoadRadioGroup->setExclusive(true);
-    Record->LoadState = state;
+    Entry->LoadState = state;
     ShowNetto();
     Validate();
 }
 
-void TVYKRecordEditForm::RecomputeClick() {
+void TJournalEntryEditForm::RecomputeClick() {
     MarkModified();
-    Record->RecomputeNetto();
+    Entry->RecomputeNetto();
     ShowNetto();
 }
 
-void TVYKRecordEditForm::Validate() {
-    const bool stated = Record->LoadState == LOAD_EMPTY || Record->LoadState == LOAD_LOADED;
+void TJournalEntryEditForm::Validate() {
+    const bool stated = Entry->LoadState == LOAD_EMPTY || Entry->LoadState == LOAD_LOADED;
     MarkMissing(LoadGroup, !stated);
     ReportValid(stated, QStringLiteral("не указано состояние (без груза или с грузом)"));
 }
 
-void TVYKRecordEditForm::SaveEntity() { Record->Save(); }
+void TJournalEntryEditForm::SaveEntity() { Entry->Save(); }
 
-void TVYKRecordEditForm::MakeCard(quint8 action) {
+void TJournalEntryEditForm::MakeCard(quint8 action) {
     // printed from the preview too: the operator sees which queue took it
-    const QString printed = MakeWeighingCard(*Record, action);
+    const QString printed = MakeWeighingCard(*Entry, action);
     if (!printed.isEmpty() || action == REPORT_PRINT)
         PrintStatusLbl->setText(printed);
 }

@@ -1,4 +1,4 @@
-#include "Record.h"
+#include "JournalEntry.h"
 
 #include "Compliance.h"
 #include "Connection.h"
@@ -14,34 +14,34 @@
 
 #include <algorithm>
 
-TVYKRecordImpl::TVYKRecordImpl() {
+TJournalEntryImpl::TJournalEntryImpl() {
     Tractor = std::make_unique<TVYKVehicleImpl>(kTractorClass);
     Trailer = std::make_unique<TVYKVehicleImpl>(kTrailerClass);
     Measurement = std::make_unique<TVYKMeasurementImpl>();
-    BaseMeasurement = std::make_unique<TVYKMeasurementImpl>();
+    TareMeasurement = std::make_unique<TVYKMeasurementImpl>();
     Driver = std::make_unique<TVYKDriverImpl>();
-    TVYKRecordImpl::Clear();
+    TJournalEntryImpl::Clear();
 }
 
-TVYKRecordImpl::~TVYKRecordImpl() = default;
+TJournalEntryImpl::~TJournalEntryImpl() = default;
 
-qint32 TVYKRecordImpl::MeasuredBrutto() const {
+qint32 TJournalEntryImpl::MeasuredBrutto() const {
     return Measurement->VehicleWeighing ? Measurement->VehicleWeighing->Weight : 0;
 }
 
-void TVYKRecordImpl::Clear() {
+void TJournalEntryImpl::Clear() {
     Stored = false;
     LoadState = LOAD_NOT_STATED;
     Netto = 0;
     Brutto = 0;
-    RecordType = 0;
+    EntryType = 0;
     Document.clear();
     Tractor->Clear();
     Trailer->Clear();
-    BaseMeasurement->Clear();
+    TareMeasurement->Clear();
     Measurement->Clear();
     Driver->Clear();
-    BaseGone = false;
+    TareGone = false;
     StoredNetto = {};
     StoredRow.clear();
     Recompute = false;
@@ -49,7 +49,7 @@ void TVYKRecordImpl::Clear() {
     Id = 0;
 }
 
-bool TVYKRecordImpl::Load(int id) {
+bool TJournalEntryImpl::Load(int id) {
     Clear();
     if (id == 0 || !Measurement->Load(id))
         return false;
@@ -59,9 +59,9 @@ bool TVYKRecordImpl::Load(int id) {
     SetParam(QStringLiteral("id"), id);
     Open();
     if (!Eof()) {
-        RecordType = GetInt(QStringLiteral("type"));
+        EntryType = GetInt(QStringLiteral("type"));
         LoadState = GetInt(QStringLiteral("load"));
-        const int baseId = GetInt(QStringLiteral("base_id"));
+        const int tareId = GetInt(QStringLiteral("base_id"));
         const int tractorId = GetInt(QStringLiteral("tractor_id"));
         const int trailerId = GetInt(QStringLiteral("trailer_id"));
         const int driverId = GetInt(QStringLiteral("driver_id"));
@@ -72,12 +72,12 @@ bool TVYKRecordImpl::Load(int id) {
         const int rows = Rows;
         CloseQuery(); // the loads below run statements of their own
         if (rows > 1)
-            ReportStorageError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TVYKRecordImpl::Load").arg(id).arg(rows),
+            ReportStorageError(QStringLiteral("[ id = %1, cnt = %2 ]\n@ TJournalEntryImpl::Load").arg(id).arg(rows),
                         QStringLiteral("Сбой при загрузке записи журнала"));
-        StoredNetto = {LoadState, tractorId, trailerId, baseId, Netto, Brutto};
+        StoredNetto = {LoadState, tractorId, trailerId, tareId, Netto, Brutto};
         // the ids as stored: a vehicle or driver gone since loads as none, but the row still names it
-        StoredRow = RowValues(baseId, tractorId, trailerId, driverId);
-        LoadBase(baseId);
+        StoredRow = RowValues(tareId, tractorId, trailerId, driverId);
+        LoadTare(tareId);
         Tractor->Load(tractorId);
         Trailer->Load(trailerId);
         Driver->Load(driverId);
@@ -86,7 +86,7 @@ bool TVYKRecordImpl::Load(int id) {
     return true;
 }
 
-void TVYKRecordImpl::ResolveUnknownSave() {
+void TJournalEntryImpl::ResolveUnknownSave() {
     if (!Unresolved)
         return;
     if (StoredAfterAll(Unresolved->Ticket)) {
@@ -97,22 +97,22 @@ void TVYKRecordImpl::ResolveUnknownSave() {
     Unresolved.reset();
 }
 
-void TVYKRecordImpl::Save() {
+void TJournalEntryImpl::Save() {
     ResolveUnknownSave();
     try {
         WriteRow();
     } catch (const TUnknownCommit& unknown) {
-        Unresolved = TUnresolvedSave{unknown.Ticket, RowValues(BaseMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id)};
+        Unresolved = TUnresolvedSave{unknown.Ticket, RowValues(TareMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id)};
         throw;
     }
     // the next save of this instance changes the row it has just written, and keeps the net weight just stored
     Stored = true;
-    StoredNetto = {LoadState, Tractor->Id, Trailer->Id, BaseMeasurement->Id, Netto, Brutto};
-    StoredRow = RowValues(BaseMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id);
+    StoredNetto = {LoadState, Tractor->Id, Trailer->Id, TareMeasurement->Id, Netto, Brutto};
+    StoredRow = RowValues(TareMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id);
     Recompute = false;
 }
 
-void TVYKRecordImpl::WriteRow() {
+void TJournalEntryImpl::WriteRow() {
     RunTransaction([this] {
         // the measurement first (the order every writer keeps), locked: a delete or another first save of this
         // entry waits for this transaction, and this one sees what they did
@@ -136,11 +136,11 @@ void TVYKRecordImpl::WriteRow() {
                                   ":load, :netto, :brutto, :document)"));
         }
         SetParam(QStringLiteral("id"), Id);
-        SetParam(QStringLiteral("base_id"), BaseMeasurement->Id);
+        SetParam(QStringLiteral("base_id"), TareMeasurement->Id);
         SetParam(QStringLiteral("tractor_id"), Tractor->Id);
         SetParam(QStringLiteral("trailer_id"), Trailer->Id);
         SetParam(QStringLiteral("driver_id"), Driver->Id);
-        SetParam(QStringLiteral("type"), RecordType);
+        SetParam(QStringLiteral("type"), EntryType);
         SetParam(QStringLiteral("load"), LoadState);
         SetParam(QStringLiteral("netto"), Netto);
         SetParam(QStringLiteral("brutto"), Brutto);
@@ -152,15 +152,15 @@ void TVYKRecordImpl::WriteRow() {
     });
 }
 
-TQuery::TStoredValues TVYKRecordImpl::RowValues(int baseId, int tractorId, int trailerId, int driverId) const {
-    return {{QStringLiteral("base_id"), baseId},       {QStringLiteral("tractor_id"), tractorId},
+TQuery::TStoredValues TJournalEntryImpl::RowValues(int tareId, int tractorId, int trailerId, int driverId) const {
+    return {{QStringLiteral("base_id"), tareId},       {QStringLiteral("tractor_id"), tractorId},
             {QStringLiteral("trailer_id"), trailerId}, {QStringLiteral("driver_id"), driverId},
-            {QStringLiteral("type"), RecordType},      {QStringLiteral("load"), LoadState},
+            {QStringLiteral("type"), EntryType},      {QStringLiteral("load"), LoadState},
             {QStringLiteral("netto"), Netto},          {QStringLiteral("brutto"), Brutto},
             {QStringLiteral("document"), Document}};
 }
 
-void TVYKRecordImpl::LockLoadedMeasurement() {
+void TJournalEntryImpl::LockLoadedMeasurement() {
     // ids are given again after the newest entry is deleted: the same id with another time or weight is another
     // weighing, and this entry's is gone
     SetSQL(QStringLiteral("select m.time_stamp as time_stamp, (select w.weight from weighs w where w.msr_id = m.id and "
@@ -175,7 +175,7 @@ void TVYKRecordImpl::LockLoadedMeasurement() {
         throw TConflictError(TConflictError::Deleted);
 }
 
-void TVYKRecordImpl::RequireChosen(const TEntity& chosen, const QString& what, const QString& table) {
+void TJournalEntryImpl::RequireChosen(const TEntity& chosen, const QString& what, const QString& table) {
     // locked shared: it cannot be deleted before this entry naming it is committed
     if (chosen.Id != 0 && !LockRow(table, chosen.Id))
         throw Exception(QStringLiteral("%1 удалён из справочника на другой станции: выберите его снова; запись не сохранена")
@@ -183,12 +183,12 @@ void TVYKRecordImpl::RequireChosen(const TEntity& chosen, const QString& what, c
                             .toStdString());
 }
 
-bool TVYKRecordImpl::Delete(int id) {
+bool TJournalEntryImpl::Delete(int id) {
     TDeleteCheck unchecked;
     return DeleteChecked(id, unchecked);
 }
 
-bool TVYKRecordImpl::DeleteChecked(int id, TDeleteCheck& check) {
+bool TJournalEntryImpl::DeleteChecked(int id, TDeleteCheck& check) {
     bool replaced = false;
     try {
         RunTransaction([this, id, &check, &replaced] {
@@ -211,7 +211,7 @@ bool TVYKRecordImpl::DeleteChecked(int id, TDeleteCheck& check) {
             AnnounceChange(QStringLiteral("records"), id);
         });
     } catch (const std::exception& error) {
-        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKRecordImpl::Delete"),
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TJournalEntryImpl::Delete"),
                     QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
     }
@@ -219,37 +219,37 @@ bool TVYKRecordImpl::DeleteChecked(int id, TDeleteCheck& check) {
     return !replaced;
 }
 
-std::unique_ptr<TEntity> TVYKRecordImpl::CreateInstance() const { return std::make_unique<TVYKRecordImpl>(); }
+std::unique_ptr<TEntity> TJournalEntryImpl::CreateInstance() const { return std::make_unique<TJournalEntryImpl>(); }
 
-bool TVYKRecordImpl::KeepsStoredNetto() const {
+bool TJournalEntryImpl::KeepsStoredNetto() const {
     return Stored && !Recompute && LoadState == StoredNetto.LoadState && Tractor->Id == StoredNetto.TractorId &&
            Trailer->Id == StoredNetto.TrailerId;
 }
 
-void TVYKRecordImpl::LoadBase(int id) {
-    BaseGone = false;
-    BaseMeasurement->Clear();
+void TJournalEntryImpl::LoadTare(int id) {
+    TareGone = false;
+    TareMeasurement->Clear();
     if (id == 0)
         return;
     const bool there = CountWithIdRaising(QStringLiteral("select count(*) as cnt from measure where id = :id"), id) > 0;
-    // ids are given again after the newest measurement is deleted: the base is the one the net weight was worked out
+    // ids are given again after the newest measurement is deleted: the tare is the one the net weight was worked out
     // against only while its weight is still the tare that net weight implies
     const bool sameTare = [&] {
-        if (!there || !BaseMeasurement->Load(id))
+        if (!there || !TareMeasurement->Load(id))
             return false;
-        if (StoredNetto.BaseId != id || StoredNetto.LoadState != LOAD_LOADED)
+        if (StoredNetto.TareId != id || StoredNetto.LoadState != LOAD_LOADED)
             return true;
-        return BaseMeasurement->VehicleWeighing &&
-               qint64(BaseMeasurement->VehicleWeighing->Weight) == qint64(StoredNetto.Brutto) - qint64(StoredNetto.Netto);
+        return TareMeasurement->VehicleWeighing &&
+               qint64(TareMeasurement->VehicleWeighing->Weight) == qint64(StoredNetto.Brutto) - qint64(StoredNetto.Netto);
     }();
     if (sameTare)
         return;
-    BaseMeasurement->Clear();
-    BaseMeasurement->Id = id;
-    BaseGone = true;
+    TareMeasurement->Clear();
+    TareMeasurement->Id = id;
+    TareGone = true;
 }
 
-bool TVYKRecordImpl::FindBase(TVYKMeasurement& into) {
+bool TJournalEntryImpl::FindTare(TVYKMeasurement& into) {
     into.Clear();
     if (Brutto <= 0)
         return false; // no gross weight: no tare is lighter
@@ -257,7 +257,7 @@ bool TVYKRecordImpl::FindBase(TVYKMeasurement& into) {
     try {
         candidates = TareCandidates(Tractor->Id, Trailer->Id, Id, Brutto);
     } catch (const std::exception& error) {
-        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKRecordImpl::FindBase"),
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TJournalEntryImpl::FindTare"),
                            QStringLiteral("Сбой при выполнении запроса к БД"));
         return false;
     }
@@ -271,43 +271,43 @@ bool TVYKRecordImpl::FindBase(TVYKMeasurement& into) {
     return false;
 }
 
-void TVYKRecordImpl::ComputeNetto() {
+void TJournalEntryImpl::ComputeNetto() {
     if (KeepsStoredNetto()) {
         Netto = StoredNetto.Netto;
         Brutto = StoredNetto.Brutto;
-        if (BaseMeasurement->Id != StoredNetto.BaseId)
-            LoadBase(StoredNetto.BaseId);
+        if (TareMeasurement->Id != StoredNetto.TareId)
+            LoadTare(StoredNetto.TareId);
         return;
     }
     Netto = 0;
     Brutto = MeasuredBrutto();
-    BaseGone = false;
+    TareGone = false;
     if (LoadState != LOAD_LOADED)
         return;
-    if (FindBase(*BaseMeasurement)) // both weights are positive and the tare the smaller: the difference fits
-        Netto = qint32(qint64(Brutto) - qint64(BaseMeasurement->VehicleWeighing->Weight));
+    if (FindTare(*TareMeasurement)) // both weights are positive and the tare the smaller: the difference fits
+        Netto = qint32(qint64(Brutto) - qint64(TareMeasurement->VehicleWeighing->Weight));
 }
 
-void TVYKRecordImpl::RecomputeNetto() {
+void TJournalEntryImpl::RecomputeNetto() {
     Recompute = true;
     ComputeNetto();
 }
 
-QDateTime TVYKRecordImpl::NewerBaseTime() {
+QDateTime TJournalEntryImpl::NewerTareTime() {
     if (!KeepsStoredNetto() || LoadState != LOAD_LOADED)
         return {};
     TVYKMeasurementImpl candidate;
-    if (!FindBase(candidate) || candidate.Id == StoredNetto.BaseId)
+    if (!FindTare(candidate) || candidate.Id == StoredNetto.TareId)
         return {};
-    const bool newer = BaseGone || BaseMeasurement->Id == 0 || candidate.TimeStamp > BaseMeasurement->TimeStamp;
+    const bool newer = TareGone || TareMeasurement->Id == 0 || candidate.TimeStamp > TareMeasurement->TimeStamp;
     return newer ? candidate.TimeStamp : QDateTime();
 }
 
-int TVYKRecordImpl::TareUses(int id) {
+int TJournalEntryImpl::TareUses(int id) {
     return std::max(0, CountWithId(QStringLiteral("select count(*) as cnt from records where base_id = :id and id <> :id and load = 2"), id));
 }
 
-TDeleteCheck TVYKRecordImpl::CheckDelete(int id) {
+TDeleteCheck TJournalEntryImpl::CheckDelete(int id) {
     TDeleteCheck check;
     SetSQL(QStringLiteral("select time_stamp from measure where id = :id"));
     SetParam(QStringLiteral("id"), id);
@@ -324,8 +324,8 @@ TDeleteCheck TVYKRecordImpl::CheckDelete(int id) {
     return check;
 }
 
-void TVYKRecord::TakeValues(const TEntity& from) {
-    const auto& record = static_cast<const TVYKRecord&>(from);
+void TJournalEntry::TakeValues(const TEntity& from) {
+    const auto& record = static_cast<const TJournalEntry&>(from);
     LoadState = record.LoadState;
     Document = record.Document;
     const auto take = [](TEntity& chosen, int id) { id != 0 ? void(chosen.Load(id)) : chosen.Clear(); };

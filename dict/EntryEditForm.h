@@ -11,17 +11,17 @@ class QPushButton;
 class QRadioButton;
 class TPlateBox;
 class TVehicleFinder;
-class TVYKRecord;
+class TJournalEntry;
 class TDriverView;
 class TVehicleView;
 
 // Where the operator completes a journal entry: tractor, trailer and driver from their reference books, the load
 // state, the waybill; the gross weight and the net weight against the latest empty weighing; the weighing card.
-class TVYKRecordEditForm : public TEntityEditForm {
+class TJournalEntryEditForm : public TEntityEditForm {
     Q_OBJECT
 public:
-    explicit TVYKRecordEditForm(TVYKRecord* record);
-    ~TVYKRecordEditForm() override;
+    explicit TJournalEntryEditForm(TJournalEntry* entry);
+    ~TJournalEntryEditForm() override;
     void LoadControls() override;
     void SaveEntity() override;
 
@@ -96,7 +96,7 @@ private:
     QString ProposedCompany;   // "Предложено по записи этого тягача от …: прицеп, водитель"
     QString ProposedLoadText;  // "состояние «с грузом»: …"
     QWidget* LoadGroup = nullptr;
-    TVYKRecord* Record;
+    TJournalEntry* Entry;
 
 public:
     // The lists the tractor, trailer and driver are chosen in.

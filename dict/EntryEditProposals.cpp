@@ -2,29 +2,29 @@
 // against the pair's latest empty weighing. A proposal fills only what is empty and is said in a line of its own.
 #include "EntryProposal.h"
 #include "NetWeight.h"
-#include "Record.h"
-#include "RecordEditForm.h"
+#include "JournalEntry.h"
+#include "EntryEditForm.h"
 #include "VehicleFinder.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
-void TVYKRecordEditForm::TractorChosen() {
+void TJournalEntryEditForm::TractorChosen() {
     MarkModified();
     ShowTractor();
     TEntryProposal company;
     try {
-        company = ProposeCompany(Record->Tractor->Id, Record->Id);
+        company = ProposeCompany(Entry->Tractor->Id, Entry->Id);
     } catch (const std::exception&) {
         company = {}; // no proposal is no harm: the operator chooses as before
     }
     QStringList proposed;
-    if (Record->Trailer->Id == 0 && company.TrailerId != 0 && Record->Trailer->Load(company.TrailerId)) {
+    if (Entry->Trailer->Id == 0 && company.TrailerId != 0 && Entry->Trailer->Load(company.TrailerId)) {
         ShowTrailer();
         proposed << QStringLiteral("прицеп");
     }
-    if (Record->Driver->Id == 0 && company.DriverId != 0 && Record->Driver->Load(company.DriverId)) {
+    if (Entry->Driver->Id == 0 && company.DriverId != 0 && Entry->Driver->Load(company.DriverId)) {
         ShowDriver();
         proposed << QStringLiteral("водитель");
     }
@@ -35,13 +35,13 @@ void TVYKRecordEditForm::TractorChosen() {
     ProposeLoad();
     ShowProposal();
     // a tractor that came alone last time is asked about its trailer only when it has no history at all
-    if (Record->Trailer->Id == 0 && !company.From.isValid())
+    if (Entry->Trailer->Id == 0 && !company.From.isValid())
         TrailerFind->setFocus(Qt::TabFocusReason);
     else
         FocusWhatIsLeft();
 }
 
-void TVYKRecordEditForm::TrailerChosen() {
+void TJournalEntryEditForm::TrailerChosen() {
     MarkModified();
     ShowTrailer();
     ProposeLoad();
@@ -49,16 +49,16 @@ void TVYKRecordEditForm::TrailerChosen() {
     FocusWhatIsLeft();
 }
 
-void TVYKRecordEditForm::ProposeLoad() {
-    if (Record->LoadState != LOAD_NOT_STATED && Record->LoadState != ProposedLoad)
+void TJournalEntryEditForm::ProposeLoad() {
+    if (Entry->LoadState != LOAD_NOT_STATED && Entry->LoadState != ProposedLoad)
         return; // the operator's own
     qint32 tare = 0;
     try {
-        tare = LatestTare(Record->Tractor->Id, Record->Trailer->Id, Record->Id);
+        tare = LatestTare(Entry->Tractor->Id, Entry->Trailer->Id, Entry->Id);
     } catch (const std::exception&) {
         tare = 0;
     }
-    const int state = LoadStateAgainstTare(Record->Brutto, tare);
+    const int state = LoadStateAgainstTare(Entry->Brutto, tare);
     if (state == LOAD_NOT_STATED && ProposedLoad == LOAD_NOT_STATED)
         return;
     // a proposal made for another pair is taken back when this pair gives none
@@ -70,7 +70,7 @@ void TVYKRecordEditForm::ProposeLoad() {
                                : QString();
 }
 
-void TVYKRecordEditForm::ShowProposal() {
+void TJournalEntryEditForm::ShowProposal() {
     QStringList parts;
     if (!ProposedCompany.isEmpty())
         parts << ProposedCompany;
@@ -80,8 +80,8 @@ void TVYKRecordEditForm::ShowProposal() {
     ProposalLbl->setText(parts.isEmpty() ? QString() : parts.join(QStringLiteral("; ")) + QStringLiteral(". Можно изменить."));
 }
 
-void TVYKRecordEditForm::FocusWhatIsLeft() {
-    if (Record->LoadState == LOAD_NOT_STATED)
+void TJournalEntryEditForm::FocusWhatIsLeft() {
+    if (Entry->LoadState == LOAD_NOT_STATED)
         EmptyRadio->setFocus(Qt::TabFocusReason);
     else
         DocumentEdit->setFocus(Qt::TabFocusReason);

@@ -1,5 +1,5 @@
 #include "Exception.h"
-#include "Record.h"
+#include "JournalEntry.h"
 
 #include "StorageFixture.h"
 
@@ -31,7 +31,7 @@ protected:
 TEST_P(Record, NetWeightIsTakenFromTheLatestLighterEmptyWeighingOfTheSamePair) {
     InsertReferences();
     NettoCases();
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     ASSERT_TRUE(record.Load(10));
     EXPECT_FALSE(record.Stored);
     EXPECT_EQ(record.Brutto, 40000);
@@ -39,31 +39,31 @@ TEST_P(Record, NetWeightIsTakenFromTheLatestLighterEmptyWeighingOfTheSamePair) {
     record.Trailer->Load(2);
     record.LoadState = LOAD_LOADED;
     record.ComputeNetto();
-    EXPECT_EQ(record.BaseMeasurement->Id, 5);
+    EXPECT_EQ(record.TareMeasurement->Id, 5);
     EXPECT_EQ(record.Netto, 26000);
 
     record.Trailer->Load(3); // the other trailer has its own empty weighing
     record.ComputeNetto();
-    EXPECT_EQ(record.BaseMeasurement->Id, 7);
+    EXPECT_EQ(record.TareMeasurement->Id, 7);
     EXPECT_EQ(record.Netto, 27000);
 
     record.Trailer->Clear(); // no trailer: only empties without one count, and there are none
     record.ComputeNetto();
-    EXPECT_EQ(record.BaseMeasurement->Id, 0);
+    EXPECT_EQ(record.TareMeasurement->Id, 0);
     EXPECT_EQ(record.Netto, 0);
 
     record.Trailer->Load(2);
     record.LoadState = LOAD_EMPTY; // an empty vehicle has no net weight, and keeps its base as it was
-    record.BaseMeasurement->Load(5);
+    record.TareMeasurement->Load(5);
     record.ComputeNetto();
     EXPECT_EQ(record.Netto, 0);
-    EXPECT_EQ(record.BaseMeasurement->Id, 5);
+    EXPECT_EQ(record.TareMeasurement->Id, 5);
 }
 
 TEST_P(Record, LoadSaveAndInsertThenUpdate) {
     InsertReferences();
     Weighed(3, QStringLiteral("2015.03.07 09:05:00"), 40000);
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     ASSERT_TRUE(record.Load(3));
     EXPECT_EQ(record.Id, 3);
     EXPECT_FALSE(record.Stored);
@@ -78,7 +78,7 @@ TEST_P(Record, LoadSaveAndInsertThenUpdate) {
     record.Save(); // the same instance again: an update, not a second row
     EXPECT_EQ(Count(QStringLiteral("records")), 1);
 
-    TVYKRecordImpl loaded;
+    TJournalEntryImpl loaded;
     ASSERT_TRUE(loaded.Load(3));
     EXPECT_TRUE(loaded.Stored);
     EXPECT_EQ(loaded.Tractor->RegNum, QStringLiteral("А123ВС77"));
@@ -103,13 +103,13 @@ TEST_P(Record, LoadSaveAndInsertThenUpdate) {
     ASSERT_TRUE(loaded.Load(3));
     ASSERT_EQ(Errors.Reports.size(), 1);
     EXPECT_EQ(Errors.Reports[0].Text, QStringLiteral("Сбой при загрузке записи журнала"));
-    EXPECT_EQ(Errors.Reports[0].Info, QStringLiteral("[ id = 3, cnt = 2 ]\n@ TVYKRecordImpl::Load"));
+    EXPECT_EQ(Errors.Reports[0].Info, QStringLiteral("[ id = 3, cnt = 2 ]\n@ TJournalEntryImpl::Load"));
 }
 
 TEST_P(Record, DeleteTakesTheEntryWithOrWithoutAJournalRow) {
     Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY);
     Weighed(2, QStringLiteral("2015.03.02 08:00:00"), 16000);
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     EXPECT_TRUE(record.Delete(1));
     EXPECT_TRUE(record.Delete(2));
     EXPECT_EQ(Count(QStringLiteral("measure")), 0);
@@ -128,7 +128,7 @@ TEST_P(Record, AFailedDeleteLeavesTheEntryWhole) {
     } else {
         Run(QStringLiteral("CREATE TRIGGER fail BEFORE DELETE ON records BEGIN SELECT RAISE(ABORT, 'disk on fire'); END"));
     }
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     EXPECT_FALSE(record.Delete(1));
     EXPECT_FALSE(Errors.Reports.isEmpty());
     EXPECT_EQ(Count(QStringLiteral("measure")), 1); // the measurement came back with its row
@@ -144,7 +144,7 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
     Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 18550, LOAD_EMPTY);
     Weighed(10, QStringLiteral("2015.03.10 08:00:00"), 40000);
     {
-        TVYKRecordImpl record;
+        TJournalEntryImpl record;
         ASSERT_TRUE(record.Load(10));
         record.Tractor->Load(1);
         record.Trailer->Load(2);
@@ -157,15 +157,15 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
 
     struct Case {
         const char* Name;
-        std::function<void(TVYKRecordImpl&)> Change;
-        int Netto, Base;
+        std::function<void(TJournalEntryImpl&)> Change;
+        int Netto, Tare;
         bool NewerOffered;
     } cases[] = {
-        {"loaded again", [](TVYKRecordImpl&) {}, 21450, 1, true},
-        {"asked to recompute", [](TVYKRecordImpl& r) { r.RecomputeNetto(); }, 21300, 11, false},
-        {"another trailer", [](TVYKRecordImpl& r) { r.Trailer->Load(3); }, 0, 0, false},
-        {"stated empty", [](TVYKRecordImpl& r) { r.LoadState = LOAD_EMPTY; }, 0, 1, false},
-        {"a trailer and back", [](TVYKRecordImpl& r) {
+        {"loaded again", [](TJournalEntryImpl&) {}, 21450, 1, true},
+        {"asked to recompute", [](TJournalEntryImpl& r) { r.RecomputeNetto(); }, 21300, 11, false},
+        {"another trailer", [](TJournalEntryImpl& r) { r.Trailer->Load(3); }, 0, 0, false},
+        {"stated empty", [](TJournalEntryImpl& r) { r.LoadState = LOAD_EMPTY; }, 0, 1, false},
+        {"a trailer and back", [](TJournalEntryImpl& r) {
              r.Trailer->Load(3);
              r.ComputeNetto();
              r.Trailer->Load(2);
@@ -173,13 +173,13 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
-        TVYKRecordImpl record;
+        TJournalEntryImpl record;
         ASSERT_TRUE(record.Load(10));
         test.Change(record);
         record.ComputeNetto();
         EXPECT_EQ(record.Netto, test.Netto);
-        EXPECT_EQ(record.BaseMeasurement->Id, test.Base);
-        const QDateTime newer = record.NewerBaseTime();
+        EXPECT_EQ(record.TareMeasurement->Id, test.Tare);
+        const QDateTime newer = record.NewerTareTime();
         EXPECT_EQ(newer.isValid(), test.NewerOffered);
         if (test.NewerOffered) {
             EXPECT_EQ(newer, QDateTime(QDate(2015, 3, 11), QTime(8, 0)));
@@ -189,14 +189,14 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
     // the base deleted later: loadable, its stored net weight kept, nothing reported
     Run(QStringLiteral("delete from weighs where msr_id = 1"));
     Run(QStringLiteral("delete from measure where id = 1"));
-    TVYKRecordImpl record;
+    TJournalEntryImpl record;
     ASSERT_TRUE(record.Load(10));
     record.ComputeNetto();
-    EXPECT_TRUE(record.BaseGone);
+    EXPECT_TRUE(record.TareGone);
     EXPECT_EQ(record.Netto, 21450);
-    EXPECT_EQ(record.BaseMeasurement->Id, 1);
+    EXPECT_EQ(record.TareMeasurement->Id, 1);
     EXPECT_TRUE(Errors.Reports.isEmpty()) << Errors.Reports.value(0).Text.toStdString();
-    EXPECT_TRUE(record.NewerBaseTime().isValid());
+    EXPECT_TRUE(record.NewerTareTime().isValid());
     record.Save(); // saved unchanged: the stored values stay
     EXPECT_EQ(Value(QStringLiteral("select netto from records where id = 10")).toInt(), 21450);
     EXPECT_EQ(Value(QStringLiteral("select base_id from records where id = 10")).toInt(), 1);
@@ -205,10 +205,10 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
     // journal row of the deleted one stays beside the new one's, as in a database of an older installation
     DropKeys(QStringLiteral("records"));
     Weighed(1, QStringLiteral("2015.03.12 08:00:00"), 17000, LOAD_EMPTY);
-    TVYKRecordImpl again;
+    TJournalEntryImpl again;
     ASSERT_TRUE(again.Load(10));
     again.ComputeNetto();
-    EXPECT_TRUE(again.BaseGone);
+    EXPECT_TRUE(again.TareGone);
     EXPECT_EQ(again.Netto, 21450);
     // an entry stated empty that still names the old base is no use of it as a tare
     Run(QStringLiteral("update records set base_id = 11 where id = 1"));
@@ -223,7 +223,7 @@ TEST_P(Record, NoVehicleOrAnAbsurdTareIsNoCandidate) {
     struct Case {
         const char* Name;
         int Brutto, EmptyRow, EmptyMeasured, Tractor, Trailer;
-        int Netto, Base;
+        int Netto, Tare;
     } cases[] = {
         {"no tractor and no trailer", 40000, 15000, 15000, 0, 0, 0, 0},
         {"a sound tare", 40000, 15000, 15000, 1, 2, 25000, 1},
@@ -241,14 +241,14 @@ TEST_P(Record, NoVehicleOrAnAbsurdTareIsNoCandidate) {
         Run(QStringLiteral("insert into records (id, base_id, tractor_id, trailer_id, driver_id, type, load, netto, brutto, "
                            "document) values (1, 0, %1, %2, 0, 0, 1, 0, %3, '')").arg(test.Tractor).arg(test.Trailer).arg(test.EmptyRow));
         Weighed(10, QStringLiteral("2015.03.10 08:00:00"), test.Brutto);
-        TVYKRecordImpl record;
+        TJournalEntryImpl record;
         ASSERT_TRUE(record.Load(10));
         record.Tractor->Load(test.Tractor);
         record.Trailer->Load(test.Trailer);
         record.LoadState = LOAD_LOADED;
         record.ComputeNetto();
         EXPECT_EQ(record.Netto, test.Netto);
-        EXPECT_EQ(record.BaseMeasurement->Id, test.Base);
+        EXPECT_EQ(record.TareMeasurement->Id, test.Tare);
     }
 }
 
