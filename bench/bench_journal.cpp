@@ -10,6 +10,7 @@
 #include "Database.h"
 #include "DictConfig.h"
 #include "DictForm.h"
+#include "FilterBars.h"
 #include "JournalView.h"
 #include "DictModel.h"
 #include "Measurement.h"
@@ -72,7 +73,7 @@ public:
         view.RemoveFilterBar(config->FindFilter(QStringLiteral("today")));
         TFilter* date = config->FindFilter(QStringLiteral("date"));
         view.FilterMenuClick(date);
-        date->Bar->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(LastDay, QTime(12, 0)));
+        view.Bars->BarOf(date)->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(LastDay, QTime(12, 0)));
     }
     void Whole() {
         TDictForm& view = View();
@@ -165,7 +166,7 @@ void PlateFilterOverWholeJournal(benchmark::State& state) {
     TFilter* plate = journal.List->DictConfig()->FindFilter(QStringLiteral("regmark"));
     view.FilterMenuClick(plate);
     journal.FinishLoading();
-    QLineEdit* edit = plate->Bar->findChild<QLineEdit*>();
+    QLineEdit* edit = view.Bars->BarOf(plate)->findChild<QLineEdit*>();
     int round = 0;
     for (auto _ : state)
         edit->setText(QStringLiteral("А%1").arg(100 + round++ % 50)); // one keystroke's re-filter

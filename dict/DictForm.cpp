@@ -1,31 +1,27 @@
 #include "DictForm.h"
 
-#include "Query.h"
 #include "DBGridFit.h"
+#include "DeleteQuestion.h"
 #include "DictColumns.h"
 #include "DictConfig.h"
-#include "DeleteQuestion.h"
 #include "DictModel.h"
 #include "Entity.h"
 #include "EntityView.h"
-#include "TableChanges.h"
+#include "FilterBars.h"
 #include "Fonts.h"
 #include "IniFile.h"
-#include "ReportTemplate.h"
+#include "OpenEditors.h"
+#include "PagedRows.h"
 #include "Reporter.h"
-#include "TemplateProperties.h"
+#include "RowsReport.h"
+#include "TableChanges.h"
 #include "VYKInterfaceForm.h"
 #include "WeighingCard.h"
 
-#include <QDateTimeEdit>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QRegularExpression>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QShortcut>
@@ -45,21 +41,9 @@ QToolButton* PanelButton(QWidget* parent, const char* name, const QString& glyph
     return button;
 }
 
-// The picture of a filter: a funnel, or a funnel with an hourglass for the time filters.
-QIcon FilterIcon(int imageIndex, const QStyle* style) {
-    return style->standardIcon(imageIndex == 1 ? QStyle::SP_FileDialogDetailedView : QStyle::SP_FileDialogContentsView);
-}
-
-// Every list window there is: an entry has one editor, whichever list opened it.
-std::vector<TDictForm*>& LiveForms() {
-    static std::vector<TDictForm*> forms;
-    return forms;
-}
-
 } // namespace
 
 TDictForm::TDictForm(TEntityView* view, TDictConfig* config) : View(view), Config(config) {
-    LiveForms().push_back(this);
     setObjectName(QStringLiteral("DictForm"));
     setAutoFillBackground(true); // docked forms lie on top of each other: each covers the ones below
     resize(474, 270);
@@ -104,12 +88,10 @@ TDictForm::TDictForm(TEntityView* view, TDictConfig* config) : View(view), Confi
     top->addWidget(CancelBtn);
     layout->addWidget(TopPanel);
 
-    BarsArea = new QWidget(this);
-    BarsArea->setObjectName(QStringLiteral("FilterBars"));
-    auto* bars = new QVBoxLayout(BarsArea);
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->setSpacing(0);
-    layout->addWidget(BarsArea);
+    Bars = new TFilterBars(this);
+    layout->addWidget(Bars);
+    connect(Bars, &TFilterBars::ValueChanged, this, &TDictForm::FilterValueChange);
+    connect(Bars, &TFilterBars::CloseClicked, this, &TDictForm::FilterCloseClick);
 
     Rows = new TDictModel(this);
     DBGrid = new TDBGridFit(this);
@@ -118,6 +100,8 @@ TDictForm::TDictForm(TEntityView* view, TDictConfig* config) : View(view), Confi
     DBGrid->installEventFilter(this);
     DBGrid->horizontalHeader()->setFont(DesignPixelFont(QStringLiteral("Tahoma"), 11));
     layout->addWidget(DBGrid, 1);
+    Pages = new TPagedRows(*Config, *Rows, *DBGrid, this);
+    connect(Pages, &TPagedRows::CountChanged, this, &TDictForm::ShowCount);
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -146,14 +130,10 @@ TDictForm::TDictForm(TEntityView* view, TDictConfig* config) : View(view), Confi
 }
 
 TDictForm::~TDictForm() {
-    std::erase(LiveForms(), this);
     if (InterfaceForm)
         InterfaceForm->UndockForm(this);
-    Editors.clear();
-    for (const auto& filter : Config->Filters) { // the bars go with this window; the filters stay with the view
-        filter->Bar = nullptr;
-        filter->MenuItem = nullptr;
-    }
+    while (!Editors.empty())
+        DropEditor(Editors.back().get());
 }
 
 void TDictForm::Setup() {
@@ -188,20 +168,20 @@ void TDictForm::Setup() {
     Rows->SetMarks(Config->WeightFields, Config->IncompleteField);
 
     DBGrid->ColumnFits.clear();
-    ColumnFields.clear();
-    ColumnTitles.clear();
+    QStringList fields, titles;
     for (const TDictColumn& column : ReadDictColumns(*Config->IniFile)) {
         DBGrid->ColumnFits.append({column.MinWidth, column.OddPart});
-        ColumnFields.append(column.FieldName);
-        ColumnTitles.append(u' ' + column.Caption);
+        fields.append(column.FieldName);
+        titles.append(u' ' + column.Caption);
     }
+    Pages->SetColumns(fields, titles);
 
     for (const auto& owned : Config->Filters) {
         TFilter* filter = owned.get();
         if (filter->InMenu) {
             QAction* item = FiltersMenu->addAction(FilterIcon(filter->ImageIndex, style()), filter->Caption);
             connect(item, &QAction::triggered, this, [this, filter] { FilterMenuClick(filter); });
-            filter->MenuItem = item;
+            MenuItems[filter] = item;
         }
         if (filter->Active)
             AddFilterBar(filter);
@@ -216,88 +196,21 @@ void TDictForm::ShowView() {
     ApplyLocalFilters();
 }
 
-void TDictForm::Refresh() {
-    ++RefreshCount;
-    MorePages = false;
-    if (Config->OnRefresh)
-        Config->OnRefresh();
-    TQuery* query = Config->DataSet;
-    if (!query || query->LastFailed()) {
-        ShowCount();
-        return; // the failure was reported; the old rows stay
-    }
-    const int currentRow = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : -1;
-    const int currentId = CurrentId();
-    Rows->SetResult(query->ResultColumns(), query->ResultRows(), ColumnFields, ColumnTitles);
-    query->CloseQuery();
-    MorePages = bool(Config->OnFetchMore);
-    ApplyLocalFilters();
-    // the journal is newest first: a station's save pushes every row down, and the cursor goes with its entry, also
-    // when that comes with a later page
-    PendingCursorId = 0;
-    if (!SelectId(currentId) && Rows->rowCount() > 0) {
-        DBGrid->setCurrentIndex(Rows->index(std::clamp(currentRow, 0, Rows->rowCount() - 1), 0));
-        if (MorePages) {
-            PendingCursorId = currentId;
-            PendingCursorRow = currentRow;
-        }
-    }
-    CursorPlaced = DBGrid->currentIndex().row();
-    if (MorePages) {
-        const unsigned refresh = RefreshCount;
-        QMetaObject::invokeMethod(this, [this, refresh] { FetchMorePages(refresh); }, Qt::QueuedConnection);
-    }
-}
+void TDictForm::Refresh() { Pages->Refresh(); }
 
-void TDictForm::FetchMorePages(unsigned refresh) {
-    if (refresh != RefreshCount || !MorePages || Fetching)
-        return; // a failure's message runs the event loop: the page that failed is not asked for again meanwhile
-    Fetching = true;
-    const bool fetched = Config->OnFetchMore();
-    Fetching = false;
-    if (refresh != RefreshCount)
-        return; // refreshed while the page was read (a failure's message runs the event loop)
-    TQuery* query = Config->DataSet;
-    if (!fetched) {
-        MorePages = false;
-        query->CloseQuery();
-        // the entry the cursor was on did not come: gone, so the row that took its place, as far as there are rows
-        if (PendingCursorId != 0 && DBGrid->currentIndex().row() == CursorPlaced && Rows->rowCount() > 0)
-            DBGrid->setCurrentIndex(Rows->index(std::clamp(PendingCursorRow, 0, Rows->rowCount() - 1), 0));
-        PendingCursorId = 0;
-        ShowCount();
-        return;
-    }
-    const bool wasEmpty = Rows->rowCount() == 0;
-    Rows->AppendRows(query->ResultRows(), LocalFilters());
-    query->CloseQuery();
-    if (wasEmpty && Rows->rowCount() > 0)
-        DBGrid->setCurrentIndex(Rows->index(0, 0));
-    // the entry the cursor was on came with this page: it goes there, unless the operator has moved it meanwhile
-    if (PendingCursorId != 0 && DBGrid->currentIndex().row() == CursorPlaced && SelectId(PendingCursorId))
-        PendingCursorId = 0;
-    ShowCount();
-    QMetaObject::invokeMethod(this, [this, refresh] { FetchMorePages(refresh); }, Qt::QueuedConnection);
-}
+bool TDictForm::Loading() const { return Pages->Loading(); }
 
-void TDictForm::LoadAllPages() {
-    const unsigned refresh = RefreshCount;
-    while (MorePages && refresh == RefreshCount && !Fetching)
-        FetchMorePages(refresh);
-}
+void TDictForm::LoadAllPages() { Pages->LoadAll(); }
 
-QList<std::pair<QString, QString>> TDictForm::ReportTemplates(const QString& folder) {
-    QList<std::pair<QString, QString>> templates;
-    for (const QFileInfo& file : QDir(folder).entryInfoList({QStringLiteral("*.frf")}, QDir::Files, QDir::Name)) {
-        try { // a template that cannot be read is not offered
-            const TReportTemplateProperties properties = TemplatePropertiesOf(ReportTemplateFile::Load(file.filePath()));
-            if (properties.DataSource == DATA_SOURCE_JOURNAL)
-                templates.append({file.filePath(), properties.Title.isEmpty() ? file.completeBaseName() : properties.Title});
-        } catch (const std::exception&) {
-        }
-    }
-    std::sort(templates.begin(), templates.end(), [](const auto& a, const auto& b) { return a.second.localeAwareCompare(b.second) < 0; });
-    return templates;
+void TDictForm::ApplyLocalFilters() { Pages->Refilter(); }
+
+int TDictForm::CurrentId() const { return Pages->CurrentId(); }
+
+bool TDictForm::SelectId(int id) { return Pages->SelectId(id); }
+
+QAction* TDictForm::MenuItemOf(const TFilter* filter) const {
+    const auto found = MenuItems.find(filter);
+    return found == MenuItems.end() ? nullptr : found->second;
 }
 
 void TDictForm::FillReportsMenu() {
@@ -310,116 +223,22 @@ void TDictForm::FillReportsMenu() {
         ReportsMenu->addAction(QStringLiteral("нет шаблонов отчётов по журналу"))->setEnabled(false);
 }
 
-namespace {
-
-// The record set a report walks: the rows the view shows, each in turn the reporter's variables.
-struct TShownRows {
-    TDictModel* Rows;
-    IReporter* Reporter;
-    int Row = 0;
-
-    static void First(void* self) { static_cast<TShownRows*>(self)->Row = 0; }
-    static void Next(void* self) { ++static_cast<TShownRows*>(self)->Row; }
-    // Asked before every record: the current row's fields become the variables.
-    static bool Eof(void* self) {
-        auto* rows = static_cast<TShownRows*>(self);
-        if (rows->Row >= rows->Rows->rowCount())
-            return true;
-        const QStringList& columns = rows->Rows->Columns();
-        for (int column = 0; column < columns.size(); ++column)
-            rows->Reporter->SetVariable(columns[column], rows->Rows->Value(rows->Row, column));
-        return false;
-    }
-};
-
-bool IsWholeNumber(const QVariant& value) {
-    bool whole = false;
-    value.toString().toLongLong(&whole);
-    return whole;
-}
-
-} // namespace
-
 void TDictForm::MakeReport(const QString& path) {
     IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
     if (!reporter)
         return;
     LoadAllPages(); // the report is of every row the filters let through, not of those read so far
-    reporter->ClearVariables();
-    reporter->SetVariable(QStringLiteral("ROW_COUNT"), Rows->rowCount());
-    reporter->SetVariable(QStringLiteral("PERIOD"), Config->OnDescribePeriod ? Config->OnDescribePeriod() : QString());
-    const QStringList& columns = Rows->Columns();
-    for (int column = 0; column < columns.size(); ++column) {
-        if (Config->WeightFields.contains(columns[column], Qt::CaseInsensitive))
-            continue; // summed by the rows, without the damaged ones
-        qint64 total = 0;
-        bool numeric = true;
-        for (int row = 0; row < Rows->rowCount() && numeric; ++row) {
-            if (Rows->RowDamaged(row))
-                continue;
-            const QVariant value = Rows->Value(row, column);
-            if (value.isNull() || value.toString().isEmpty())
-                continue;
-            numeric = IsWholeNumber(value);
-            total += value.toLongLong();
-        }
-        if (numeric && columns[column].compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
-            reporter->SetVariable(QStringLiteral("TOTAL_") + columns[column], total);
-    }
-    for (int k = 0; k < Config->WeightFields.size(); ++k)
-        reporter->SetVariable(QStringLiteral("TOTAL_") + Config->WeightFields[k], Rows->WeightTotal(k));
-    for (const QString& field : Config->CountFields) {
-        const int column = int(columns.indexOf(QRegularExpression(QStringLiteral("^%1$").arg(field),
-                                                                  QRegularExpression::CaseInsensitiveOption)));
-        int filled = 0;
-        for (int row = 0; column >= 0 && row < Rows->rowCount(); ++row)
-            filled += Rows->Value(row, column).toString().isEmpty() ? 0 : 1;
-        reporter->SetVariable(QStringLiteral("COUNT_") + field, filled);
-    }
-    // a weight that is not a number would turn a total into nonsense: its row is left out, and the report says so
-    reporter->SetVariable(QStringLiteral("DAMAGED_NOTE"),
-                          Rows->DamagedCount() == 0 ? QString()
-                                                    : QStringLiteral("     повреждённых записей: %1, в итоги не вошли")
-                                                          .arg(Rows->DamagedCount()));
-    TShownRows rows{Rows, reporter};
-    TReportData request;
-    request.Template = QStringLiteral("file://") + path;
-    request.Action = REPORT_PREVIEW;
-    request.Copies = 1;
-    request.OnFirst = {&TShownRows::First, &rows};
-    request.OnNext = {&TShownRows::Next, &rows};
-    request.OnEof = {&TShownRows::Eof, &rows};
     TReportResult result;
-    reporter->Make(&request, &result);
+    MakeRowsReport(*reporter, *Rows, *Config, path, result);
     if (const QString printed = PrintedStatus(QStringLiteral("Отчёт"), result); !printed.isEmpty())
         StatusBar->showMessage(printed, 15000);
-}
-
-QList<const TFilter*> TDictForm::LocalFilters() const {
-    QList<const TFilter*> local;
-    for (const auto& filter : Config->Filters)
-        if (filter->IsLocal())
-            local.append(filter.get());
-    return local;
-}
-
-void TDictForm::ApplyLocalFilters() {
-    const int current = DBGrid->currentIndex().isValid() ? DBGrid->currentIndex().row() : 0;
-    const int currentId = CurrentId();
-    DBGrid->setUpdatesEnabled(false);
-    Rows->Filter(LocalFilters());
-    DBGrid->setUpdatesEnabled(true);
-    if (!SelectId(currentId) && Rows->rowCount() > 0)
-        DBGrid->setCurrentIndex(Rows->index(std::min(current, Rows->rowCount() - 1), 0));
-    CursorPlaced = DBGrid->currentIndex().row();
-    ShowCount();
 }
 
 // The rows shown, and in the journal their gross and net totals; while pages are still coming the count goes on
 // growing, which the ellipsis says.
 void TDictForm::ShowCount() {
     QString text = QString::number(Rows->rowCount());
-    if (MorePages)
+    if (Pages->Loading())
         text += QStringLiteral(" …");
     if (Config->WeightFields.size() == 2) {
         // a total of no weight at all is none, not 0 kg: every net still "—" says "нетто —"
@@ -431,19 +250,6 @@ void TDictForm::ShowCount() {
             text += QStringLiteral("   повреждено записей: %1 (в итоги не входят)").arg(Rows->DamagedCount());
     }
     CountLbl->setText(text);
-}
-
-int TDictForm::CurrentId() const {
-    const QModelIndex current = DBGrid->currentIndex();
-    return current.isValid() ? Rows->Id(current.row()) : 0;
-}
-
-bool TDictForm::SelectId(int id) {
-    const int row = Rows->RowOf(id);
-    if (row < 0)
-        return false;
-    DBGrid->setCurrentIndex(Rows->index(row, 0));
-    return true;
 }
 
 bool TDictForm::InFront() const {
@@ -482,13 +288,14 @@ void TDictForm::EditBtnClick() {
 
 void TDictForm::OpenEditor(int id) {
     // one editor per entry, whichever list opened it: a second open brings the first forward with what was typed
-    for (const TDictForm* form : LiveForms())
-        for (const auto& open : form->Editors)
-            if (id != 0 && open->Entity.Id == id && open->Entity.TypeCode() == View->Entity.TypeCode()) {
-                open->ShowEditor();
-                return;
-            }
+    if (TEntityView* open = OpenEditors() ? OpenEditors()->Find(View->Entity.TypeCode(), id) : nullptr)
+        return open->ShowEditor();
+    for (const auto& open : Editors)
+        if (id != 0 && open->Entity.Id == id)
+            return open->ShowEditor();
     TEntityView* instance = Editors.emplace_back(View->CreateInstanceView()).get();
+    if (OpenEditors())
+        OpenEditors()->Opened(instance);
     instance->TopLevel = !SelectMode;
     instance->OnEditorClosed = [this](TEntityView* closed, bool saved) { EditorClosed(closed, saved); };
     instance->OnOpenExisting = [this](int existing) {
@@ -502,9 +309,15 @@ void TDictForm::OpenEditor(int id) {
     instance->ShowEditor();
 }
 
+void TDictForm::DropEditor(TEntityView* instance) {
+    if (OpenEditors())
+        OpenEditors()->Closed(instance);
+    std::erase_if(Editors, [instance](const std::unique_ptr<TEntityView>& editor) { return editor.get() == instance; });
+}
+
 void TDictForm::EditorClosed(TEntityView* instance, bool saved) {
     const int savedId = instance->Entity.Id;
-    std::erase_if(Editors, [instance](const std::unique_ptr<TEntityView>& editor) { return editor.get() == instance; });
+    DropEditor(instance);
     if (!saved)
         return;
     Refresh();
@@ -579,58 +392,12 @@ void TDictForm::FilterMenuClick(TFilter* filter) {
 }
 
 void TDictForm::AddFilterBar(TFilter* filter) {
-    if (filter->Bar)
-        return;
-    auto* bar = new QWidget(BarsArea);
-    bar->setObjectName(QStringLiteral("FilterBar"));
-    bar->setFixedHeight(22);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(2, 0, 0, 0);
-    row->setSpacing(2);
-    auto* picture = new QLabel(bar);
-    picture->setPixmap(FilterIcon(filter->ImageIndex, style()).pixmap(16, 16));
-    row->addWidget(picture);
-    auto* label = new QLabel(u' ' + filter->Caption, bar);
-    label->setObjectName(QStringLiteral("FilterCaption"));
-    row->addWidget(label, 1);
-    if (filter->Kind == TFilter::KindText) {
-        filter->Value = QString();
-        auto* edit = new QLineEdit(bar);
-        edit->setObjectName(QStringLiteral("FilterEdit"));
-        edit->setFixedWidth(120);
-        connect(edit, &QLineEdit::textChanged, this, [this, filter](const QString& text) { FilterValueChange(filter, text); });
-        row->addWidget(edit);
-    } else if (filter->Kind == TFilter::KindDate) {
-        auto* picker = new QDateTimeEdit(QDateTime::currentDateTime(), bar);
-        picker->setObjectName(QStringLiteral("FilterDate"));
-        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-        picker->setCalendarPopup(true);
-        picker->setFixedWidth(120);
-        filter->Value = picker->dateTime();
-        connect(picker, &QDateTimeEdit::dateTimeChanged, this,
-                [this, filter](const QDateTime& moment) { FilterValueChange(filter, moment); });
-        row->addWidget(picker);
-    }
-    auto* close = new QToolButton(bar);
-    close->setObjectName(QStringLiteral("FilterClose"));
-    close->setText(QStringLiteral("J"));
-    QFont symbol(kSymbolFontFamily);
-    symbol.setPointSize(14);
-    close->setFont(symbol);
-    close->setAutoRaise(true);
-    close->setFixedSize(20, 20);
-    close->setEnabled(filter->Removable);
-    connect(close, &QToolButton::clicked, this, [this, filter] { FilterCloseClick(filter); });
-    row->addWidget(close);
-    BarsArea->layout()->addWidget(bar);
-    filter->Active = true;
-    filter->Bar = bar;
-    if (filter->MenuItem)
-        filter->MenuItem->setEnabled(false);
+    Bars->AddBar(filter);
+    if (QAction* item = MenuItemOf(filter))
+        item->setEnabled(false);
 }
 
-void TDictForm::FilterValueChange(TFilter* filter, const QVariant& value) {
-    filter->Value = value;
+void TDictForm::FilterValueChange(TFilter* filter) {
     if (filter->Requery)
         Refresh();
     else
@@ -643,13 +410,10 @@ void TDictForm::FilterCloseClick(TFilter* filter) {
 }
 
 void TDictForm::RemoveFilterBar(TFilter* filter) {
-    if (!filter->Bar)
+    if (!Bars->RemoveBar(filter))
         return;
-    filter->Active = false;
-    delete filter->Bar;
-    filter->Bar = nullptr;
-    if (filter->MenuItem)
-        filter->MenuItem->setEnabled(true);
+    if (QAction* item = MenuItemOf(filter))
+        item->setEnabled(true);
     if (filter->Requery)
         Refresh();
     else

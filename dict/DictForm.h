@@ -2,9 +2,11 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <vector>
 
+class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
@@ -14,6 +16,8 @@ class TDictConfig;
 class TDictModel;
 class TEntity;
 class TEntityView;
+class TFilterBars;
+class TPagedRows;
 struct TFilter;
 
 // The list window of an entity view: the journal and the reference books. Browse mode lists the rows; select mode
@@ -35,11 +39,9 @@ public:
     // A view over many rows shows the first page at once and takes the others from the event loop.
     void Refresh();
     // Whether pages of the last refresh are still to come.
-    bool Loading() const { return MorePages; }
+    bool Loading() const;
     // Takes every page still to come now.
     void LoadAllPages();
-    // The report templates for this view's rows in folder: their paths and titles, by title.
-    static QList<std::pair<QString, QString>> ReportTemplates(const QString& folder);
     // Runs the template over the rows shown now (the filters applied), each row's fields its variables, with
     // ROW_COUNT and TOTAL_<field> of every numeric field besides.
     void MakeReport(const QString& path);
@@ -67,6 +69,8 @@ public:
     int CurrentId() const;
     // Puts the cursor on the row of id; false when no shown row has it.
     bool SelectId(int id);
+    // The filters menu's item of filter; null when it is not in the menu.
+    QAction* MenuItemOf(const TFilter* filter) const;
     // Whether this view is the one in front in the workspace: keys pressed in a view covered by an editor or a
     // selection list are not its keys.
     bool InFront() const;
@@ -88,10 +92,12 @@ public:
     QToolButton* CardBtn = nullptr; // the journal's: the weighing card of the current row
     QMenu* FiltersMenu = nullptr;
     QMenu* ReportsMenu = nullptr;
+    TFilterBars* Bars = nullptr;
     TDBGridFit* DBGrid = nullptr;
     QStatusBar* StatusBar = nullptr;
     QLabel* CountLbl = nullptr;
     TDictModel* Rows = nullptr;
+    TPagedRows* Pages = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -99,24 +105,16 @@ protected:
 
 private:
     void GridActivated();
-    void FilterValueChange(TFilter* filter, const QVariant& value);
-    // Takes the next page of the refresh that was current when it was asked for.
-    void FetchMorePages(unsigned refresh);
+    void FilterValueChange(TFilter* filter);
     void ShowCount();
     // Says a row that is no longer there, and refreshes.
     void SayGone();
     // After a load of the row under the cursor failed (another station deleted it): said, and the rows refreshed.
     void LoadFailed();
     void FillReportsMenu();
-    QList<const TFilter*> LocalFilters() const;
-    QWidget* BarsArea = nullptr;
-    QStringList ColumnFields, ColumnTitles; // the configured columns, read once by Setup
-    unsigned RefreshCount = 0; // a page asked for by an earlier refresh is not taken
-    bool MorePages = false;
-    bool Fetching = false; // a page is being read
-    int PendingCursorId = 0; // the entry the cursor was on, not in the pages read so far
-    int PendingCursorRow = 0; // and its row, for when it never comes
-    int CursorPlaced = -1;   // the row the cursor was put on then: a move by the operator cancels the pending entry
+    // An editor opened here goes, and leaves the program's open editors.
+    void DropEditor(TEntityView* instance);
+    std::map<const TFilter*, QAction*> MenuItems;
 };
 
 // "Close" of a docked view: hide it and take it out of the navigator.

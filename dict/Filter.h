@@ -8,9 +8,6 @@
 #include <memory>
 #include <vector>
 
-class QAction;
-class QWidget;
-
 // One filter a dictionary view offers. Query-side filters (Requery) are applied by the entity's refresh function;
 // the others by the view to the rows it already holds.
 struct TFilter {
@@ -28,8 +25,6 @@ struct TFilter {
     bool Plate = false; // the column holds registration numbers: both sides compared as NormalisePlate makes them
     bool NonEmpty = false; // no text to enter: a row passes when its column is not empty
     QVariant Value;    // the text or date entered on the bar
-    QWidget* Bar = nullptr;        // set by the view while the filter is active
-    QAction* MenuItem = nullptr;   // set by the view when it builds its menu
 
     // A text filter lets a row pass when its text is empty or occurs in the row's column, letter case aside
     // (Cyrillic included); in a plate column also blanks and Latin letters that look like Cyrillic ones aside.

@@ -61,6 +61,7 @@ QString TMainForm::DefaultProgramFolder() { return QCoreApplication::application
 
 TMainForm::TMainForm(const QString& programFolder, QWidget* parent) : TVYKInterfaceForm(parent) {
     InterfaceForm = this;
+    SetOpenEditors(&Editors);
     AppDir = WithTrailingSlash(programFolder);
     CreateControls();
     CreateMenu();
@@ -71,6 +72,8 @@ TMainForm::~TMainForm() {
     FormDestroy();
     SetStorageErrorSink({});
     SetStorageConfigDir(QString());
+    if (OpenEditors() == &Editors)
+        SetOpenEditors(nullptr);
     if (InterfaceForm == this)
         InterfaceForm = nullptr;
 }

@@ -3,6 +3,7 @@
 #include "DictConfig.h"
 #include "DictForm.h"
 #include "JournalView.h"
+#include "OpenEditors.h"
 #include "StorageFixture.h"
 #include "TableChanges.h"
 #include "VYKInterfaceForm.h"
@@ -10,6 +11,7 @@
 // Stands in for the main window: keeps what is reported instead of showing it.
 class RecordingInterfaceForm : public TVYKInterfaceForm {
 public:
+    TOpenEditors Editors; // the program's open editors, as the main window keeps them
     struct Report {
         QString Info, Text;
     };
@@ -18,8 +20,10 @@ public:
         InterfaceForm = this;
         connect(&TTableChanges::Instance(), &TTableChanges::Changed, this, [this](int kind) { TablesChanged.append(kind); });
         SetStorageErrorSink([this](const QString& info, const QString& text) { ReportError(info, text); });
+        SetOpenEditors(&Editors);
     }
     ~RecordingInterfaceForm() override {
+        SetOpenEditors(nullptr);
         SetStorageErrorSink({});
         SetStorageConfigDir(QString());
         InterfaceForm = nullptr;

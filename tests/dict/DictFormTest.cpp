@@ -4,6 +4,8 @@
 #include "DictColumns.h"
 #include "DictConfig.h"
 #include "DictForm.h"
+#include "FilterBars.h"
+#include "RowsReport.h"
 #include "DictModel.h"
 #include "EditFrameForm.h"
 #include "IniFile.h"
@@ -94,7 +96,8 @@ protected:
     }
     QLineEdit* PlateEdit(TDictForm& view) {
         TFilter* filter = view.Config->FindFilter(QStringLiteral("regmark"));
-        return filter && filter->Bar ? filter->Bar->findChild<QLineEdit*>(QStringLiteral("FilterEdit")) : nullptr;
+        QWidget* bar = filter ? view.Bars->BarOf(filter) : nullptr;
+        return bar ? bar->findChild<QLineEdit*>(QStringLiteral("FilterEdit")) : nullptr;
     }
 };
 
@@ -127,17 +130,17 @@ TEST_P(DictView, BrowseListsFiltersLocallyAndCountsTheRows) {
     EXPECT_EQ(Shown(view), QStringList{QStringLiteral("ab777")});
     edit->clear();
     EXPECT_EQ(Shown(view).size(), 5); // cleared: everything again, the bar still there
-    EXPECT_NE(view.Config->FindFilter(QStringLiteral("regmark"))->Bar, nullptr);
+    EXPECT_NE(view.Bars->BarOf(view.Config->FindFilter(QStringLiteral("regmark"))), nullptr);
 
     // removing the bar happens after the click, and leaves the menu item usable again
     TFilter* regmark = view.Config->FindFilter(QStringLiteral("regmark"));
     edit->setText(QStringLiteral("ВС"));
     view.FilterCloseClick(regmark);
-    EXPECT_NE(regmark->Bar, nullptr);
+    EXPECT_NE(view.Bars->BarOf(regmark), nullptr);
     QApplication::processEvents();
-    EXPECT_EQ(regmark->Bar, nullptr);
+    EXPECT_EQ(view.Bars->BarOf(regmark), nullptr);
     EXPECT_FALSE(regmark->Active);
-    EXPECT_TRUE(regmark->MenuItem->isEnabled());
+    EXPECT_TRUE(view.MenuItemOf(regmark)->isEnabled());
     EXPECT_EQ(Shown(view).size(), 5);
 }
 
@@ -240,8 +243,8 @@ TEST_P(DictView, TheCursorFollowsTheEntryAcrossRefreshes) {
     EXPECT_EQ(view.DBGrid->currentIndex().row(), 3);
     // a plate filter and its removal keep it too
     view.FilterMenuClick(view.Config->FindFilter(QStringLiteral("regmark")));
-    view.Config->FindFilter(QStringLiteral("regmark"))->Bar->findChild<QLineEdit*>()->setText(QStringLiteral("123"));
-    view.Config->FindFilter(QStringLiteral("regmark"))->Bar->findChild<QLineEdit*>()->clear();
+    view.Bars->BarOf(view.Config->FindFilter(QStringLiteral("regmark")))->findChild<QLineEdit*>()->setText(QStringLiteral("123"));
+    view.Bars->BarOf(view.Config->FindFilter(QStringLiteral("regmark")))->findChild<QLineEdit*>()->clear();
     EXPECT_EQ(view.CurrentId(), 10);
 
     Run(QStringLiteral("delete from measure where id = 10"));
@@ -463,7 +466,7 @@ TEST_P(DictView, TheJournalTakesItsPagesWhileTheOperatorWorks) {
 
     // a plate typed while pages are still coming: the later pages are filtered too
     view.FilterMenuClick(view.Config->FindFilter(QStringLiteral("regmark")));
-    QLineEdit* plate = view.Config->FindFilter(QStringLiteral("regmark"))->Bar->findChild<QLineEdit*>();
+    QLineEdit* plate = view.Bars->BarOf(view.Config->FindFilter(QStringLiteral("regmark")))->findChild<QLineEdit*>();
     plate->setText(QStringLiteral("B555"));
     EXPECT_EQ(ids(), QList<int>{12});
     finish();
@@ -509,7 +512,7 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     InsertEntry(2, QStringLiteral("2015.03.02 10:00:00"), 20000, LOAD_LOADED, 3, 2);
     InsertEntry(3, QStringLiteral("2015.03.03 10:00:00"), 30000, LOAD_EMPTY, 1, 0);
     InsertEntry(4, QStringLiteral("2015.03.04 10:00:00"), 40000);
-    const QList<std::pair<QString, QString>> templates = TDictForm::ReportTemplates(Form.ConfigDir + QStringLiteral("reports"));
+    const QList<std::pair<QString, QString>> templates = ReportTemplates(Form.ConfigDir + QStringLiteral("reports"));
     ASSERT_EQ(templates.size(), 2); // not the weighing card
     EXPECT_EQ(templates[0].second, QStringLiteral("Журнал взвешиваний"));
     EXPECT_EQ(templates[1].second, QStringLiteral("Журнал взвешиваний для таблицы (CSV)"));
@@ -525,7 +528,7 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
     TDictForm& view = *journalView.DictForm();
     TFilter* from = config->FindFilter(QStringLiteral("from date"));
     view.FilterMenuClick(from);
-    from->Bar->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(QDate(2015, 3, 2), QTime(12, 0)));
+    view.Bars->BarOf(from)->findChild<QDateTimeEdit*>()->setDateTime(QDateTime(QDate(2015, 3, 2), QTime(12, 0)));
     EXPECT_TRUE(view.ReportBtn->isVisibleTo(&view));
     EXPECT_TRUE(view.Loading());
     EXPECT_EQ(view.Rows->rowCount(), 1);
@@ -557,7 +560,7 @@ TEST_P(DictView, TheJournalIsReportedAsItIsShown) {
 
     // the printed list of the same rows, narrowed by a plate typed into the filter
     view.FilterMenuClick(config->FindFilter(QStringLiteral("regmark")));
-    config->FindFilter(QStringLiteral("regmark"))->Bar->findChild<QLineEdit*>()->setText(QStringLiteral("b5"));
+    view.Bars->BarOf(config->FindFilter(QStringLiteral("regmark")))->findChild<QLineEdit*>()->setText(QStringLiteral("b5"));
     const QString pdf = folder.filePath(QStringLiteral("journal.pdf"));
     {
         ModalWatcher watcher([&](QWidget* modal) {
