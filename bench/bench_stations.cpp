@@ -86,8 +86,9 @@ public:
     void Refresh() {
         JournalList->DictConfig()->OnRefresh();
         Shown.clear();
-        for (Journal->First(); !Journal->Eof(); Journal->Next())
-            Shown.append(Journal->GetInt(QStringLiteral("id")));
+        TJournalQuery& rows = JournalList->Query;
+        for (rows.First(); !rows.Eof(); rows.Next())
+            Shown.append(rows.GetInt(QStringLiteral("id")));
     }
     bool Shows(int id) const { return Shown.contains(id); }
 

@@ -10,7 +10,7 @@
 class IniFile;
 class TQuery;
 
-// The configuration of one dictionary view: its .dict file (captions, base query, columns) and what the entity
+// The configuration of one dictionary view: its .dict file (captions, base query, columns) and what its view
 // adds in code (the query shown, the buttons that work, the filters and the refresh function).
 class TDictConfig {
 public:
@@ -27,13 +27,13 @@ public:
 
     std::unique_ptr<::IniFile> IniFile;
     TFilterList Filters;
-    TQuery* DataSet = nullptr; // the entity's query whose result the view displays; not owned
+    TQuery* DataSet = nullptr; // the view's list query whose result the window displays; not owned
     bool CanAdd = false;
     bool CanEdit = false;
     bool CanDelete = false;
     // The view offers the report templates whose data source is its record set ("Набор записей журнала").
     bool CanReport = false;
-    std::function<void()> OnRefresh; // rebuilds and opens the entity's query
+    std::function<void()> OnRefresh; // rebuilds and opens the list query
     // For views over many rows: OnRefresh opens only the first page, and each call opens the page that follows on
     // DataSet; false once no rows follow or the query failed (and was reported). The view shows the first page at
     // once and takes the others while the operator works.

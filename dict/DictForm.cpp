@@ -132,8 +132,7 @@ TDictForm::TDictForm(TEntityView* view, TDictConfig* config) : View(view), Confi
 TDictForm::~TDictForm() {
     if (InterfaceForm)
         InterfaceForm->UndockForm(this);
-    while (!Editors.empty())
-        DropEditor(Editors.back().get());
+    Editors.clear();
 }
 
 void TDictForm::Setup() {
@@ -309,15 +308,9 @@ void TDictForm::OpenEditor(int id) {
     instance->ShowEditor();
 }
 
-void TDictForm::DropEditor(TEntityView* instance) {
-    if (OpenEditors())
-        OpenEditors()->Closed(instance);
-    std::erase_if(Editors, [instance](const std::unique_ptr<TEntityView>& editor) { return editor.get() == instance; });
-}
-
 void TDictForm::EditorClosed(TEntityView* instance, bool saved) {
     const int savedId = instance->Entity.Id;
-    DropEditor(instance);
+    std::erase_if(Editors, [instance](const std::unique_ptr<TEntityView>& editor) { return editor.get() == instance; });
     if (!saved)
         return;
     Refresh();

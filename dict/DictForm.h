@@ -32,7 +32,7 @@ public:
 
     // Caption, buttons, columns and filters from the configuration; once, right after construction.
     void Setup();
-    // Docks the view and refreshes it; every time the entity shows it.
+    // Docks the window and refreshes it; every time the view shows it.
     void ShowView();
     // Reopens the configuration's query and copies its rows; the cursor stays on the entry it was on (by id), or, when that
     // entry is gone, on the row that took its place.
@@ -78,7 +78,8 @@ public:
     TEntityView* View;
     TDictConfig* Config;
     bool SelectMode = false;
-    std::vector<std::unique_ptr<TEntityView>> Editors; // instances whose editors were opened here
+    // The instances whose editors were opened here; each leaves the program's open editors as it goes.
+    std::vector<std::unique_ptr<TEntityView>> Editors;
 
     // Controls.
     QWidget* TopPanel = nullptr;
@@ -112,8 +113,6 @@ private:
     // After a load of the row under the cursor failed (another station deleted it): said, and the rows refreshed.
     void LoadFailed();
     void FillReportsMenu();
-    // An editor opened here goes, and leaves the program's open editors.
-    void DropEditor(TEntityView* instance);
     std::map<const TFilter*, QAction*> MenuItems;
 };
 

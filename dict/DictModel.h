@@ -7,7 +7,7 @@
 
 struct TFilter;
 
-// The rows a dictionary view shows: its own compact copy of the entity's query result, taken when the view refreshes
+// The rows a dictionary view shows: its own compact copy of the list query's result, taken when the view refreshes
 // (the query is closed right after) and, for views over many rows, extended page by page while the operator already
 // works with the first; the view's local filters pick the rows shown.
 class TDictModel : public QAbstractTableModel {

@@ -4,6 +4,7 @@
 #include "DictForm.h"
 #include "EditFrameForm.h"
 #include "EntityEditForm.h"
+#include "OpenEditors.h"
 #include "Entity.h"
 #include "VYKInterfaceForm.h"
 
@@ -16,6 +17,9 @@ TEntityView::TEntityView(std::unique_ptr<TEntity> owned, std::unique_ptr<TQuery>
     : Entity(*owned), Rows(std::move(rows)), Owned(std::move(owned)), Mailbox(std::make_unique<QObject>()) {}
 
 TEntityView::~TEntityView() {
+    // however it goes, an editor's view leaves the program's open editors with it
+    if (TOpenEditors* editors = OpenEditors())
+        editors->Closed(this);
     // the editor and the list hold on to the entity and the configuration: they go first
     EditFrameView.reset();
     DictView.reset();

@@ -70,7 +70,7 @@ QString VehicleText(const TVYKVehicle& vehicle) { return vehicle.Model->ModelNam
 TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
     : Entry(entry), TractorView(std::make_unique<TVehicleView>(*entry->Tractor)),
       TrailerView(std::make_unique<TVehicleView>(*entry->Trailer)), DriverView(std::make_unique<TDriverView>(*entry->Driver)) {
-    setObjectName(QStringLiteral("VYKRecordEditForm"));
+    setObjectName(QStringLiteral("JournalEntryEditForm"));
     setWindowTitle(QStringLiteral("Измерение"));
     auto* layout = new QVBoxLayout(this);
     TimeStampLbl = new QLabel(this);
@@ -139,13 +139,13 @@ TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
     NettoCommentLbl->setWordWrap(true);
     layout->addWidget(NettoCommentLbl);
     auto* newerRow = new QHBoxLayout();
-    NewerBaseLbl = new QLabel(this);
-    NewerBaseLbl->setObjectName(QStringLiteral("NewerBaseLbl"));
-    NewerBaseLbl->setWordWrap(true);
+    NewerTareLbl = new QLabel(this);
+    NewerTareLbl->setObjectName(QStringLiteral("NewerTareLbl"));
+    NewerTareLbl->setWordWrap(true);
     RecomputeBtn = new QPushButton(QStringLiteral("пересчитать"), this);
     RecomputeBtn->setObjectName(QStringLiteral("RecomputeBtn"));
     RecomputeBtn->setToolTip(QStringLiteral("вычислить нетто по последнему пустому взвешиванию"));
-    newerRow->addWidget(NewerBaseLbl, 1);
+    newerRow->addWidget(NewerTareLbl, 1);
     newerRow->addWidget(RecomputeBtn);
     layout->addLayout(newerRow);
 
@@ -286,10 +286,10 @@ void TJournalEntryEditForm::ShowNetto() {
     NettoLbl->setText(QStringLiteral("-"));
     NettoCommentLbl->clear();
     const QDateTime newer = Entry->NewerTareTime();
-    NewerBaseLbl->setText(newer.isValid() ? QStringLiteral("есть более новое пустое взвешивание от ") +
+    NewerTareLbl->setText(newer.isValid() ? QStringLiteral("есть более новое пустое взвешивание от ") +
                                                 newer.toString(QStringLiteral("dd.MM.yyyy HH:mm"))
                                           : QString());
-    NewerBaseLbl->setVisible(newer.isValid());
+    NewerTareLbl->setVisible(newer.isValid());
     RecomputeBtn->setVisible(newer.isValid());
     if (Entry->LoadState == LOAD_LOADED) {
         if (Entry->TareGone) {

@@ -70,7 +70,7 @@ public:
     QLabel* NettoCommentLbl = nullptr;
     // Shown only while the stored net weight is kept and a newer empty weighing of the same pair exists.
     QPushButton* RecomputeBtn = nullptr;
-    QLabel* NewerBaseLbl = nullptr;
+    QLabel* NewerTareLbl = nullptr;
     QLineEdit* DocumentEdit = nullptr;
     QPushButton* PreviewBtn = nullptr;
     QPushButton* PrintBtn = nullptr;

@@ -1,4 +1,4 @@
-// What the record editor proposes once the tractor is known: its usual trailer and driver, and the load state
+// What the entry editor proposes once the tractor is known: its usual trailer and driver, and the load state
 // against the pair's latest empty weighing. A proposal fills only what is empty and is said in a line of its own.
 #include "EntryProposal.h"
 #include "NetWeight.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-// One filter a dictionary view offers. Query-side filters (Requery) are applied by the entity's refresh function;
+// One filter a dictionary view offers. Query-side filters (Requery) are applied by the view's refresh function;
 // the others by the view to the rows it already holds.
 struct TFilter {
     enum Kinds { KindNone = 0, KindText = 1, KindDate = 2 };
@@ -16,10 +16,10 @@ struct TFilter {
     bool Active = false;   // on, with its bar shown
     bool Removable = false; // the operator may switch it off
     bool InMenu = true;    // offered in the view's filters menu
-    bool Requery = false;  // applied by the entity's query rather than by the view
+    bool Requery = false;  // applied by the list query rather than by the window
     int ImageIndex = 0;
     int Kind = KindNone;
-    QString Name;      // the entity finds its query-side filters by it
+    QString Name;      // the view finds its query-side filters by it
     QString Caption;   // menu item and bar label
     QString FieldName; // the column a text filter looks in
     bool Plate = false; // the column holds registration numbers: both sides compared as NormalisePlate makes them
@@ -38,7 +38,7 @@ struct TFilter {
             return PlateContains(columnText, needle);
         return needle.isEmpty() || columnText.contains(needle, Qt::CaseInsensitive);
     }
-    // Applied by the view to the rows it holds, not by the entity's query.
+    // Applied by the window to the rows it holds, not by the list query.
     bool IsLocal() const { return Active && !Requery && (Kind == KindText || NonEmpty); }
 };
 

@@ -8,8 +8,8 @@
 namespace {
 
 // The card's axle loads: the table of loads, limits and excesses, the verdict, the largest excess, each axle.
-void FillLoadVariables(const TJournalEntry& record, IReporter& reporter, const QString& configDir) {
-    const TVYKMeasurement& measurement = *record.Measurement;
+void FillLoadVariables(const TJournalEntry& entry, IReporter& reporter, const QString& configDir) {
+    const TVYKMeasurement& measurement = *entry.Measurement;
     // the limits in force when the vehicle was weighed
     const TAxleLimits limits = configDir.isEmpty() ? TAxleLimits{} : TAxleLimits::InForceAt(configDir, measurement.TimeStamp);
     TAxleLimits listed = limits;
@@ -18,7 +18,7 @@ void FillLoadVariables(const TJournalEntry& record, IReporter& reporter, const Q
         listed.Loaded = true;
     }
     const TCompliance verdict =
-        CheckCompliance(measurement, TrailerOf(record.Stored || record.Tractor->Id != 0, record.Trailer->Id), listed);
+        CheckCompliance(measurement, TrailerOf(entry.Stored || entry.Tractor->Id != 0, entry.Trailer->Id), listed);
     // without limits the card shows nothing of them, as the station and the journal do
     reporter.SetVariable(QStringLiteral("НАГРУЗКИ"), limits.Loaded ? LoadTable(verdict) : QString());
     reporter.SetVariable(QStringLiteral("НАГРУЗКИ_ВЕРДИКТ"), limits.Loaded ? verdict.VerdictText() : QString());
@@ -31,31 +31,31 @@ void FillLoadVariables(const TJournalEntry& record, IReporter& reporter, const Q
 
 } // namespace
 
-void FillCardVariables(const TJournalEntry& record, IReporter& reporter, const QString& configDir) {
+void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QString& configDir) {
     reporter.ClearVariables();
-    reporter.SetVariable(QStringLiteral("ТИП_ЗАГРУЗКИ"), record.LoadState);
-    reporter.SetVariable(QStringLiteral("БРУТТО"), record.Brutto);
-    const qint32 netto = record.LoadState == LOAD_EMPTY    ? 0
-                         : record.LoadState == LOAD_LOADED ? (record.TareMeasurement->Id != 0 ? record.Netto : -1)
+    reporter.SetVariable(QStringLiteral("ТИП_ЗАГРУЗКИ"), entry.LoadState);
+    reporter.SetVariable(QStringLiteral("БРУТТО"), entry.Brutto);
+    const qint32 netto = entry.LoadState == LOAD_EMPTY    ? 0
+                         : entry.LoadState == LOAD_LOADED ? (entry.TareMeasurement->Id != 0 ? entry.Netto : -1)
                                                            : -1;
     reporter.SetVariable(QStringLiteral("НЕТТО"), netto);
-    reporter.SetVariable(QStringLiteral("ДАТА"), record.Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy")));
-    reporter.SetVariable(QStringLiteral("ВРЕМЯ"), record.Measurement->TimeStamp.toString(QStringLiteral("HH:mm")));
-    reporter.SetVariable(QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), record.Tractor->Model->PrintLabel);
-    reporter.SetVariable(QStringLiteral("ТЯГАЧ_НОМЕР"), record.Tractor->RegNum);
-    reporter.SetVariable(QStringLiteral("ПРИЦЕП_МОДЕЛЬ"), record.Trailer->Model->PrintLabel);
-    reporter.SetVariable(QStringLiteral("ПРИЦЕП_НОМЕР"), record.Trailer->RegNum);
-    reporter.SetVariable(QStringLiteral("ДОКУМЕНТ"), record.Document);
+    reporter.SetVariable(QStringLiteral("ДАТА"), entry.Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy")));
+    reporter.SetVariable(QStringLiteral("ВРЕМЯ"), entry.Measurement->TimeStamp.toString(QStringLiteral("HH:mm")));
+    reporter.SetVariable(QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), entry.Tractor->Model->PrintLabel);
+    reporter.SetVariable(QStringLiteral("ТЯГАЧ_НОМЕР"), entry.Tractor->RegNum);
+    reporter.SetVariable(QStringLiteral("ПРИЦЕП_МОДЕЛЬ"), entry.Trailer->Model->PrintLabel);
+    reporter.SetVariable(QStringLiteral("ПРИЦЕП_НОМЕР"), entry.Trailer->RegNum);
+    reporter.SetVariable(QStringLiteral("ДОКУМЕНТ"), entry.Document);
     // a driver not chosen has no name: not the blanks between empty parts
-    reporter.SetVariable(QStringLiteral("ВОДИТЕЛЬ"), record.Driver->Id != 0 ? record.Driver->FullName() : QString());
-    FillLoadVariables(record, reporter, configDir);
+    reporter.SetVariable(QStringLiteral("ВОДИТЕЛЬ"), entry.Driver->Id != 0 ? entry.Driver->FullName() : QString());
+    FillLoadVariables(entry, reporter, configDir);
 }
 
-QString MakeWeighingCard(const TJournalEntry& record, quint8 action) {
+QString MakeWeighingCard(const TJournalEntry& entry, quint8 action) {
     IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
     if (!reporter)
         return {};
-    FillCardVariables(record, *reporter, InterfaceForm->GetConfigDir());
+    FillCardVariables(entry, *reporter, InterfaceForm->GetConfigDir());
     TReportData request;
     request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
     request.Action = action;
@@ -67,10 +67,10 @@ QString MakeWeighingCard(const TJournalEntry& record, quint8 action) {
 }
 
 bool MakeWeighingCardOf(int id, quint8 action, QString& printed) {
-    TJournalEntryImpl record;
-    if (!record.Load(id))
+    TJournalEntryImpl entry;
+    if (!entry.Load(id))
         return false;
-    record.ComputeNetto(); // a completed entry keeps what was stored; one not completed gets its gross weight
-    printed = MakeWeighingCard(record, action);
+    entry.ComputeNetto(); // a completed entry keeps what was stored; one not completed gets its gross weight
+    printed = MakeWeighingCard(entry, action);
     return true;
 }

@@ -5,14 +5,14 @@
 class IReporter;
 class TJournalEntry;
 
-// Loads the weighing card's variables of record into reporter: the entry as it stands (its net weight is what the
+// Loads the weighing card's variables of entry into reporter: the entry as it stands (its net weight is what the
 // editor shows, or what the journal stored), and its axle loads against the limits file in force in configDir on
 // the day of the weighing (none when configDir is empty).
-void FillCardVariables(const TJournalEntry& record, IReporter& reporter, const QString& configDir);
+void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QString& configDir);
 
-// Makes the weighing card of record (config/reports/card.frf) with the reporter action: preview or print.
+// Makes the weighing card of entry (config/reports/card.frf) with the reporter action: preview or print.
 // Returns what the operator is told of a printed card ("карточка передана в очередь …"); empty when nothing printed.
-QString MakeWeighingCard(const TJournalEntry& record, quint8 action);
+QString MakeWeighingCard(const TJournalEntry& entry, quint8 action);
 
 // The card of journal entry id straight from the journal, without its editor; false when the entry is gone.
 bool MakeWeighingCardOf(int id, quint8 action, QString& printed);

@@ -325,12 +325,12 @@ TDeleteCheck TJournalEntryImpl::CheckDelete(int id) {
 }
 
 void TJournalEntry::TakeValues(const TEntity& from) {
-    const auto& record = static_cast<const TJournalEntry&>(from);
-    LoadState = record.LoadState;
-    Document = record.Document;
+    const auto& entry = static_cast<const TJournalEntry&>(from);
+    LoadState = entry.LoadState;
+    Document = entry.Document;
     const auto take = [](TEntity& chosen, int id) { id != 0 ? void(chosen.Load(id)) : chosen.Clear(); };
-    take(*Tractor, record.Tractor->Id);
-    take(*Trailer, record.Trailer->Id);
-    take(*Driver, record.Driver->Id);
+    take(*Tractor, entry.Tractor->Id);
+    take(*Trailer, entry.Trailer->Id);
+    take(*Driver, entry.Driver->Id);
     ComputeNetto();
 }

@@ -75,7 +75,7 @@ public:
     // State.
     std::unique_ptr<IniFile> ConfigIni;
     std::unique_ptr<TReporter> Reporter; // created at start, destroyed when the window closes
-    TOpenEditors Editors; // one editor per entry in all the windows below; declared first, it outlives them
+    TOpenEditors Editors; // one editor per entry in all the windows below; declared before them, it outlives them
     std::unique_ptr<TJournalView> Journal; // the journal's windows; its list is the workspace's first page
     std::unique_ptr<TReferenceBooks> ReferenceBooks; // the windows of the menu "Справочники"
     QMenu* ReferenceBooksMI = nullptr;

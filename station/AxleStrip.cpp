@@ -8,14 +8,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-constexpr int kMargin = 10;
-const QColor kGrey(128, 128, 128);
-
-
-} // namespace
-
 TAxleStrip::TAxleStrip(const TWeighingSession& session, QWidget* parent)
     : TPaintBox([this](QImage& image) { Paint(image); }, parent), Session(session) {}
 
@@ -66,14 +58,14 @@ const TLoadCheck* TAxleStrip::OverloadOfAxle(int index, bool& first) const {
 
 QString TAxleStrip::ExcessText(qint64 kilograms, bool unit) {
     // rounded up to the hundred kilograms: an excess is never shown as none
-    const double tonnes = std::ceil(double(kilograms) / 100.0) / 10.0;
-    return QStringLiteral("+") + QLocale(QLocale::Russian).toString(tonnes, 'f', 1) + (unit ? QStringLiteral(" т") : QString());
+    const qint64 hundreds = qint64(std::ceil(double(kilograms) / 100.0));
+    return QStringLiteral("+") + TonnesText(hundreds * 100, 1) + (unit ? QStringLiteral(" т") : QString());
 }
 
 void TAxleStrip::Paint(QImage& image) const {
     const int w = image.width(), h = image.height();
     QPainter painter(&image);
-    painter.setPen(QPen(kGrey, 5));
+    painter.setPen(QPen(kFrameGrey, 5));
     painter.setBrush(Qt::white);
     painter.drawRect(0, 0, w, h);
     int x = 5, group = 0;
@@ -122,19 +114,19 @@ void TAxleStrip::Paint(QImage& image) const {
             if (check.What == TLoadCheck::Vehicle && check.Verdict == TVerdict::Over)
                 over = &check;
         // an overloaded total leaves room for its excess under it
-        const int bottom = h - 2 * kMargin - (over ? 12 : 0);
+        const int bottom = h - 2 * kPaintMargin - (over ? 12 : 0);
         const QString text = TonnesText(total->Weight, 2) + QStringLiteral(" т");
         painter.setFont(DesignFont(QStringLiteral("Arial"), 8));
-        painter.setFont(DesignFont(QStringLiteral("Arial"), FitFontSize(painter, x, 0, w - 2 * kMargin, bottom, text)));
+        painter.setFont(DesignFont(QStringLiteral("Arial"), FitFontSize(painter, x, 0, w - 2 * kPaintMargin, bottom, text)));
         painter.setPen(over ? QColor(255, 0, 0) : QColor(Qt::black));
         const QFontMetrics metrics = painter.fontMetrics();
         const int textWidth = metrics.horizontalAdvance(text);
         const int top = RoundEven((h - (over ? 12 : 0) - metrics.height()) * 0.5);
-        painter.drawText(QRect(w - textWidth - kMargin, top, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
+        painter.drawText(QRect(w - textWidth - kPaintMargin, top, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop, text);
         if (over) {
             painter.setFont(excessFont);
             const QString excess = QStringLiteral("перегруз ") + ExcessText(over->Excess);
-            painter.drawText(QPoint(w - painter.fontMetrics().horizontalAdvance(excess) - kMargin,
+            painter.drawText(QPoint(w - painter.fontMetrics().horizontalAdvance(excess) - kPaintMargin,
                                     top + metrics.height() + painter.fontMetrics().ascent()),
                              excess);
         }

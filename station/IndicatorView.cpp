@@ -10,11 +10,6 @@
 #include <QPainter>
 #include <algorithm>
 
-namespace {
-constexpr int kMargin = 10;
-const QColor kGrey(128, 128, 128);
-} // namespace
-
 TIndicatorView::TIndicatorView(const TScalesLink& scales, const TWeighingSession& session, QWidget* parent)
     : TPaintBox(
           [this](QImage& image) {
@@ -38,7 +33,7 @@ TIndicatorLook TIndicatorView::Look() const {
     const bool scales = Scales.LinkState & LINK_SCALES;
     TIndicatorLook look;
     look.Figure = IndicatorText(Scales.ShownWeight(), scales);
-    look.Text = kGrey.rgb();
+    look.Text = kFrameGrey.rgb();
     look.Background = QColor(192, 192, 192).rgb();
     if (scales && Scales.ServerNotAnswering) {
         look.Figure = QStringLiteral("нет ответа"); // the last weight is no longer what the scales carry
@@ -67,7 +62,7 @@ void TIndicatorView::Paint(QImage& image) const {
         return;
     const TIndicatorLook look = Look();
     QPainter painter(&image);
-    painter.setPen(QPen(kGrey, kMargin / 2));
+    painter.setPen(QPen(kFrameGrey, kPaintMargin / 2));
     painter.setBrush(QColor(look.Background));
     painter.drawRect(0, 0, w, h);
     // the state of the weight at the top left; the figure keeps its colour, a swinging weight is only marked
@@ -79,8 +74,8 @@ void TIndicatorView::Paint(QImage& image) const {
         painter.setFont(markFont);
         painter.setPen(look.Mark == 1 ? QColor(0, 100, 0) : QColor(160, 0, 0));
         const QString mark = StabilityMarkText(look.Mark);
-        painter.drawText(QPoint(kMargin, kMargin / 2 + painter.fontMetrics().ascent() + 2), mark);
-        markWidth = painter.fontMetrics().horizontalAdvance(mark) + kMargin;
+        painter.drawText(QPoint(kPaintMargin, kPaintMargin / 2 + painter.fontMetrics().ascent() + 2), mark);
+        markWidth = painter.fontMetrics().horizontalAdvance(mark) + kPaintMargin;
     }
     if (look.Overload) {
         // the banner at the bottom left: a load beyond the permitted, shown, not enforced
@@ -90,11 +85,11 @@ void TIndicatorView::Paint(QImage& image) const {
         painter.setFont(banner);
         const QString text = QStringLiteral("ПЕРЕГРУЗ");
         const QFontMetrics metrics = painter.fontMetrics();
-        const QRect box(kMargin, h - kMargin / 2 - metrics.height() - 4, metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
+        const QRect box(kPaintMargin, h - kPaintMargin / 2 - metrics.height() - 4, metrics.horizontalAdvance(text) + 8, metrics.height() + 2);
         painter.fillRect(box, QColor(220, 0, 0));
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter, text);
-        markWidth = std::max(markWidth, box.width() + kMargin);
+        markWidth = std::max(markWidth, box.width() + kPaintMargin);
     }
     // why Space is refused, on a line of its own at the bottom right, the figure above it: the operator looks
     // here for the weight and finds the reason beside it
@@ -106,20 +101,20 @@ void TIndicatorView::Paint(QImage& image) const {
         painter.setPen(QColor(160, 0, 0));
         const QFontMetrics metrics = painter.fontMetrics();
         reasonHeight = metrics.height() + 2;
-        const int left = kMargin + (look.Overload ? markWidth : 0), right = w - kMargin;
-        const QRect line(left, h - kMargin / 2 - reasonHeight, std::max(right - left, 0), reasonHeight);
+        const int left = kPaintMargin + (look.Overload ? markWidth : 0), right = w - kPaintMargin;
+        const QRect line(left, h - kPaintMargin / 2 - reasonHeight, std::max(right - left, 0), reasonHeight);
         painter.drawText(line, Qt::AlignRight | Qt::AlignVCenter,
                          metrics.elidedText(look.Reason, Qt::ElideRight, line.width()));
     }
     painter.setFont(DesignFont(QStringLiteral("Arial"), 8));
     // the figure never runs over the mark or the banner: it is fitted to the room beside them
-    const int room = w - 2 * kMargin - (markWidth > 0 && markWidth < w / 2 ? markWidth : 0);
+    const int room = w - 2 * kPaintMargin - (markWidth > 0 && markWidth < w / 2 ? markWidth : 0);
     const int figureHeight = h - reasonHeight;
     painter.setFont(
-        DesignFont(QStringLiteral("Arial"), FitFontSize(painter, 0, 0, room, figureHeight - 2 * kMargin, look.Figure)));
+        DesignFont(QStringLiteral("Arial"), FitFontSize(painter, 0, 0, room, figureHeight - 2 * kPaintMargin, look.Figure)));
     painter.setPen(QColor(look.Text));
     const QFontMetrics metrics = painter.fontMetrics();
     const int textWidth = metrics.horizontalAdvance(look.Figure);
-    painter.drawText(QRect(w - textWidth - kMargin, (figureHeight - metrics.height()) / 2, textWidth, metrics.height()),
+    painter.drawText(QRect(w - textWidth - kPaintMargin, (figureHeight - metrics.height()) / 2, textWidth, metrics.height()),
                      Qt::AlignLeft | Qt::AlignTop, look.Figure);
 }

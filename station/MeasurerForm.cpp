@@ -425,19 +425,18 @@ void TMeasurerForm::UpdateFixButtons() {
     // a swinging platform is no weight to fix: only a settled one, where the site asks for that
     const int weight = Scales.FixWeight();
     const bool live = Scales.WeightIsLive() && Scales.CurrentWeight > 0 && weight > 0 && FixEnabled && Scales.Settled();
-    const int axles = Session.Measurement->AxleCount;
-    FixVehicleBtn->setEnabled(live && Session.Measurement->Type == 0);
-    FixAxleBtn->setEnabled(live && axles < 9);
+    FixVehicleBtn->setEnabled(live && Session.MayFixVehicle());
+    FixAxleBtn->setEnabled(live && Session.MayFixAxle());
     for (int i = 0; i < 9; ++i) {
         QToolButton* button = AxleButtons[size_t(i)];
-        button->setEnabled(live && axles < 9 && i <= axles && i >= Session.LastAxleButton && Session.OnScales[size_t(i)] < weight);
+        button->setEnabled(live && Session.MayPressAxleGroup(i, weight));
         // each press says what it will store and what it means: the caps are not axle numbers
         QLabel* caption = AxleCaptions[size_t(i)];
         caption->setText(button->isEnabled() ? AxleGroupCaption(Session.AxleGroupWeight(i, weight)) : QString());
         caption->setGeometry(0, 0, button->width(), button->height() - 2);
     }
     for (int i = 0; i < 3; ++i) {
-        BogieButtons[size_t(i)]->setEnabled(live && axles + i < 9);
+        BogieButtons[size_t(i)]->setEnabled(live && Session.MayFixBogie(i));
         static_cast<TShape*>(BogieBars[size_t(i)])
             ->SetBrush(BogieButtons[size_t(i)]->isEnabled() ? NormalColor
                                                             : palette().color(QPalette::Disabled, QPalette::WindowText));
@@ -452,12 +451,12 @@ bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCoun
     return Session.AddWeighing(type, weight, num, axleCount);
 }
 
-void TMeasurerForm::FixationDone(bool saveEnabled) {
+void TMeasurerForm::FixationDone() {
     Session.Fixed(CurrentMode);
     FixEnabled = false;
     UpdateFixButtons();
     FixTimer.start();
-    SaveBtn->setEnabled(saveEnabled);
+    SaveBtn->setEnabled(Session.MaySave());
     ResetBtn->setEnabled(true);
     Strip->update();
     RefreshModes();
@@ -466,13 +465,13 @@ void TMeasurerForm::FixationDone(bool saveEnabled) {
 void TMeasurerForm::FixAxleBtnClick() {
     if (!AddFixedWeighing(WEIGHING_AXLE, Scales.FixWeight(), Session.Measurement->AxleCount + 1, 0))
         return;
-    FixationDone(Session.Measurement->AxleCount > 1);
+    FixationDone();
 }
 
 void TMeasurerForm::FixVehicleBtnClick() {
     if (!AddFixedWeighing(WEIGHING_VEHICLE, Scales.FixWeight(), 0, 0))
         return;
-    FixationDone(true);
+    FixationDone();
 }
 
 void TMeasurerForm::AxleGroupBtnClick(int button) {
@@ -494,14 +493,14 @@ void TMeasurerForm::AxleGroupBtnClick(int button) {
     if (!AddFixedWeighing(WEIGHING_AXLE, weight, Session.Measurement->AxleCount + 1, 0))
         return;
     Session.AxleGroupFixed(button, weight);
-    FixationDone(Session.Measurement->AxleCount > 1);
+    FixationDone();
 }
 
 void TMeasurerForm::BogieBtnClick(int button) {
     if (Scales.CurrentWeight <= 0 || !Scales.WeightIsLive() || !Scales.Settled())
         return;
     AddFixedWeighing(WEIGHING_BOGIE, Scales.FixWeight(), Session.Measurement->BogieCount + 1, button + 1);
-    FixationDone(Session.Measurement->BogieCount > 1);
+    FixationDone();
 }
 
 void TMeasurerForm::FixTimerTimer() {

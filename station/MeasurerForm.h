@@ -124,7 +124,7 @@ private:
     void FormDestroy();
     // Builds, saves and adds the weighing of one fixation; then the tail every fixation shares.
     bool AddFixedWeighing(int type, int weight, int num, int axleCount);
-    void FixationDone(bool saveEnabled);
+    void FixationDone();
     void SetGlyphColor(QToolButton* button, const QColor& color);
     void ReadStationSettings();
     void ReadLimits();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBrush>
+#include <QColor>
 #include <QImage>
 #include <QPen>
 #include <QWidget>
@@ -50,6 +51,10 @@ private:
     QBrush Brush{Qt::black};
     QPen Pen{Qt::NoPen};
 };
+
+// The frame of the station's paint boxes and the room inside it.
+inline constexpr int kPaintMargin = 10;
+inline const QColor kFrameGrey{128, 128, 128};
 
 // Rounding to the nearest integer, halves to the even neighbour.
 inline int RoundEven(double value) { return int(std::nearbyint(value)); }

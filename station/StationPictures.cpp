@@ -27,5 +27,5 @@ QIcon TabPicture(int index) {
 
 QImage LoadAxlePicture() {
     Q_INIT_RESOURCE(station); // the resource lives in a static library: make sure it is linked in
-    return QImage(QStringLiteral(":/BUFFER_AXIS")).convertToFormat(QImage::Format_ARGB32);
+    return QImage(QStringLiteral(":/BUFFER_AXLE")).convertToFormat(QImage::Format_ARGB32);
 }

@@ -28,6 +28,32 @@ int TWeighingSession::AxleGroupWeight(int button, int scalesWeight) const {
     return ::AxleGroupWeight(OnScales, button, scalesWeight);
 }
 
+bool TWeighingSession::MayFixVehicle() const { return Measurement->Type == 0; }
+
+bool TWeighingSession::MayFixAxle() const { return Measurement->AxleCount < 9; }
+
+bool TWeighingSession::MayPressAxleGroup(int button, int scalesWeight) const {
+    const int axles = Measurement->AxleCount;
+    return button >= 0 && button < 9 && axles < 9 && button <= axles && button >= LastAxleButton &&
+           OnScales[size_t(button)] < scalesWeight;
+}
+
+bool TWeighingSession::MayFixBogie(int button) const { return button >= 0 && button < 3 && Measurement->AxleCount + button < 9; }
+
+bool TWeighingSession::MaySave() const {
+    switch (MeasuringMode) {
+    case MODE_VEHICLE:
+        return true;
+    case MODE_AXLE:
+    case MODE_AXLES:
+        return Measurement->AxleCount > 1;
+    case MODE_BOGIE:
+        return Measurement->BogieCount > 1;
+    default:
+        return false;
+    }
+}
+
 void TWeighingSession::AxleGroupFixed(int button, int weight) {
     for (int j = 0; j < Measurement->AxleCount && j < 9; ++j)
         OnScales[size_t(j)] += weight;

@@ -25,6 +25,16 @@ public:
     // The weight a press of axle-group button (0–8) gives the new axle with scalesWeight kg on the platform; what
     // the press means is in AxleGroups.h.
     int AxleGroupWeight(int button, int scalesWeight) const;
+    // What may be fixed next, as far as the measurement goes (the scales' weight is the link's to judge): a whole
+    // vehicle only into an empty measurement; an axle while fewer than nine are fixed; axle-group button (0–8) only
+    // up to the next axle's place, never before the button pressed last, and only while the weight on the scales is
+    // more than the axles still on them weigh; bogie button b (0–2, axles of the bogie less one) while the axles fit.
+    bool MayFixVehicle() const;
+    bool MayFixAxle() const;
+    bool MayPressAxleGroup(int button, int scalesWeight) const;
+    bool MayFixBogie(int button) const;
+    // Whether the measurement may be saved: a vehicle weighed whole, or at least two axles or two bogies.
+    bool MaySave() const;
     // The new axle got weight by a press of button: the axles still on the scales weigh that much more.
     void AxleGroupFixed(int button, int weight);
     // A fixation in mode is done: the measurement is of that mode now, and judged against the limits.

@@ -205,6 +205,7 @@ TEST_P(Editors, SavingARowDeletedElsewhereSaysSoAndWritesNothing) {
                 break;
             }
         QString said;
+        const qsizetype changesBefore = Form.TablesChanged.size();
         {
             ModalWatcher watcher([&said](QWidget* modal) { said = qobject_cast<QMessageBox*>(modal)->text(); });
             entity->EditFrame()->SaveBtnClick();
@@ -212,6 +213,7 @@ TEST_P(Editors, SavingARowDeletedElsewhereSaysSoAndWritesNothing) {
         EXPECT_TRUE(said.contains(QStringLiteral("удалена на другой станции"))) << said.toStdString();
         QCoreApplication::sendPostedEvents();
         EXPECT_FALSE(closed); // the editor stays open with what was typed: it is not said closed
+        EXPECT_EQ(Form.TablesChanged.size(), changesBefore); // and no change is announced
     }
     EXPECT_EQ(Count(QStringLiteral("vehicles")), 0);
     EXPECT_EQ(Count(QStringLiteral("drivers")), 0);
@@ -294,7 +296,7 @@ TEST_P(Editors, TheEditorKeepsTheStoredTareUntilAskedToRecompute) {
         auto* editor = static_cast<TJournalEntryEditForm*>(recordView.EditFrame()->Editor.get());
         EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,45"));
         EXPECT_FALSE(editor->RecomputeBtn->isHidden());
-        EXPECT_TRUE(editor->NewerBaseLbl->text().contains(QStringLiteral("11.03.2015 08:00")));
+        EXPECT_TRUE(editor->NewerTareLbl->text().contains(QStringLiteral("11.03.2015 08:00")));
         editor->RecomputeBtn->click();
         EXPECT_EQ(editor->NettoLbl->text(), QStringLiteral("21,30"));
         EXPECT_TRUE(editor->RecomputeBtn->isHidden());
@@ -416,6 +418,7 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
     editor->DocumentEdit->setText(QStringLiteral("ПЛ-8"));
     Run(QStringLiteral("drop table records"));
     QString shown;
+    const qsizetype changesBefore = Form.TablesChanged.size();
     {
         ModalWatcher watcher([&shown](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal))
@@ -426,6 +429,7 @@ TEST_P(Editors, CancelLeavesTheStoredEntryAndAFailedSaveKeepsTheEditorOpen) {
     EXPECT_FALSE(shown.isEmpty());
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(view->Editors.size(), 1u); // not said closed: the list keeps its editor
+    EXPECT_EQ(Form.TablesChanged.size(), changesBefore); // and no change is announced
     EXPECT_EQ(editor->DocumentEdit->text(), QStringLiteral("ПЛ-8"));
 }
 

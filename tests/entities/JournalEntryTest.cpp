@@ -8,7 +8,7 @@
 
 namespace {
 
-class Record : public StorageTest {
+class JournalEntry : public StorageTest {
 protected:
     // An entry of the tractor 1 and the trailer 2 unless said otherwise.
     void Weighed(int id, const QString& stamp, int weight, int load = -1, int tractor = 1, int trailer = 2) {
@@ -28,7 +28,7 @@ protected:
 
 } // namespace
 
-TEST_P(Record, NetWeightIsTakenFromTheLatestLighterEmptyWeighingOfTheSamePair) {
+TEST_P(JournalEntry, NetWeightIsTakenFromTheLatestLighterEmptyWeighingOfTheSamePair) {
     InsertReferences();
     NettoCases();
     TJournalEntryImpl record;
@@ -53,14 +53,14 @@ TEST_P(Record, NetWeightIsTakenFromTheLatestLighterEmptyWeighingOfTheSamePair) {
     EXPECT_EQ(record.Netto, 0);
 
     record.Trailer->Load(2);
-    record.LoadState = LOAD_EMPTY; // an empty vehicle has no net weight, and keeps its base as it was
+    record.LoadState = LOAD_EMPTY; // an empty vehicle has no net weight, and keeps its tare as it was
     record.TareMeasurement->Load(5);
     record.ComputeNetto();
     EXPECT_EQ(record.Netto, 0);
     EXPECT_EQ(record.TareMeasurement->Id, 5);
 }
 
-TEST_P(Record, LoadSaveAndInsertThenUpdate) {
+TEST_P(JournalEntry, LoadSaveAndInsertThenUpdate) {
     InsertReferences();
     Weighed(3, QStringLiteral("2015.03.07 09:05:00"), 40000);
     TJournalEntryImpl record;
@@ -106,7 +106,7 @@ TEST_P(Record, LoadSaveAndInsertThenUpdate) {
     EXPECT_EQ(Errors.Reports[0].Info, QStringLiteral("[ id = 3, cnt = 2 ]\n@ TJournalEntryImpl::Load"));
 }
 
-TEST_P(Record, DeleteTakesTheEntryWithOrWithoutAJournalRow) {
+TEST_P(JournalEntry, DeleteTakesTheEntryWithOrWithoutAJournalRow) {
     Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY);
     Weighed(2, QStringLiteral("2015.03.02 08:00:00"), 16000);
     TJournalEntryImpl record;
@@ -119,7 +119,7 @@ TEST_P(Record, DeleteTakesTheEntryWithOrWithoutAJournalRow) {
     EXPECT_TRUE(Errors.Reports.isEmpty());
 }
 
-TEST_P(Record, AFailedDeleteLeavesTheEntryWhole) {
+TEST_P(JournalEntry, AFailedDeleteLeavesTheEntryWhole) {
     Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 15000, LOAD_EMPTY);
     if (IsPostgres()) {
         Run(QStringLiteral("CREATE FUNCTION fail_delete() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disk on fire'; END $$ "
@@ -136,10 +136,10 @@ TEST_P(Record, AFailedDeleteLeavesTheEntryWhole) {
     EXPECT_EQ(Count(QStringLiteral("records")), 1);
 }
 
-// A completed entry keeps the base and net weight it was stored (and printed) with while its load state, tractor and
-// trailer stay; a change of one of them, or "пересчитать", works it out again. A base deleted later leaves the entry
+// A completed entry keeps the tare and net weight it was stored (and printed) with while its load state, tractor and
+// trailer stay; a change of one of them, or "пересчитать", works it out again. A tare deleted later leaves the entry
 // loadable with its stored net weight.
-TEST_P(Record, ACompletedEntryKeepsItsTare) {
+TEST_P(JournalEntry, ACompletedEntryKeepsItsTare) {
     InsertReferences();
     Weighed(1, QStringLiteral("2015.03.01 08:00:00"), 18550, LOAD_EMPTY);
     Weighed(10, QStringLiteral("2015.03.10 08:00:00"), 40000);
@@ -186,7 +186,7 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
         }
     }
 
-    // the base deleted later: loadable, its stored net weight kept, nothing reported
+    // the tare deleted later: loadable, its stored net weight kept, nothing reported
     Run(QStringLiteral("delete from weighs where msr_id = 1"));
     Run(QStringLiteral("delete from measure where id = 1"));
     TJournalEntryImpl record;
@@ -210,7 +210,7 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
     again.ComputeNetto();
     EXPECT_TRUE(again.TareGone);
     EXPECT_EQ(again.Netto, 21450);
-    // an entry stated empty that still names the old base is no use of it as a tare
+    // an entry stated empty that still names the old tare is no use of it as a tare
     Run(QStringLiteral("update records set base_id = 11 where id = 1"));
     EXPECT_EQ(again.TareUses(11), 0);
     EXPECT_EQ(again.TareUses(1), 1);
@@ -218,7 +218,7 @@ TEST_P(Record, ACompletedEntryKeepsItsTare) {
 
 // Only a weight that can be this vehicle's tare is one: none without a tractor and a trailer, none that is not
 // positive, and a net weight that 32 bits cannot hold is never made.
-TEST_P(Record, NoVehicleOrAnAbsurdTareIsNoCandidate) {
+TEST_P(JournalEntry, NoVehicleOrAnAbsurdTareIsNoCandidate) {
     InsertReferences();
     struct Case {
         const char* Name;
@@ -252,4 +252,4 @@ TEST_P(Record, NoVehicleOrAnAbsurdTareIsNoCandidate) {
     }
 }
 
-STORAGE_TEST_SUITE(Record);
+STORAGE_TEST_SUITE(JournalEntry);

@@ -100,3 +100,49 @@ TEST_P(Session, ALinkLostMidVehicleIsAskedAboutAtTheSave) {
     EXPECT_TRUE(Weighing.InterruptedByLink);
     EXPECT_TRUE(Weighing.InterruptionQuestion().isEmpty());
 }
+
+// What may be fixed next and whether the measurement may be saved, as the measurement grows in each mode.
+TEST_P(Session, WhatMayBeFixedAndSavedFollowsTheMeasurement) {
+    EXPECT_TRUE(Weighing.MayFixVehicle());
+    EXPECT_FALSE(Weighing.MaySave()); // nothing fixed
+    FixAxle(6000, MODE_AXLE);
+    EXPECT_FALSE(Weighing.MaySave()); // one axle is no vehicle
+    EXPECT_FALSE(Weighing.MayFixVehicle()); // a whole vehicle only into an empty measurement
+    FixAxle(7000, MODE_AXLE);
+    EXPECT_TRUE(Weighing.MaySave());
+    for (int axle = 3; axle <= 9; ++axle)
+        FixAxle(1000, MODE_AXLE);
+    EXPECT_FALSE(Weighing.MayFixAxle()); // nine axles: no tenth
+    EXPECT_FALSE(Weighing.MayFixBogie(0));
+    Weighing.Reset();
+    EXPECT_FALSE(Weighing.MaySave());
+
+    // axle groups: up to the next axle's place, never before the last press, only while the scales carry more
+    struct TPressable {
+        int Button, ScalesWeight;
+        bool May;
+    };
+    FixAxle(6000);
+    Weighing.AxleGroupFixed(0, 6000);
+    for (const TPressable& press : {TPressable{0, 13000, true}, TPressable{1, 13000, true}, TPressable{2, 13000, false},
+                                    TPressable{0, 6000, false}, TPressable{0, 5000, false}, TPressable{-1, 13000, false}})
+        EXPECT_EQ(Weighing.MayPressAxleGroup(press.Button, press.ScalesWeight), press.May) << press.Button << " " << press.ScalesWeight;
+    FixAxle(7000);
+    Weighing.AxleGroupFixed(1, 7000);
+    EXPECT_FALSE(Weighing.MayPressAxleGroup(0, 30000)); // the first axle has left: no going back
+    EXPECT_TRUE(Weighing.MaySave());
+    Weighing.Reset();
+
+    // bogies: a bogie of three axles fits while six are fixed, not seven
+    ASSERT_TRUE(Weighing.AddWeighing(WEIGHING_BOGIE, 16000, 1, 3));
+    Weighing.Fixed(MODE_BOGIE);
+    EXPECT_FALSE(Weighing.MaySave());
+    ASSERT_TRUE(Weighing.AddWeighing(WEIGHING_BOGIE, 16000, 2, 3));
+    Weighing.Fixed(MODE_BOGIE);
+    EXPECT_TRUE(Weighing.MaySave());
+    EXPECT_TRUE(Weighing.MayFixBogie(2));
+    ASSERT_TRUE(Weighing.AddWeighing(WEIGHING_BOGIE, 8000, 3, 1));
+    Weighing.Fixed(MODE_BOGIE);
+    EXPECT_TRUE(Weighing.MayFixBogie(1));
+    EXPECT_FALSE(Weighing.MayFixBogie(2));
+}
