@@ -21,7 +21,7 @@
 class TQuery {
 public:
     TQuery();
-    ~TQuery();
+    virtual ~TQuery(); // a list view owns its query as a TQuery, whatever kind of query it is
     TQuery(const TQuery&) = delete;
     TQuery& operator=(const TQuery&) = delete;
 

@@ -230,6 +230,9 @@ TEST_P(JournalEntry, NoVehicleOrAnAbsurdTareIsNoCandidate) {
         {"a negative stored tare", 2000000000, -2000000000, -2000000000, 1, 2, 0, 0},
         {"a negative measured tare", 2000000000, 1000, -2000000000, 1, 2, 0, 0},
         {"a zero tare", 40000, 0, 0, 1, 2, 0, 0},
+        // the tare is what the scales measured, as the proposals take it, not the journal's copy of it
+        {"a journal copy of the tare heavier than the gross", 40000, 50000, 15000, 1, 2, 25000, 1},
+        {"a journal copy of the tare lighter than the measured", 40000, 10000, 45000, 1, 2, 0, 0},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.Name);
