@@ -287,11 +287,15 @@ void TDictForm::EditBtnClick() {
 
 void TDictForm::OpenEditor(int id) {
     // one editor per entry, whichever list opened it: a second open brings the first forward with what was typed
-    if (TEntityView* open = OpenEditors() ? OpenEditors()->Find(View->Entity.TypeCode(), id) : nullptr)
-        return open->ShowEditor();
-    for (const auto& open : Editors)
-        if (id != 0 && open->Entity.Id == id)
+    // (every editor opened here is among the program's open editors; without them, this list's own are looked at)
+    if (TOpenEditors* program = OpenEditors()) {
+        if (TEntityView* open = program->Find(View->Entity.TypeCode(), id))
             return open->ShowEditor();
+    } else {
+        for (const auto& open : Editors)
+            if (id != 0 && open->Entity.Id == id)
+                return open->ShowEditor();
+    }
     TEntityView* instance = Editors.emplace_back(View->CreateInstanceView()).get();
     if (OpenEditors())
         OpenEditors()->Opened(instance);
