@@ -8,6 +8,7 @@
 #include "TimeStamps.h"
 #include "SqlDialect.h"
 #include "Transaction.h"
+#include "AuditCapture.h"
 #include "StorageServices.h"
 
 #include <QDateTime>
@@ -135,6 +136,7 @@ void TJournalEntryImpl::WriteRow() {
                                   "brutto, document) VALUES (:id, :base_id, :tractor_id, :trailer_id, :driver_id, :type, "
                                   ":load, :netto, :brutto, :document)"));
         }
+        NoteRowChange(QStringLiteral("records"), Id, !Stored);
         SetParam(QStringLiteral("id"), Id);
         SetParam(QStringLiteral("base_id"), TareMeasurement->Id);
         SetParam(QStringLiteral("tractor_id"), Tractor->Id);
@@ -205,6 +207,7 @@ bool TJournalEntryImpl::DeleteChecked(int id, TDeleteCheck& check) {
             }
             // measure, weighs, records: the order every writer keeps
             TVYKMeasurementImpl::DeleteRows(*this, id);
+            NoteRowChange(QStringLiteral("records"), id);
             SetSQL(QStringLiteral("delete from records where id = :id"));
             SetParam(QStringLiteral("id"), id);
             Exec();

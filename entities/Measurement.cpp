@@ -3,6 +3,7 @@
 #include "Exception.h"
 #include "TimeStamps.h"
 #include "Transaction.h"
+#include "AuditCapture.h"
 #include "StorageServices.h"
 
 #include <algorithm>
@@ -279,6 +280,8 @@ void TVYKMeasurementImpl::Save() {
                 if (weighing->Id == 0) {
                     weighing->Save();
                     inserted.push_back(weighing);
+                } else {
+                    NoteRowChange(QStringLiteral("weighs"), weighing->Id);
                 }
                 SetSQL(QStringLiteral("UPDATE weighs SET msr_id=:msr_id WHERE id=:id"));
                 SetParam(QStringLiteral("msr_id"), Id);
@@ -301,6 +304,8 @@ void TVYKMeasurementImpl::Save() {
 
 int TVYKMeasurementImpl::DeleteRows(TQuery& query, int id) {
     // the measure row before its weighings: the order in which a station's save locks them
+    NoteRowChange(QStringLiteral("measure"), id);
+    NoteRowsChange(QStringLiteral("weighs"), QStringLiteral("msr_id"), id);
     query.SetSQL(QStringLiteral("delete from measure where id = :id"));
     query.SetParam(QStringLiteral("id"), id);
     query.Exec();

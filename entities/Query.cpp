@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include "AuditCapture.h"
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Entity.h"
@@ -47,6 +48,7 @@ void TQuery::ForgetPreparedStatements() {
         entity->Prepared.clear();
     }
     RetiredQueries().clear();
+    ForgetAuditState();
 }
 
 QSqlDatabase TQuery::Database() { return ProgramDatabase(); }
@@ -307,6 +309,7 @@ void TQuery::SaveRow(qint32& id, const QString& table, const QString& insert, co
                 SetSQL(update.trimmed() + StoredCondition(stored));
                 BindStored(stored);
             }
+            NoteRowChange(table, id, oldId <= 0);
             SetParam(QStringLiteral("id"), id);
             bind();
             Exec();

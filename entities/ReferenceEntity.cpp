@@ -1,6 +1,7 @@
 #include "ReferenceEntity.h"
 
 #include "Transaction.h"
+#include "AuditCapture.h"
 #include "StorageServices.h"
 
 bool TReferenceEntityImpl::LoadRow(const QString& table, int id, const std::function<void()>& fill) {
@@ -28,6 +29,7 @@ bool TReferenceEntityImpl::DeleteUnreferenced(int id, const QString& table, cons
     int deleted = 0;
     try {
         RunTransaction([&] {
+            NoteRowChange(table, id);
             SetSQL(QStringLiteral("delete from %1 where id = :id").arg(table));
             SetParam(QStringLiteral("id"), id);
             Exec();

@@ -1,5 +1,6 @@
 #include "Schema.h"
 
+#include "AuditBaseline.h"
 #include "Exception.h"
 #include "TransactionScope.h"
 #include "SqlDialect.h"
@@ -56,11 +57,25 @@ void CreateSchema(const QSqlDatabase& db, const QString& schema) {
     TTransactionScope creating(run, [&query] { query.exec(QStringLiteral("ROLLBACK")); }, TSqlDialect::Of(db).BeginStatement());
     for (const QString& statement : TSqlDialect::Of(db).SchemaStatements(schema))
         run(statement);
+    // a new installation audits from its first row
+    for (const QString& statement : AuditSchemaStatements(db))
+        run(statement);
     creating.Commit();
 }
 
+namespace {
+QString SchemaResource(const QString& name) {
+    QFile file(QStringLiteral(":/") + name);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+} // namespace
+
 QString BuiltInSchema() {
     Q_INIT_RESOURCE(schema); // the resource lives in a static library: make sure it is linked in
-    QFile file(QStringLiteral(":/schema.sql"));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return SchemaResource(QStringLiteral("schema.sql"));
+}
+
+QString BuiltInAuditSchema() {
+    Q_INIT_RESOURCE(schema);
+    return SchemaResource(QStringLiteral("audit.sql"));
 }

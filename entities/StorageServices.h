@@ -18,3 +18,29 @@ void ReportStorageError(const QString& info, const QString& text);
 // limits file is in force.
 void SetStorageConfigDir(const QString& folder);
 QString StorageConfigDir();
+
+// Who the audit names for the changes storage makes: the station and the operator signed in there. Tools and tests
+// that set none act as the system user who runs them, at this machine.
+struct TAuditActor {
+    QString Station;
+    QString Operator;
+};
+void SetAuditActor(const TAuditActor& actor);
+TAuditActor AuditActor();
+// The system user running the program, as the audit names a tool's acts.
+QString SystemUserName();
+
+// A supervisor confirming one act in place of the operator signed in: while the object lives, the audit names them
+// as the act's approver.
+class TAuditApproval {
+public:
+    explicit TAuditApproval(const QString& supervisor);
+    ~TAuditApproval();
+    TAuditApproval(const TAuditApproval&) = delete;
+    TAuditApproval& operator=(const TAuditApproval&) = delete;
+    // The approver of the act running now; empty when none.
+    static QString Current();
+
+private:
+    QString Previous;
+};

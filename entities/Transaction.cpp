@@ -1,5 +1,6 @@
 #include "Transaction.h"
 
+#include "AuditCapture.h"
 #include "DatabaseError.h"
 #include "Exception.h"
 #include "Connection.h"
@@ -20,6 +21,7 @@ TTransaction::TTransaction(QSqlDatabase db) : Db(std::move(db)) {
             throw Exception("База данных не может быть использована для записи: нет связи с сервером базы данных.");
         Run(Db, TSqlDialect::Of(Db).BeginStatement());
         Outermost = true;
+        ForgetNotedChanges(); // notes of a transaction rolled back or run again are not this one's
     }
     ++Depth;
 }
@@ -51,6 +53,8 @@ std::optional<TCommitTicket> TTransaction::Ticket() const {
 void TTransaction::Commit() {
     if (!Outermost)
         return;
+    // the audit of what this transaction changed commits with it, or nothing does
+    AppendNotedChanges(Db);
     const std::optional<TCommitTicket> ticket = Ticket();
     QElapsedTimer clock;
     clock.start();

@@ -1,6 +1,8 @@
 #include "Weighing.h"
 
 #include "TimeStamps.h"
+#include "AuditCapture.h"
+#include "Transaction.h"
 #include "StorageServices.h"
 
 void TVYKWeighing::Clear() {
@@ -63,9 +65,21 @@ void TVYKWeighingImpl::Save() {
 }
 
 bool TVYKWeighingImpl::Delete(int measurementId) {
-    SetSQL(QStringLiteral("delete from weighs where msr_id = :id"));
-    SetParam(QStringLiteral("id"), measurementId);
-    return ExecQuery() && Rows > 0;
+    int deleted = 0;
+    try {
+        RunTransaction([&] { // the weighings with their audit
+            NoteRowsChange(QStringLiteral("weighs"), QStringLiteral("msr_id"), measurementId);
+            SetSQL(QStringLiteral("delete from weighs where msr_id = :id"));
+            SetParam(QStringLiteral("id"), measurementId);
+            Exec();
+            deleted = Rows;
+        });
+    } catch (const std::exception& error) {
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TVYKWeighingImpl::Delete"),
+                           QStringLiteral("Сбой при выполнении запроса к БД"));
+        return false;
+    }
+    return deleted > 0;
 }
 
 std::unique_ptr<TEntity> TVYKWeighingImpl::CreateInstance() const { return std::make_unique<TVYKWeighingImpl>(); }

@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include "AuditStartCheck.h"
+#include "Connection.h"
 #include "ChangeWatcher.h"
 #include "DatabaseBackup.h"
 #include "ProgramLeftovers.h"
@@ -208,6 +210,24 @@ void TMainForm::StationSettingsClick() {
     dialog.exec();
 }
 
+void TMainForm::StartAudit(const TDatabaseSettings& settings) {
+    SetAuditActor({ConfigIni->ReadString(QStringLiteral("config"), QStringLiteral("StationName"), QString()), QString()});
+    try {
+        const TAuditStart start = CheckAuditAtStart(ProgramDatabase(), settings.Location());
+        if (start.TakenOnRecord >= 0)
+            Logger().Log("Журнал изменений создан; строк базы данных принято на учёт: %lld", start.TakenOnRecord);
+        for (const QString& fault : start.Faults)
+            Logger().Log("Журнал изменений: %s", fault.toUtf8().constData());
+        if (!start.Faults.isEmpty())
+            AuditFault = QStringLiteral("Журнал изменений: ") + start.Faults.first();
+    } catch (const std::exception& error) {
+        AuditFault = QStringLiteral("Журнал изменений не проверен: ") + QString::fromUtf8(error.what());
+        Logger().Log("%s", AuditFault.toUtf8().constData());
+    }
+    if (!AuditFault.isEmpty())
+        statusBar()->showMessage(AuditFault);
+}
+
 void TMainForm::OpenDatabaseConnection() {
     // The connection is opened from inside the configuration folder, and the folder the program was started in
     // is current again afterwards, whatever happened.
@@ -220,6 +240,7 @@ void TMainForm::OpenDatabaseConnection() {
     try {
         OpenDatabase(settings);
         DatabaseOpen = true;
+        StartAudit(settings);
         // a file database's copy of the day, made at the day's first start; a server keeps its own backups
         if (settings.IsSqlite())
             DailyBackup = std::make_unique<TBackgroundDailyBackup>(settings, [this](const QString& warning) {

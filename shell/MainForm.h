@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+struct TDatabaseSettings;
+
 class IniFile;
 class QAction;
 class QMenu;
@@ -84,6 +86,7 @@ public:
     QString CfgDir;                  // configuration folder, as configured
     QString FontFile; // the font file added at start; empty when the font was already installed
     bool DatabaseOpen = false;
+    QString AuditFault; // what the check of the audit at start found wrong; empty when nothing
     // What the other stations change in the database, for the open views; made once the database is open.
     std::unique_ptr<TChangeWatcher> ChangeWatcher;
     std::unique_ptr<TBackgroundDailyBackup> DailyBackup;
@@ -101,6 +104,8 @@ private:
     void FormShow();
     void FormDestroy();
     void OpenDatabaseConnection();
+    // Gives an older database its audit, checks the chain since this station's last look, says a fault.
+    void StartAudit(const TDatabaseSettings& settings);
     void WatchOtherStations();
     void InstallSymbolFont();
     // The window's size and place and the sizes of its docks, as the operator left them ([window] of config.ini);

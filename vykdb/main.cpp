@@ -7,6 +7,7 @@
 #include "Import.h"
 #include "Init.h"
 #include "Output.h"
+#include "Verify.h"
 #include "ProgramConfig.h"
 #include "ProgramLeftovers.h"
 
@@ -24,6 +25,7 @@ int Usage() {
               "       vykdb import FOLDER [--encoding 1251|866] [--append] [--strict] [--rejected-list FILE]\n"
               "       vykdb backup FILE\n"
               "       vykdb restore FILE [--yes] [--despite-faults]\n"
+              "       vykdb verify\n"
               "Each works on the database configured by vyk.ini and config.ini beside this program.\n"
               "\n"
               "init  Creates the empty tables of a new installation, each with its primary key id. A database\n"
@@ -71,7 +73,14 @@ int Usage() {
               "      whole first: every index entry, the six tables with their columns, and the rules of\n"
               "      check; a copy whose rows check faults is put back only with --despite-faults. The database\n"
               "      as it was is copied aside first, and the command says where.\n"
-              "      Exit status: 0 put back, 1 failed (nothing changed), 2 not confirmed."));
+              "      Exit status: 0 put back, 1 failed (nothing changed), 2 not confirmed.\n"
+              "\n"
+              "verify  Walks the audit's chain of hashes from its first row and compares every row of the six\n"
+              "      tables with its last audited state, one line per fault by id: a link broken or missing, an\n"
+              "      audit row changed, rows cut off its end, a row changed, inserted or deleted outside the\n"
+              "      program (with the field, the audited value and the stored one), a chain older than the\n"
+              "      newest head a station of this machine has seen (a restore from an older copy).\n"
+              "      Exit status: 0 intact, 1 faults found, 2 could not check."));
     return kUsage;
 }
 
@@ -122,6 +131,8 @@ int main(int argc, char** argv) {
             return Usage();
         return RestoreDatabase(Settings(), arguments[1], {yes == 1, despiteFaults == 1});
     }
+    if (arguments == QStringList(QStringLiteral("verify")))
+        return Verify(Settings());
     if (arguments.value(0) != QLatin1String("check"))
         return Usage();
     arguments.removeFirst();

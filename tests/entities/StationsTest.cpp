@@ -4,6 +4,8 @@
 // VYK_STATIONS_SECONDS runs it longer by hand (4 s in the suite). A PostgreSQL round on a server of its own
 // kills the server in the middle (-m immediate) and starts it again: the stations go on, and no save reported
 // failed is found stored.
+#include "AuditBaseline.h"
+#include "AuditVerify.h"
 #include "IniFile.h"
 #include "JournalQuery.h"
 #include "JournalEntry.h"
@@ -127,8 +129,11 @@ int Seconds() {
 } // namespace
 
 TEST_P(Stations, ThreeStationsOnOneJournalLoseAndDoubleNothing) {
+    Run(QStringLiteral("BEGIN"));
     for (const QString& statement : kVehicles)
         Run(statement);
+    AppendBaseline(Db, QStringLiteral("система")); // rows of an older installation
+    Run(QStringLiteral("COMMIT"));
     const QStringList database = IsPostgres() ? QStringList{QStringLiteral("pg"), qEnvironmentVariable("VYK_TEST_PG"), Schema}
                                               : QStringList{QStringLiteral("sqlite"), Folder.filePath(QStringLiteral("vyk.sqlite"))};
     const std::vector<TOutcomes> outcomes = RunStations(database, Seconds());
@@ -159,6 +164,14 @@ TEST_P(Stations, ThreeStationsOnOneJournalLoseAndDoubleNothing) {
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ(shown, stored);
     RecordProperty("saves", tries);
+
+    // the stations appended to one chain in one order, and every row is as its last audit row says
+    QStringList faults;
+    const auto say = [&](const TAuditFault& fault) { faults.append(AuditFaultLine(fault)); };
+    CheckAuditChain(Db, say);
+    CheckAuditedRows(Db, say);
+    EXPECT_EQ(faults, QStringList()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_GT(Count(QStringLiteral("audit")), 50);
 }
 
 TEST(StationsAcrossARestart, TheServerKilledMidRunLosesAndDoublesNothingAndNoFailureIsStored) {

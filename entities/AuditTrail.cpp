@@ -1,0 +1,122 @@
+#include "AuditTrail.h"
+
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "Exception.h"
+#include "Schema.h"
+#include "SqlDialect.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+
+const QString kAuditGenesis = QString(64, QLatin1Char('0'));
+
+namespace {
+
+QString Escaped(QString text) {
+    text.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    text.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+    return text;
+}
+
+[[noreturn]] void Fail(const QSqlDatabase& db, const QString& what, const QSqlQuery& query) {
+    NoteConnectionFailure(db, query.lastError());
+    throw Exception(QStringLiteral("Журнал изменений: %1: %2").arg(what, DriverText(query.lastError())).toStdString());
+}
+
+} // namespace
+
+QString AuditCanonicalText(const TAuditRecord& r) {
+    const QString fields[] = {QString::number(r.Id), r.At,    r.Station,
+                              r.Operator,            r.Approver, r.Act,
+                              r.Table,               QString::number(r.RowId), r.Before,
+                              r.After,               r.PrevHash};
+    QString text;
+    for (const QString& field : fields)
+        text += Escaped(field) + QLatin1Char('\n');
+    return text;
+}
+
+QString AuditHash(const QString& previousHash, const QString& canonicalText) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(previousHash.toUtf8());
+    hash.addData(canonicalText.toUtf8());
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+QString AuditMoment() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz")); }
+
+QString AuditRowText(const QString& table, const QSqlRecord& row) {
+    const QStringList& columns = SchemaColumns(table);
+    QString text;
+    for (int i = 0; i < columns.size() && i < row.count(); ++i) {
+        const QVariant value = row.value(i);
+        text += columns[i] + QLatin1Char('=') + (value.isNull() ? QString() : Escaped(value.toString())) +
+                QLatin1Char('\n');
+    }
+    return text;
+}
+
+QString AuditRowSelect(const QString& table) {
+    QStringList quoted;
+    for (const QString& column : SchemaColumns(table))
+        quoted.append(QLatin1Char('"') + column + QLatin1Char('"'));
+    return QStringLiteral("select %1 from %2").arg(quoted.join(QStringLiteral(", ")), table);
+}
+
+TAuditHead ReadAuditHead(const QSqlDatabase& db) {
+    QSqlQuery query(db);
+    if (!RunWatched(query, QStringLiteral("select last_id, last_hash from audit_head where id = 1")))
+        Fail(db, QStringLiteral("не читается его последняя запись"), query);
+    if (!query.next())
+        throw Exception("Журнал изменений повреждён: нет строки его последней записи (audit_head).");
+    return {query.value(0).toLongLong(), query.value(1).toString()};
+}
+
+void AppendAudit(const QSqlDatabase& db, QList<TAuditRecord>& records) {
+    if (records.isEmpty())
+        return;
+    // one head row, locked for the append: every station's rows follow one another in one chain
+    QSqlQuery query(db);
+    if (!RunWatched(query, QStringLiteral("select last_id, last_hash from audit_head where id = 1") +
+                               TSqlDialect::Of(db).RowLock(true)))
+        Fail(db, QStringLiteral("не читается его последняя запись"), query);
+    if (!query.next())
+        throw Exception("Журнал изменений повреждён: нет строки его последней записи (audit_head).");
+    qint64 lastId = query.value(0).toLongLong();
+    QString lastHash = query.value(1).toString();
+    query.finish();
+
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("insert into audit (id, at, station, operator, approver, act, tbl, row_id, "
+                                       "before_text, after_text, prev_hash, hash) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                                       "?, ?)")))
+        Fail(db, QStringLiteral("запись не добавлена"), insert);
+    for (TAuditRecord& record : records) {
+        record.Id = ++lastId;
+        record.PrevHash = lastHash;
+        record.Hash = AuditHash(lastHash, AuditCanonicalText(record));
+        lastHash = record.Hash;
+        // an empty text must bind as the empty text, not as NULL
+        const auto text = [](const QString& value) { return value.isNull() ? QStringLiteral("") : value; };
+        const QVariant values[] = {record.Id,           text(record.At),     text(record.Station),
+                                   text(record.Operator), text(record.Approver), text(record.Act),
+                                   text(record.Table),  record.RowId,        text(record.Before),
+                                   text(record.After),  record.PrevHash,     record.Hash};
+        int i = 0;
+        for (const QVariant& value : values)
+            insert.bindValue(i++, value);
+        if (!RunWatched(insert))
+            Fail(db, QStringLiteral("запись не добавлена"), insert);
+    }
+    QSqlQuery head(db);
+    head.prepare(QStringLiteral("update audit_head set last_id = ?, last_hash = ? where id = 1"));
+    head.addBindValue(lastId);
+    head.addBindValue(lastHash);
+    if (!RunWatched(head))
+        Fail(db, QStringLiteral("не обновлена его последняя запись"), head);
+}
