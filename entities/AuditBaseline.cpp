@@ -11,6 +11,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <limits>
 
 namespace {
 
@@ -24,17 +25,20 @@ QStringList AuditSchemaStatements(const QSqlDatabase& db) {
 
 bool HasAuditTables(const QSqlDatabase& db) { return TSqlDialect::Of(db).TableExists(db, QStringLiteral("audit_head")); }
 
-qint64 AppendBaseline(const QSqlDatabase& db, const QString& operatorName, const QList<TBaselineFrom>& from) {
+qint64 AppendBaseline(const QSqlDatabase& db, const QString& operatorName) {
     const TAuditActor actor = AuditActor();
     qint64 taken = 0;
     for (const QString& table : SchemaTables()) {
-        qint64 above = 0;
-        for (const TBaselineFrom& start : from)
-            if (start.Table == table)
-                above = start.AboveId;
+        qint64 above = std::numeric_limits<qint64>::min();
         QSqlQuery page(db);
         page.setForwardOnly(true);
-        page.prepare(AuditRowSelect(table) + QStringLiteral(" where id > ? order by id limit %1").arg(kPageRows));
+        // the row's last audit row, found through the audit's index by table and id
+        page.prepare(AuditRowSelect(table) +
+                     QStringLiteral(" t where id > cast(? as bigint) and coalesce((select a.after_text from audit a where "
+                                    "a.tbl = '%1' and a.row_id = t.id order by a.id desc limit 1), '') = '' "
+                                    "order by id limit %2")
+                         .arg(table)
+                         .arg(kPageRows));
         for (;;) {
             page.bindValue(0, above);
             if (!RunWatched(page))

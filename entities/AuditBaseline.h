@@ -12,14 +12,11 @@ QStringList AuditSchemaStatements(const QSqlDatabase& db);
 // Whether db has the audit tables.
 bool HasAuditTables(const QSqlDatabase& db);
 
-// Inside the caller's transaction: appends one baseline row per row of the six tables whose id is above the given
-// one (0: every row), by operatorName. Reads in pages, so a journal of millions of rows is taken on record
-// without holding it. Returns the number of rows taken on record; raises on failure.
-struct TBaselineFrom {
-    QString Table;
-    qint64 AboveId = 0;
-};
-qint64 AppendBaseline(const QSqlDatabase& db, const QString& operatorName, const QList<TBaselineFrom>& from = {});
+// Inside the caller's transaction: appends one baseline row by operatorName per row of the six tables that the
+// audit does not hold (never audited, or audited as deleted): every row of an older database, the rows an import
+// wrote. Reads in pages, so a journal of millions of rows is taken on record without holding it. Returns the
+// number of rows taken on record; raises on failure.
+qint64 AppendBaseline(const QSqlDatabase& db, const QString& operatorName);
 
 // A database without the audit tables (made by an older installation) gets them, with the baseline of every row it
 // holds, in one transaction: returns the rows taken on record, or −1 when the tables were there already. Raises on

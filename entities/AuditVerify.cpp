@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "Exception.h"
 #include "Schema.h"
+#include "StorageServices.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -138,15 +139,17 @@ qint64 CheckAuditedRows(const QSqlDatabase& db, const TAuditFaultSink& fault) {
             bool have = false;
             const auto settle = [&] { // the last audited state of rowId against the table's rows up to it
                 for (; next < rows.size() && rows[next].first < rowId; ++next)
-                    fault({TAuditFault::InsertedOutside, table, rows[next].first, QStringLiteral("добавлено вне программы")});
+                    fault({TAuditFault::InsertedOutside, table, rows[next].first, QStringLiteral("добавлено вне программы"),
+                           {}, rows[next].second});
                 const bool there = next < rows.size() && rows[next].first == rowId;
+                const QString stored = there ? rows[next].second : QString();
                 if (there && state.isEmpty())
-                    fault({TAuditFault::InsertedOutside, table, rowId, QStringLiteral("добавлено вне программы")});
-                else if (there && rows[next].second != state)
+                    fault({TAuditFault::InsertedOutside, table, rowId, QStringLiteral("добавлено вне программы"), state, stored});
+                else if (there && stored != state)
                     fault({TAuditFault::ChangedOutside, table, rowId,
-                           QStringLiteral("изменено вне программы: ") + Differences(state, rows[next].second)});
+                           QStringLiteral("изменено вне программы: ") + Differences(state, stored), state, stored});
                 else if (!there && !state.isEmpty())
-                    fault({TAuditFault::DeletedOutside, table, rowId, QStringLiteral("удалено вне программы")});
+                    fault({TAuditFault::DeletedOutside, table, rowId, QStringLiteral("удалено вне программы"), state, {}});
                 if (there)
                     ++next;
             };
@@ -162,12 +165,41 @@ qint64 CheckAuditedRows(const QSqlDatabase& db, const TAuditFaultSink& fault) {
             if (have)
                 settle();
             for (; next < rows.size(); ++next)
-                fault({TAuditFault::InsertedOutside, table, rows[next].first, QStringLiteral("добавлено вне программы")});
+                fault({TAuditFault::InsertedOutside, table, rows[next].first, QStringLiteral("добавлено вне программы"),
+                       {}, rows[next].second});
             compared += rows.size();
             above = upTo;
         }
     }
     return compared;
+}
+
+QSet<QString> RowsOutOfAudit(const QSqlDatabase& db) {
+    QSet<QString> rows;
+    CheckAuditedRows(db, [&](const TAuditFault& fault) { rows.insert(fault.Table + QLatin1Char(' ') + QString::number(fault.Id)); });
+    return rows;
+}
+
+qint64 AuditToolChanges(const QSqlDatabase& db, const QString& act, const QString& operatorName,
+                        const QSet<QString>& before) {
+    QList<TAuditRecord> records;
+    const TAuditActor actor = AuditActor();
+    CheckAuditedRows(db, [&](const TAuditFault& fault) {
+        if (before.contains(fault.Table + QLatin1Char(' ') + QString::number(fault.Id)))
+            return;
+        TAuditRecord record;
+        record.At = AuditMoment();
+        record.Station = actor.Station;
+        record.Operator = operatorName;
+        record.Act = act;
+        record.Table = fault.Table;
+        record.RowId = fault.Id;
+        record.Before = fault.Audited;
+        record.After = fault.Stored;
+        records.append(std::move(record));
+    });
+    AppendAudit(db, records);
+    return records.size();
 }
 
 QString AuditFaultLine(const TAuditFault& fault) {

@@ -3,6 +3,7 @@
 #include "AuditTrail.h"
 
 #include <QSqlDatabase>
+#include <QSet>
 #include <QString>
 #include <functional>
 
@@ -22,6 +23,8 @@ struct TAuditFault {
     QString Table; // "audit" for the chain's own faults
     qint64 Id = 0;
     QString Text; // what a person is told, without the table and id
+    // a row of the six tables: its last audited state and what it holds (empty: none)
+    QString Audited, Stored;
 };
 using TAuditFaultSink = std::function<void(const TAuditFault&)>;
 
@@ -34,6 +37,15 @@ bool AuditChainHolds(const QSqlDatabase& db, const TAuditHead& seen);
 // Compares every row of the six tables with its last audited state and says each difference. Returns the number of
 // rows compared. Raises when a table cannot be read.
 qint64 CheckAuditedRows(const QSqlDatabase& db, const TAuditFaultSink& fault);
+
+// The rows of the six tables that differ from their last audited state, as "table id".
+QSet<QString> RowsOutOfAudit(const QSqlDatabase& db);
+// Inside the caller's transaction: a tool that changed rows by its own statements (a repair) audits what it did as
+// its act: one audit row by operatorName per row that differs from its last audited state, except the rows in
+// before (those that differed before the tool began: their fault stays for vykdb verify to say). Returns the rows
+// audited.
+qint64 AuditToolChanges(const QSqlDatabase& db, const QString& act, const QString& operatorName,
+                        const QSet<QString>& before);
 
 // The fault as one line: "records №12: изменено вне программы: netto: в журнале изменений «…», в таблице «…»".
 QString AuditFaultLine(const TAuditFault& fault);

@@ -1,5 +1,8 @@
 #include "BackupCommand.h"
 
+#include "AuditTrail.h"
+#include "ToolAudit.h"
+
 #include "Check.h"
 #include "Connection.h"
 #include "DatabaseBackup.h"
@@ -206,6 +209,8 @@ int RestoreDatabase(const TDatabaseSettings& settings, const QString& file, cons
         }
         Print(stdout, QStringLiteral("vykdb: put %1 back into %2 %3; the database as it was is in %4.")
                           .arg(copy, settings.Driver, settings.Location(), aside));
+        // the stations that saw a newer chain say so at their next start; this row says why
+        RecordToolAct(settings, AuditAct::Restore, QStringLiteral("копия=%1\nпрежняя база=%2\n").arg(file, aside));
     } catch (const std::exception& error) {
         Print(stderr, QStringLiteral("vykdb: %1").arg(QString::fromUtf8(error.what())));
         Print(stderr, QStringLiteral("vykdb: nothing was changed."));

@@ -1,5 +1,9 @@
 #include "CheckCommand.h"
 
+#include "AuditBaseline.h"
+#include "AuditVerify.h"
+#include "StorageServices.h"
+
 #include "Backup.h"
 #include "Check.h"
 #include "Keys.h"
@@ -45,6 +49,10 @@ int Report(const QStringList& faults, const TDatabaseSettings& settings, const Q
 // database clean. Any failure undoes all of it.
 void RepairAtOnce(const QSqlDatabase& db, bool addKeys) {
     TTransactionScope repairing = BeginWritingEveryTable(db);
+    // what differed from the audit before the repair stays a fault for vykdb verify; the repair's own changes are
+    // audited as the repair's
+    const bool audited = HasAuditTables(db);
+    const QSet<QString> outOfAudit = audited ? RowsOutOfAudit(db) : QSet<QString>();
     for (const QString& change : Repair(db))
         Print(stdout, change);
     if (addKeys) {
@@ -61,6 +69,9 @@ void RepairAtOnce(const QSqlDatabase& db, bool addKeys) {
                   QStringLiteral("vykdb: added the primary key id to %1.").arg(tables.join(QStringLiteral(", "))));
         }
     }
+    if (audited)
+        Print(stdout, QStringLiteral("vykdb: rows changed by the repair, in the audit: %1.")
+                          .arg(AuditToolChanges(db, AuditAct::Repair, SystemUserName(), outOfAudit)));
     repairing.Commit();
 }
 

@@ -2,7 +2,10 @@
 
 #include "AnswerBound.h"
 
+#include "AuditBaseline.h"
+#include "AuditTrail.h"
 #include "BatchInsert.h"
+#include "StorageServices.h"
 #include "DbfFile.h"
 #include "Exception.h"
 #include "IdSet.h"
@@ -405,6 +408,16 @@ int Run(const TDatabaseSettings& settings, const TImportOptions& options) {
                           .arg(counts.LeftOut));
     }
     leftOut.Close();
+    if (HasAuditTables(db)) { // what was imported is taken on record with the import, in its transaction
+        const qint64 taken = AppendBaseline(db, SystemUserName());
+        QList<TAuditRecord> act(1);
+        act[0].At = AuditMoment();
+        act[0].Station = AuditActor().Station;
+        act[0].Operator = SystemUserName();
+        act[0].Act = AuditAct::Import;
+        act[0].After = QStringLiteral("папка=%1\nстрок=%2\n").arg(QDir(options.Folder).absolutePath()).arg(taken);
+        AppendAudit(db, act);
+    }
     importing.Commit();
     leftOut.Keep();
     Print(stdout,

@@ -1,4 +1,5 @@
 #include "Installation.h"
+#include "StorageServices.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -129,6 +130,36 @@ TEST_P(ImportTest, TheTablesOfAnOldStationArriveWholeWithTheirIds) {
                                                        "(weighs.msr_id empty): 107\n")))
         << check.Output.toStdString();
     EXPECT_TRUE(check.Output.contains(QStringLiteral(" is clean."))) << check.Output.toStdString();
+
+    // the import took its rows on record in its transaction, by the user who ran it: the audit is whole
+    const TVykdbResult verify = Station->Run({QStringLiteral("verify")});
+    EXPECT_EQ(verify.ExitCode, 0) << verify.Output.toStdString();
+    EXPECT_TRUE(verify.Output.contains(QStringLiteral("vykdb: intact; audit rows: 20, table rows compared: 19")))
+        << verify.Output.toStdString();
+    {
+        QSqlQuery act(Station->Db());
+        ASSERT_TRUE(act.exec(QStringLiteral("select operator, after_text from audit where act = 'импорт'")) && act.next());
+        EXPECT_EQ(act.value(0).toString(), SystemUserName());
+        EXPECT_TRUE(act.value(1).toString().endsWith(QStringLiteral("строк=19\n"))) << act.value(1).toString().toStdString();
+    }
+
+    // a vehicle deleted with SQL: verify says so; the repair sets the entries' references to it to 0 and audits
+    // that as its own act, so the deletion stays the only fault
+    {
+        QSqlQuery tamper(Station->Db());
+        ASSERT_TRUE(tamper.exec(QStringLiteral("delete from vehicles where id = 4")));
+    }
+    CloseDatabase(QStringLiteral("installation"));
+    const TVykdbResult tampered = Station->Run({QStringLiteral("verify")});
+    EXPECT_EQ(tampered.ExitCode, 1) << tampered.Output.toStdString();
+    EXPECT_TRUE(tampered.Output.startsWith(QStringLiteral("vehicles №4: удалено вне программы\nvykdb: 1 faults")))
+        << tampered.Output.toStdString();
+    const TVykdbResult repair = Station->Run({QStringLiteral("check"), QStringLiteral("--repair")});
+    EXPECT_TRUE(repair.Output.contains(QStringLiteral("vykdb: rows changed by the repair, in the audit: 2."))) << repair.Output.toStdString();
+    const TVykdbResult after = Station->Run({QStringLiteral("verify")});
+    EXPECT_EQ(after.ExitCode, 1);
+    EXPECT_TRUE(after.Output.startsWith(QStringLiteral("vehicles №4: удалено вне программы\nvykdb: 1 faults")))
+        << after.Output.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(, ImportTest,
@@ -273,6 +304,10 @@ TEST_F(ImportSqliteTest, ANonEmptyDatabaseIsRefusedAndAppendTakesOnlyIdsItDoesNo
     expected.append(QStringLiteral("measure: 20|2015.04.01 08:00:00|1|0|0"));
     expected.sort();
     EXPECT_EQ(Station.Dump(), expected);
+    // the rows appended are taken on record, and only they
+    const TVykdbResult verify = Station.Run({QStringLiteral("verify")});
+    EXPECT_EQ(verify.ExitCode, 0) << verify.Output.toStdString();
+    EXPECT_TRUE(verify.Output.contains(QStringLiteral("audit rows: 22, table rows compared: 20"))) << verify.Output.toStdString();
 }
 
 TEST_F(ImportSqliteTest, TheCodePageComesFromTheHeaderOrFromEncoding) {
