@@ -1,5 +1,7 @@
 #include "DictForm.h"
 
+#include "PermittedAct.h"
+
 #include "DBGridFit.h"
 #include "DeleteQuestion.h"
 #include "DictColumns.h"
@@ -338,7 +340,15 @@ void TDictForm::DelBtnClick() {
     if (!AskToDelete(this, what, check.Note))
         return;
     TDeleteCheck now = check; // while the question was open, another station may have acted
-    if (View->Entity.DeleteChecked(id, now))
+    bool deleted = false;
+    // an entry or a weighing is a supervisor's to delete; a reference row no entry names, anybody's
+    const int type = View->Entity.TypeCode();
+    const TAct act = type == TYPE_ENTRY ? TAct::DeleteEntry
+                     : type == TYPE_MEASUREMENT || type == TYPE_WEIGHING ? TAct::DeleteWeighing
+                                                                         : TAct::AddReference;
+    if (!RunPermitted(act, this, [&] { deleted = View->Entity.DeleteChecked(id, now); }))
+        return;
+    if (deleted)
         Refresh();
     else if (now.Gone)
         SayGone();

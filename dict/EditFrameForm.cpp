@@ -1,5 +1,7 @@
 #include "EditFrameForm.h"
 
+#include "PermittedAct.h"
+
 #include "Entity.h"
 #include "EntityView.h"
 #include "EntityEditForm.h"
@@ -166,7 +168,8 @@ bool TEditFrameForm::SaveThen(const std::function<void()>& then) {
         return true;
     }
     try {
-        Editor->SaveEntity();
+        if (!RunPermitted(Editor->SaveAct(), this, [this] { Editor->SaveEntity(); }))
+            return false;
     } catch (const TDuplicateError& duplicate) {
         const QString text = QString::fromUtf8(duplicate.what());
         StatusLbl->setText(text);

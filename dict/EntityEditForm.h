@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Permissions.h"
+
 #include <QWidget>
 #include <functional>
 
@@ -35,6 +37,9 @@ public:
     virtual void LoadControls() = 0;
     // Copies the controls into the entity and saves it; a database failure raises.
     virtual void SaveEntity() = 0;
+    // What the save is, for who may do it: completing an entry, changing a completed one, adding to a reference
+    // book, changing a row of it that entries name.
+    virtual TAct SaveAct() const = 0;
 
 protected:
     void ReportValid(bool valid, const QString& reason = {}) {

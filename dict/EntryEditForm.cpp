@@ -371,6 +371,8 @@ void TJournalEntryEditForm::Validate() {
 
 void TJournalEntryEditForm::SaveEntity() { Entry->Save(); }
 
+TAct TJournalEntryEditForm::SaveAct() const { return Entry->Stored ? TAct::EditCompletedEntry : TAct::CompleteEntry; }
+
 void TJournalEntryEditForm::MakeCard(quint8 action) {
     // printed from the preview too: the operator sees which queue took it
     const QString printed = MakeWeighingCard(*Entry, action);

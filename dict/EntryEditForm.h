@@ -24,6 +24,7 @@ public:
     ~TJournalEntryEditForm() override;
     void LoadControls() override;
     void SaveEntity() override;
+    TAct SaveAct() const override;
 
     void ShowTractor();
     void ShowTrailer();

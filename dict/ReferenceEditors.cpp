@@ -95,6 +95,17 @@ void TVYKModelEditForm::Validate() {
     ReportValid(!noName && !noLabel, MissingReasons({{noName, "не указано уникальное имя"}, {noLabel, "не указано имя для печати"}}));
 }
 
+namespace {
+// A new row, or one no entry names, is the operator's; a row entries name changes what they say.
+TAct ReferenceSaveAct(TEntity& row) {
+    return row.Id > 0 && !row.CheckDelete(row.Id).Refusal.isEmpty() ? TAct::ChangeReferenceInUse : TAct::AddReference;
+}
+} // namespace
+
+TAct TVYKModelEditForm::SaveAct() const { return ReferenceSaveAct(*Model); }
+TAct TVYKDriverEditForm::SaveAct() const { return ReferenceSaveAct(*Driver); }
+TAct TVYKVehicleEditForm::SaveAct() const { return ReferenceSaveAct(*Vehicle); }
+
 void TVYKModelEditForm::SaveEntity() {
     Model->ModelName = NameEdit->text();
     Model->PrintLabel = PrintLabelEdit->text();

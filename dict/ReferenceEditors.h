@@ -22,6 +22,7 @@ public:
     explicit TVYKModelEditForm(TVYKModel* model);
     void LoadControls() override;
     void SaveEntity() override;
+    TAct SaveAct() const override;
 
     TColoredEdit* NameEdit = nullptr;
     TColoredEdit* PrintLabelEdit = nullptr;
@@ -39,6 +40,7 @@ public:
     explicit TVYKDriverEditForm(TVYKDriver* driver);
     void LoadControls() override;
     void SaveEntity() override;
+    TAct SaveAct() const override;
 
     TColoredEdit* SurnameEdit = nullptr;
     TColoredEdit* NameEdit = nullptr;
@@ -58,6 +60,7 @@ public:
     ~TVYKVehicleEditForm() override;
     void LoadControls() override;
     void SaveEntity() override;
+    TAct SaveAct() const override;
     void ShowModel();
     void SelectModelBtnClick();
 

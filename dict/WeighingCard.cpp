@@ -1,8 +1,15 @@
 #include "WeighingCard.h"
 
+#include "AuditCapture.h"
+#include "CardPrints.h"
 #include "Compliance.h"
+#include "Connection.h"
 #include "JournalEntry.h"
 #include "Reporter.h"
+#include "PermittedAct.h"
+#include <QApplication>
+#include "QrCode.h"
+#include "StorageServices.h"
 #include "VYKInterfaceForm.h"
 
 namespace {
@@ -39,6 +46,8 @@ void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QS
                          : entry.LoadState == LOAD_LOADED ? (entry.TareMeasurement->Id != 0 ? entry.Netto : -1)
                                                            : -1;
     reporter.SetVariable(QStringLiteral("НЕТТО"), netto);
+    static_assert(LOAD_EMPTY == 1 && LOAD_LOADED == 2, "the card's net weight rule counts on these");
+    Q_ASSERT(netto == CardNet(entry.LoadState, entry.TareMeasurement->Id, entry.Netto));
     reporter.SetVariable(QStringLiteral("ДАТА"), entry.Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy")));
     reporter.SetVariable(QStringLiteral("ВРЕМЯ"), entry.Measurement->TimeStamp.toString(QStringLiteral("HH:mm")));
     reporter.SetVariable(QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), entry.Tractor->Model->PrintLabel);
@@ -51,19 +60,70 @@ void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QS
     FillLoadVariables(entry, reporter, configDir);
 }
 
+TCardValues CardValuesOf(const TJournalEntry& entry) {
+    TCardValues values;
+    values.Site = AuditActor().Station;
+    values.EntryId = entry.Id;
+    values.Date = entry.Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    values.Gross = entry.Brutto;
+    values.Net = CardNet(entry.LoadState, entry.TareMeasurement->Id, entry.Netto);
+    values.Tare = CardTare(values.Gross, values.Net, entry.LoadState);
+    return values;
+}
+
+void FillCardCheck(IReporter& reporter, const TCardValues& values, const QString& code, const TAuditHead& head, int copy) {
+    reporter.SetVariable(QStringLiteral("КОД_КАРТОЧКИ"), code);
+    reporter.SetVariable(QStringLiteral("QR"), code.isEmpty() ? QImage() : QrCodeImage(CardCode::QrText(values, code)));
+    reporter.SetVariable(QStringLiteral("ДУБЛИКАТ"), copy > 1 ? QStringLiteral("Дубликат №%1").arg(copy - 1) : QString());
+    reporter.SetVariable(QStringLiteral("ЖУРНАЛ_ИЗМЕНЕНИЙ"),
+                         head.Id > 0 ? QStringLiteral("журнал изменений №%1 %2").arg(head.Id).arg(head.Hash.left(8)) : QString());
+}
+
 QString MakeWeighingCard(const TJournalEntry& entry, quint8 action) {
     IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
     if (!reporter)
         return {};
-    FillCardVariables(entry, *reporter, InterfaceForm->GetConfigDir());
-    TReportData request;
-    request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
-    request.Action = action;
-    request.AllowEdit = false;
-    request.Copies = 1;
-    TReportResult result;
-    reporter->Make(&request, &result);
-    return PrintedStatus(QStringLiteral("Карточка"), result);
+    // the card carries the audit's head at its printing and a code a person can check it by later
+    const bool audited = AuditAvailable();
+    TCardPrint print;
+    TAuditHead head;
+    try {
+        if (audited) {
+            head = ReadAuditHead(ProgramDatabase());
+            print.Copy = CardPrintCount(ProgramDatabase(), entry.Id) + 1;
+        }
+    } catch (const std::exception& error) {
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ MakeWeighingCard"),
+                           QStringLiteral("Журнал изменений не читается: карточка не напечатана"));
+        return {};
+    }
+    // a card printed before is a duplicate: a supervisor's to make
+    QString status;
+    RunPermitted(print.Copy > 1 ? TAct::Reprint : TAct::Print, QApplication::activeWindow(), [&] {
+        print.EntryId = entry.Id;
+        print.Values = CardValuesOf(entry);
+        print.Code = audited ? CardCode::Make(print.Values, head) : QString();
+        FillCardVariables(entry, *reporter, InterfaceForm->GetConfigDir());
+        FillCardCheck(*reporter, print.Values, print.Code, head, print.Copy);
+        TReportData request;
+        request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
+        request.Action = action;
+        request.AllowEdit = false;
+        request.Copies = 1;
+        TReportResult result;
+        reporter->Make(&request, &result);
+        if (result.Printed && audited) {
+            print.Queue = result.PrintQueue;
+            try {
+                RecordCardPrint(print, head);
+            } catch (const std::exception& error) {
+                ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ MakeWeighingCard"),
+                                   QStringLiteral("Печать карточки не записана в журнал изменений"));
+            }
+        }
+        status = PrintedStatus(QStringLiteral("Карточка"), result);
+    });
+    return status;
 }
 
 bool MakeWeighingCardOf(int id, quint8 action, QString& printed) {

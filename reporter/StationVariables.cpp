@@ -8,8 +8,6 @@ bool StationVariable(const IniFile& config, const QString& name, QVariant& value
         value = config.ReadString(QStringLiteral("station"), QStringLiteral("name"), QString());
     else if (upper == u"СТАНЦИЯ_АДРЕС")
         value = config.ReadString(QStringLiteral("station"), QStringLiteral("address"), QString());
-    else if (upper == u"ВЕСОВЩИК")
-        value = config.ReadString(QStringLiteral("station"), QStringLiteral("operator"), QString());
     else
         return false;
     return true;

@@ -1,6 +1,12 @@
 #include "MainForm.h"
 
 #include "AuditStartCheck.h"
+#include "AuditCapture.h"
+#include "AuditedFile.h"
+#include "FirstAdministratorDialog.h"
+#include "PermittedAct.h"
+#include "Shift.h"
+#include "SignInDialog.h"
 #include "Connection.h"
 #include "ChangeWatcher.h"
 #include "DatabaseBackup.h"
@@ -34,10 +40,12 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSysInfo>
 #include <QDockWidget>
 #include <QSignalBlocker>
 #include <QStackedLayout>
@@ -154,6 +162,20 @@ void TMainForm::CreateMenu() {
     ExitMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(ExitMI, &QAction::triggered, this, &QWidget::close);
 
+    ShiftMI = FMainMenu->addMenu(QStringLiteral("С&мена"));
+    ShiftMI->setObjectName(QStringLiteral("ShiftMI"));
+    ChangeOperatorMI = ShiftMI->addAction(QStringLiteral("&Сменить весовщика..."));
+    ChangeOperatorMI->setObjectName(QStringLiteral("ChangeOperatorMI"));
+    connect(ChangeOperatorMI, &QAction::triggered, this, &TMainForm::ChangeOperator);
+    SignOutMI = ShiftMI->addAction(QStringLiteral("&Выйти из смены"));
+    SignOutMI->setObjectName(QStringLiteral("SignOutMI"));
+    connect(SignOutMI, &QAction::triggered, this, [] { TShift::Current().End(); });
+    OperatorLabel = new QLabel(this);
+    OperatorLabel->setObjectName(QStringLiteral("OperatorLabel"));
+    statusBar()->addPermanentWidget(OperatorLabel);
+    connect(&TShift::Current(), &TShift::Changed, this, &TMainForm::ShowOperator);
+    ShowOperator();
+
     HelpMI = FMainMenu->addMenu(QStringLiteral("&Помощь"));
     HelpMI->setObjectName(QStringLiteral("HelpMI"));
     AboutMI = HelpMI->addAction(QStringLiteral("&О программе"));
@@ -189,29 +211,86 @@ void TMainForm::FormCreate() {
     Reporter = std::make_unique<TReporter>();
     // the weighing card names the station as config.ini describes it
     Reporter->FallbackValue = [this](const QString& name, QVariant& value) {
+        // the card is signed by whoever is signed in, never by a name from the settings
+        if (name.toUpper() == QStringLiteral("ВЕСОВЩИК")) {
+            value = TShift::Current().Name();
+            return true;
+        }
         return ConfigIni && StationVariable(*ConfigIni, name, value);
     };
 }
 
+void TMainForm::ShowOperator() {
+    const std::optional<TOperator>& who = TShift::Current().Operator();
+    OperatorLabel->setText(who ? QStringLiteral("Весовщик: %1 (%2)").arg(who->Name, RoleName(who->Role))
+                               : QStringLiteral("Никто не вошёл"));
+    SignOutMI->setEnabled(who.has_value());
+}
+
+void TMainForm::SignInAtStart() {
+    if (!DatabaseOpen)
+        return;
+    try {
+        if (!Operators::Any()) {
+            TFirstAdministratorDialog first(this);
+            if (first.exec() == QDialog::Accepted) {
+                TShift::Current().Begin(first.Created());
+                RecordAuditEvent(AuditAct::SignIn, QStringLiteral("operators"), first.Created().Id);
+            }
+            return;
+        }
+    } catch (const std::exception& error) {
+        statusBar()->showMessage(QStringLiteral("Весовщики не прочитаны: ") + QString::fromUtf8(error.what()));
+        return;
+    }
+    ChangeOperator();
+}
+
+void TMainForm::ChangeOperator() {
+    TSignInDialog dialog(this, QStringLiteral("Вход весовщика"));
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TShift::Current().End();
+    TShift::Current().Begin(dialog.SignedIn());
+}
+
 void TMainForm::EditCardTemplateClick() {
-    TReportData request;
-    request.Template = QStringLiteral("file://") + GetConfigDir() + QStringLiteral("reports/card.frf");
-    request.Action = REPORT_DESIGN;
-    request.Copies = 1;
-    TReportResult result;
-    if (Reporter)
-        Reporter->Make(&request, &result);
+    RunPermitted(TAct::EditTemplates, this, [this] {
+        const QString file = GetConfigDir() + QStringLiteral("reports/card.frf");
+        TAuditedFile audited(file, AuditAct::Template);
+        TReportData request;
+        request.Template = QStringLiteral("file://") + file;
+        request.Action = REPORT_DESIGN;
+        request.Copies = 1;
+        TReportResult result;
+        if (Reporter)
+            Reporter->Make(&request, &result);
+    });
 }
 
 void TMainForm::StationSettingsClick() {
     if (!ConfigIni)
         return;
-    TStationSettingsDialog dialog(*ConfigIni, this);
-    dialog.exec();
+    RunPermitted(TAct::EditStationSettings, this, [this] {
+        TAuditedFile audited(CfgDir + QStringLiteral("config.ini"), AuditAct::Settings, true);
+        TStationSettingsDialog dialog(*ConfigIni, this);
+        if (dialog.exec() == QDialog::Accepted)
+            NameStation();
+    });
+}
+
+void TMainForm::NameStation() {
+    // the audit names the station as its cards do; a station without a name, by its machine
+    QString name = ConfigIni->ReadString(QStringLiteral("station"), QStringLiteral("name"), QString()).trimmed();
+    if (name.isEmpty())
+        name = QSysInfo::machineHostName();
+    TAuditActor actor = AuditActor();
+    actor.Station = name;
+    SetAuditActor(actor);
 }
 
 void TMainForm::StartAudit(const TDatabaseSettings& settings) {
-    SetAuditActor({ConfigIni->ReadString(QStringLiteral("config"), QStringLiteral("StationName"), QString()), QString()});
+    NameStation();
     try {
         const TAuditStart start = CheckAuditAtStart(ProgramDatabase(), settings.Location());
         if (start.TakenOnRecord >= 0)

@@ -11,6 +11,7 @@ struct TDatabaseSettings;
 
 class IniFile;
 class QAction;
+class QLabel;
 class QMenu;
 class QMenuBar;
 class QDockWidget;
@@ -51,6 +52,11 @@ public:
     // Takes the weighing station created after this window: docked on first show, and the journal entry of each
     // measurement it saves opened for completion.
     void AttachStation(TMeasurerForm* station);
+    // The start of a shift: a new installation creates its administrator, else the operator signs in. Cancelled,
+    // the program runs with nobody signed in, and every act asks for a sign-in first.
+    void SignInAtStart();
+    // "Смена" → "Сменить весовщика": the next operator signs in without a restart.
+    void ChangeOperator();
     // The editor of journal entry id, from the journal's own list (one editor per entry).
     void EditEntry(int id);
     // "Окно → Журнал" (Ctrl+J): the journal in front, from anywhere.
@@ -71,6 +77,10 @@ public:
     QAction* JournalMI = nullptr;
     QAction* ExitMI = nullptr;
     QMenu* HelpMI = nullptr;
+    QMenu* ShiftMI = nullptr; // "Смена": who works the station
+    QAction* ChangeOperatorMI = nullptr;
+    QAction* SignOutMI = nullptr;
+    QLabel* OperatorLabel = nullptr; // the status bar's name of who is signed in
     QAction* AboutMI = nullptr;
     QAction* DebugMI = nullptr;
 
@@ -104,6 +114,8 @@ private:
     void FormShow();
     void FormDestroy();
     void OpenDatabaseConnection();
+    void ShowOperator();
+    void NameStation();
     // Gives an older database its audit, checks the chain since this station's last look, says a fault.
     void StartAudit(const TDatabaseSettings& settings);
     void WatchOtherStations();

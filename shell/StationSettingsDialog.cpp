@@ -27,10 +27,8 @@ TStationSettingsDialog::TStationSettingsDialog(IniFile& config, QWidget* parent)
     auto* form = new QFormLayout(this);
     NameEdit = SettingEdit(this, "NameEdit", Config.ReadString(kSection, QStringLiteral("name"), QString()));
     AddressEdit = SettingEdit(this, "AddressEdit", Config.ReadString(kSection, QStringLiteral("address"), QString()));
-    OperatorEdit = SettingEdit(this, "OperatorEdit", Config.ReadString(kSection, QStringLiteral("operator"), QString()));
     form->addRow(QStringLiteral("Название станции"), NameEdit);
     form->addRow(QStringLiteral("Адрес"), AddressEdit);
-    form->addRow(QStringLiteral("Весовщик (подписывает карточку)"), OperatorEdit);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("Сохранить"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Отмена"));
@@ -44,8 +42,7 @@ TStationSettingsDialog::TStationSettingsDialog(IniFile& config, QWidget* parent)
 
 bool TStationSettingsDialog::SaveSettings() {
     const bool written = Config.WriteString(kSection, QStringLiteral("name"), NameEdit->text().trimmed()) &&
-                         Config.WriteString(kSection, QStringLiteral("address"), AddressEdit->text().trimmed()) &&
-                         Config.WriteString(kSection, QStringLiteral("operator"), OperatorEdit->text().trimmed());
+                         Config.WriteString(kSection, QStringLiteral("address"), AddressEdit->text().trimmed());
     if (!written)
         QMessageBox::critical(this, QStringLiteral("Станция"),
                               QStringLiteral("Не удалось записать %1: проверьте права на папку настроек.").arg(Config.FileName()));

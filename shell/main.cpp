@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
         TMeasurerForm station(*mainForm.ConfigIni, mainForm.MainMenuRef, mainForm.AppDir);
         mainForm.AttachStation(&station);
         mainForm.show();
+        // once the window is up: the shift starts with a sign-in
+        QMetaObject::invokeMethod(&mainForm, &TMainForm::SignInAtStart, Qt::QueuedConnection);
         application.exec();
     } catch (const std::exception& error) {
         TVykApplication::ShowException(QString::fromUtf8(error.what()));

@@ -1,5 +1,7 @@
 #include "MeasurerForm.h"
 
+#include "PermittedAct.h"
+
 #include "AxleGroups.h"
 #include "AxleStrip.h"
 #include "Fonts.h"
@@ -444,6 +446,8 @@ void TMeasurerForm::UpdateFixButtons() {
 }
 
 bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCount) {
+    if (!RunPermitted(TAct::Weigh, this, [] {}))
+        return false; // nobody signed in weighs nothing
     if (weight <= 0 || !Scales.WeightIsLive())
         return false; // an empty scale or a weight from a server that stopped answering is no weighing
     if (!Scales.Settled())
@@ -499,7 +503,8 @@ void TMeasurerForm::AxleGroupBtnClick(int button) {
 void TMeasurerForm::BogieBtnClick(int button) {
     if (Scales.CurrentWeight <= 0 || !Scales.WeightIsLive() || !Scales.Settled())
         return;
-    AddFixedWeighing(WEIGHING_BOGIE, Scales.FixWeight(), Session.Measurement->BogieCount + 1, button + 1);
+    if (!AddFixedWeighing(WEIGHING_BOGIE, Scales.FixWeight(), Session.Measurement->BogieCount + 1, button + 1))
+        return;
     FixationDone();
 }
 
@@ -524,8 +529,7 @@ bool TMeasurerForm::SaveBtnClick() {
         !AskToGo(this, QMessageBox::Warning, QStringLiteral("Связь с весами прервалась"), question, "InterruptedQuestion",
                  QStringLiteral("Записать"), QStringLiteral("Не записывать")))
         return false;
-    SaveMeasurement();
-    return true;
+    return RunPermitted(TAct::Weigh, this, [this] { SaveMeasurement(); });
 }
 
 void TMeasurerForm::ResetAsked() {

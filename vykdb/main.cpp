@@ -8,6 +8,7 @@
 #include "Init.h"
 #include "Output.h"
 #include "Verify.h"
+#include "VerifyCard.h"
 #include "ProgramConfig.h"
 #include "ProgramLeftovers.h"
 
@@ -26,6 +27,7 @@ int Usage() {
               "       vykdb backup FILE\n"
               "       vykdb restore FILE [--yes] [--despite-faults]\n"
               "       vykdb verify\n"
+              "       vykdb verify-card CODE | --text QR-TEXT\n"
               "Each works on the database configured by vyk.ini and config.ini beside this program.\n"
               "\n"
               "init  Creates the empty tables of a new installation, each with its primary key id. A database\n"
@@ -80,7 +82,13 @@ int Usage() {
               "      audit row changed, rows cut off its end, a row changed, inserted or deleted outside the\n"
               "      program (with the field, the audited value and the stored one), a chain older than the\n"
               "      newest head a station of this machine has seen (a restore from an older copy).\n"
-              "      Exit status: 0 intact, 1 faults found, 2 could not check."));
+              "      Exit status: 0 intact, 1 faults found, 2 could not check.\n"
+              "\n"
+              "verify-card  Checks a printed weighing card against the journal: by its 10-character code, or by the\n"
+              "      text its QR code holds (--text). Says when and by whom the card was printed and each printed\n"
+              "      value (entry, date, gross, tare, net) that differs from the journal now, or from the print.\n"
+              "      Exit status: 0 the card matches, 1 it does not or was never printed here, 2 could not check\n"
+              "      (a code typed wrong: its check character does not match)."));
     return kUsage;
 }
 
@@ -133,6 +141,13 @@ int main(int argc, char** argv) {
     }
     if (arguments == QStringList(QStringLiteral("verify")))
         return Verify(Settings());
+    if (arguments.value(0) == QLatin1String("verify-card")) {
+        if (arguments.size() == 2 && !arguments[1].startsWith(QLatin1String("--")))
+            return VerifyCard(Settings(), arguments[1], {});
+        if (arguments.size() == 3 && arguments[1] == QLatin1String("--text"))
+            return VerifyCard(Settings(), {}, arguments[2]);
+        return Usage();
+    }
     if (arguments.value(0) != QLatin1String("check"))
         return Usage();
     arguments.removeFirst();

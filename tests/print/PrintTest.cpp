@@ -31,7 +31,9 @@ const QStringList kCardValues = {
     QStringLiteral("ВРЕМЯ=09:05"),             QStringLiteral("ТЯГАЧ_МОДЕЛЬ=КАМАЗ 65115"),
     QStringLiteral("ТЯГАЧ_НОМЕР=А123ВС 77"),   QStringLiteral("ПРИЦЕП_МОДЕЛЬ=НЕФАЗ 8560"),
     QStringLiteral("ПРИЦЕП_НОМЕР=АВ 1234 77"), QStringLiteral("ДОКУМЕНТ=ПЛ-000123"),
-    QStringLiteral("ВОДИТЕЛЬ=Иванов Иван Иванович")};
+    QStringLiteral("ВОДИТЕЛЬ=Иванов Иван Иванович"), QStringLiteral("ВЕСОВЩИК=Петров П. П."),
+    QStringLiteral("КОД_КАРТОЧКИ=7KQ2M9XD4F"), QStringLiteral("ДУБЛИКАТ=Дубликат №1"),
+    QStringLiteral("ЖУРНАЛ_ИЗМЕНЕНИЙ=журнал изменений №1234 a1b2c3d4")};
 
 QProcessEnvironment RussianEnvironment() {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -102,7 +102,7 @@ TEST(MainForm, CaptionMenusAndLayout) {
     for (QAction* action : form->FMainMenu->actions())
         menus.append(action->text());
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&Справочники"), QStringLiteral("&Оформление"), QStringLiteral("О&кно"),
-                                  QStringLiteral("&Помощь")}));
+                                  QStringLiteral("С&мена"), QStringLiteral("&Помощь")}));
     EXPECT_EQ(form->MainMenuRef, form->FMainMenu);
     EXPECT_EQ(form->HelpMI->actions().size(), 2);
     EXPECT_EQ(form->AboutMI->text(), QStringLiteral("&О программе"));
@@ -352,8 +352,9 @@ TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
     }
     EXPECT_TRUE(result.Made);
     ASSERT_EQ(reporter->Host()->Prepared.Pages.size(), 1);
+    // the card is signed by whoever is signed in, not by the setting config.ini may still hold
     EXPECT_EQ(reporter->Host()->Prepared.Pages[0].Objects.value(0).Text,
-              QStringLiteral("Весовая №3 / г. Тверь, ул. Складская, 1 / 40000 / "));
+              QStringLiteral("Весовая №3 / г. Тверь, ул. Складская, 1 / 40000 / Проверяющий"));
 
     // "Оформление" → "Станция...": the next card shows the change, without a restart
     {
@@ -362,7 +363,6 @@ TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->NameEdit->text(), QStringLiteral("Весовая №3"));
             dialog->NameEdit->setText(QStringLiteral("Весовая №4"));
-            dialog->OperatorEdit->setText(QStringLiteral("Петров П. П."));
             dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Save)->click();
         });
         form->StationSettings->trigger();
@@ -372,9 +372,7 @@ TEST(MainForm, TheReporterKnowsTheStationFromConfigIni) {
         reporter->Make(&data, &result);
     }
     EXPECT_EQ(reporter->Host()->Prepared.Pages[0].Objects.value(0).Text,
-              QStringLiteral("Весовая №4 / г. Тверь, ул. Складская, 1 / 40000 / Петров П. П."));
-    EXPECT_EQ(IniFile(folder.Path(QStringLiteral("config/config.ini"))).ReadString(QStringLiteral("station"), QStringLiteral("operator"), QString()),
-              QStringLiteral("Петров П. П."));
+              QStringLiteral("Весовая №4 / г. Тверь, ул. Складская, 1 / 40000 / Проверяющий"));
 }
 
 // "Оформление" → "Редактировать шаблон": the weighing card opens in the designer; the station's address moved there

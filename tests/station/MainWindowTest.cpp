@@ -29,7 +29,7 @@ TEST_P(MainWindowStation, DocksTheStationBelowTheNavigatorAndConnectsTheScales) 
     for (QAction* action : mainForm->FMainMenu->actions())
         menus.append(action->text());
     EXPECT_EQ(menus, (QStringList{QStringLiteral("&Весы"), QStringLiteral("&Справочники"), QStringLiteral("&Оформление"),
-                                  QStringLiteral("О&кно"), QStringLiteral("&Помощь")}));
+                                  QStringLiteral("О&кно"), QStringLiteral("С&мена"), QStringLiteral("&Помощь")}));
 
     mainForm->show(); // the real main window offers the form services from here on
     QTest::qWait(50);

@@ -1,0 +1,35 @@
+#include "AuditedFile.h"
+
+#include "AuditCapture.h"
+#include "StorageServices.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+TAuditedFile::TAuditedFile(const QString& path, const QString& act, bool asText)
+    : Path(path), Act(act), AsText(asText), Before(Description(path, asText)) {}
+
+TAuditedFile::~TAuditedFile() {
+    const QString after = Description(Path, AsText);
+    if (after == Before)
+        return;
+    try {
+        RecordAuditEvent(Act, {}, 0, Before, after);
+    } catch (const std::exception& error) {
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TAuditedFile"),
+                           QStringLiteral("Изменение файла %1 не записано в журнал изменений").arg(Path));
+    }
+}
+
+QString TAuditedFile::Description(const QString& path, bool asText) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("файл=%1\nнет файла\n").arg(path);
+    const QByteArray bytes = file.readAll();
+    if (asText)
+        return QStringLiteral("файл=%1\n").arg(path) + QString::fromUtf8(bytes);
+    return QStringLiteral("файл=%1\nразмер=%2\nsha256=%3\n")
+        .arg(path)
+        .arg(bytes.size())
+        .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+}
