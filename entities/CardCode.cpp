@@ -38,17 +38,17 @@ bool ParseValuesText(const QString& text, TCardValues& v) {
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QString name = line.section(QLatin1Char('='), 0, 0), value = line.section(QLatin1Char('='), 1);
         bool ok = true;
-        if (name == QLatin1String("станция"))
+        if (name == u"станция")
             v.Site = value;
-        else if (name == QLatin1String("запись"))
+        else if (name == u"запись")
             v.EntryId = value.toInt(&ok);
-        else if (name == QLatin1String("дата"))
+        else if (name == u"дата")
             v.Date = value;
-        else if (name == QLatin1String("брутто"))
+        else if (name == u"брутто")
             v.Gross = value.toInt(&ok);
-        else if (name == QLatin1String("тара"))
+        else if (name == u"тара")
             v.Tare = value.toInt(&ok);
-        else if (name == QLatin1String("нетто"))
+        else if (name == u"нетто")
             v.Net = value.toInt(&ok);
         else
             continue;
@@ -102,7 +102,7 @@ QString QrText(const TCardValues& v, const QString& code) {
 
 bool ParseQrText(const QString& text, TCardValues& v, QString& code) {
     const QStringList parts = text.trimmed().split(QLatin1Char('|'));
-    if (parts.size() != 8 || parts[0] != QLatin1String("ТАРВИС"))
+    if (parts.size() != 8 || parts[0] != u"ТАРВИС")
         return false;
     bool ok[4] = {};
     v.Site = parts[1];

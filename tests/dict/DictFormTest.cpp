@@ -10,6 +10,9 @@
 #include "EditFrameForm.h"
 #include "IniFile.h"
 #include "Measurement.h"
+#include "Operators.h"
+#include "Shift.h"
+#include "SignInDialog.h"
 #include "JournalEntry.h"
 #include "FreeReportForm.h"
 #include "Reporter.h"
@@ -21,6 +24,7 @@
 #include "ViewFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileDialog>
 #include <QProcess>
@@ -224,6 +228,68 @@ TEST_P(DictView, DeleteAsksNamingTheRowAndRefusesWhatIsInUse) {
     EXPECT_TRUE(said.contains(QStringLiteral("удалена на другой станции"))) << said.toStdString();
     EXPECT_LT(driverView.Rows->RowOf(2), 0);
     EXPECT_TRUE(Form.Reports.isEmpty());
+}
+
+// A weigher may not delete an entry: the refusal offers a supervisor's confirmation, who signs in for that one
+// delete; a wrong PIN keeps the dialog open. The audit names both. Nobody signed in deletes nothing.
+TEST_P(DictView, ARefusedDeleteIsConfirmedByASupervisorAndTheAuditNamesBoth) {
+    InsertEntry(3, QStringLiteral("2015.03.03 08:00:00"), 41000, LOAD_LOADED, 1, 0);
+    InsertEntry(4, QStringLiteral("2015.03.04 08:00:00"), 42000, LOAD_LOADED, 1, 0);
+    const TOperator weigher = Operators::Add(QStringLiteral("Козлов"), TRole::Weigher, QStringLiteral("2468"));
+    Operators::Add(QStringLiteral("Орлов"), TRole::Supervisor, QStringLiteral("1357"));
+    TShift::Current().Begin(weigher);
+    TJournalEntryImpl journal;
+    TJournalView journalView(journal);
+    TDictForm& view = ShowWholeJournal(journalView);
+    QStringList seen, messages;
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            seen.append(modal->objectName());
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QStringLiteral("Да") || button->text() == QStringLiteral("Подтвердить старшим"))
+                        return button->click();
+            } else if (auto* dialog = qobject_cast<TSignInDialog*>(modal)) {
+                dialog->findChild<QComboBox*>(QStringLiteral("name"))->setEditText(QStringLiteral("Орлов"));
+                auto* pin = dialog->findChild<QLineEdit*>(QStringLiteral("pin"));
+                pin->setText(QStringLiteral("1111")); // wrong: said, and the dialog stays
+                dialog->Attempt();
+                messages.append(dialog->findChild<QLabel*>(QStringLiteral("message"))->text());
+                EXPECT_TRUE(dialog->isVisible());
+                EXPECT_TRUE(pin->text().isEmpty()); // a PIN is never kept
+                pin->setText(QStringLiteral("1357"));
+                dialog->Attempt();
+            }
+        });
+        ASSERT_TRUE(view.SelectId(3));
+        QTest::keyClick(view.DBGrid, Qt::Key_Delete);
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("DeleteQuestion"), QStringLiteral("refusedAct"), QStringLiteral("signIn")}));
+    EXPECT_EQ(messages, QStringList{QStringLiteral("Неверный ПИН-код.")});
+    EXPECT_EQ(Count(QStringLiteral("records"), QStringLiteral("id = 3")), 0);
+    EXPECT_EQ(Count(QStringLiteral("audit"), QStringLiteral("act = 'удалено' and tbl = 'records' and row_id = 3 and "
+                                                            "operator = 'Козлов' and approver = 'Орлов'")),
+              1);
+    // the approval was for that one act: the next delete is the weigher's again, and cancelled, nothing goes
+    seen.clear();
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            seen.append(modal->objectName());
+            if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->objectName() == QStringLiteral("DeleteQuestion"))
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == QStringLiteral("Да"))
+                        button->click();
+        });
+        ASSERT_TRUE(view.SelectId(4));
+        QTest::keyClick(view.DBGrid, Qt::Key_Delete);
+        TShift::Current().End();
+        QTest::keyClick(view.DBGrid, Qt::Key_Delete);
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("DeleteQuestion"), QStringLiteral("refusedAct"),
+                                 QStringLiteral("DeleteQuestion"), QStringLiteral("nobodySignedIn")}));
+    EXPECT_EQ(Count(QStringLiteral("records"), QStringLiteral("id = 4")), 1);
+    EXPECT_EQ(Count(QStringLiteral("audit"), QStringLiteral("act = 'выход' and operator = 'Козлов'")), 1);
+    TShift::Current().Begin(TOperator{0, QStringLiteral("Проверяющий"), TRole::Administrator, true});
 }
 
 // The journal is newest first: a station's save pushes the rows down, and the cursor stays on its entry; when the

@@ -17,6 +17,7 @@
 
 #include "ModalWatcher.h"
 #include "RecordingReporter.h"
+#include "CardPrints.h"
 #include "QtPrinters.h"
 #include "ViewFixture.h"
 
@@ -520,6 +521,36 @@ TEST_P(Editors, TheCardPrintsFromTheJournal) {
     editor->PrintBtn->click();
     EXPECT_EQ(editor->PrintStatusLbl->text(), QStringLiteral("Карточка: передано в очередь «tarvis» (задание 3)"));
     EXPECT_EQ(reporter.Netto.value(2), 21450);
+
+    // each print is in the audit with its copy and queue; the second and later say "Дубликат №N" on the card
+    EXPECT_EQ(reporter.Duplicates, (QStringList{QString(), QStringLiteral("Дубликат №1"), QStringLiteral("Дубликат №2")}));
+    EXPECT_EQ(Count(QStringLiteral("audit"), QStringLiteral("tbl = 'records' and row_id = 10 and act = 'печать' and "
+                                                            "after_text like '%экземпляр=1%куда=tarvis%'")), 1);
+    EXPECT_EQ(Count(QStringLiteral("audit"), QStringLiteral("tbl = 'records' and row_id = 10 and act = 'дубликат'")), 2);
+    // every print has a code of its own (the audit's head moved on), and the journal as it stands matches it
+    ASSERT_EQ(reporter.Codes.size(), 3);
+    EXPECT_NE(reporter.Codes[0], reporter.Codes[1]);
+    for (const QString& code : reporter.Codes) {
+        EXPECT_EQ(CardCode::Normalized(code.toLower()), code);
+        TCardPrint print;
+        ASSERT_TRUE(FindCardPrint(Db, code, print)) << code.toStdString();
+        EXPECT_EQ(print.EntryId, 10);
+        TCardValues stored;
+        ASSERT_TRUE(StoredCardValues(Db, 10, stored));
+        stored.Site = print.Values.Site;
+        EXPECT_EQ(CardDifferences(print.Values, stored), QStringList());
+        EXPECT_EQ(print.Values.Net, 21450);
+    }
+    EXPECT_FALSE(reporter.Qr.value(0).isNull());
+    // a net weight changed afterwards with SQL: the card says which value differs
+    Run(QStringLiteral("update records set netto = 20450 where id = 10"));
+    TCardPrint first;
+    ASSERT_TRUE(FindCardPrint(Db, reporter.Codes[0], first));
+    TCardValues now;
+    ASSERT_TRUE(StoredCardValues(Db, 10, now));
+    EXPECT_EQ(CardDifferences(first.Values, now),
+              (QStringList{QStringLiteral("тара: на карточке «%1», в журнале «%2»").arg(first.Values.Gross - 21450).arg(first.Values.Gross - 20450),
+                           QStringLiteral("нетто: на карточке «21450», в журнале «20450»")}));
 
     TVYKVehicleImpl vehicles;
     TVehicleView vehiclesView(vehicles);
