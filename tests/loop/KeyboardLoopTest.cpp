@@ -2,6 +2,7 @@
 // road train onto the platform with the swing of a real one, the operator's keys fix it once it has settled, save
 // it, find the tractor by part of its plate, take the proposed trailer, driver and load state, type the waybill,
 // and save and print the card. No mouse event is sent.
+#include "CardPrints.h"
 #include "DictForm.h"
 #include "EditFrameForm.h"
 #include "MainForm.h"
@@ -20,6 +21,7 @@
 #include <QDirIterator>
 #include <QKeyEvent>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QToolButton>
@@ -78,6 +80,20 @@ QString PrintedText() {
     text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), output, QStringLiteral("-")});
     text.waitForFinished(30000);
     return QString::fromUtf8(text.readAllStandardOutput());
+}
+
+// The text of the QR code on the printed card, read back from the page as a phone would read it.
+QString PrintedQrText() {
+    const QString output = CupsFolder + QStringLiteral("/out/job.pdf");
+    QTemporaryDir pages;
+    QProcess raster;
+    raster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), output,
+                                              pages.filePath(QStringLiteral("card"))});
+    raster.waitForFinished(30000);
+    QProcess reader;
+    reader.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), pages.filePath(QStringLiteral("card-1.png"))});
+    reader.waitForFinished(30000);
+    return QString::fromUtf8(reader.readAllStandardOutput()).trimmed();
 }
 
 class KeyboardLoop : public ::testing::Test {
@@ -183,6 +199,23 @@ TEST_F(KeyboardLoop, ALorryOfTheBooksFromTheScalesToThePrintedCardInEightKeys) {
     EXPECT_EQ(stored.value(3).toInt(), 2); // loaded: 36,500 kg is far above the pair's 15,000
     EXPECT_NEAR(stored.value(4).toInt(), kTrueWeight - 15000, 20);
     EXPECT_EQ(stored.value(5).toString(), QStringLiteral("ПЛ-15"));
+
+    // the card's QR code reads back as the entry, with the code printed beside it; the journal matches it
+    TCardValues onCard;
+    QString code;
+    const QString qr = PrintedQrText();
+    ASSERT_TRUE(CardCode::ParseQrText(qr, onCard, code)) << qr.toStdString();
+    EXPECT_EQ(onCard.EntryId, 2);
+    EXPECT_EQ(onCard.Site, QStringLiteral("Весовая №1"));
+    EXPECT_EQ(onCard.Net, stored.value(4).toInt());
+    EXPECT_TRUE(card.contains(code)) << card.toStdString();
+    TCardPrint print;
+    ASSERT_TRUE(FindCardPrint(QSqlDatabase::database(), code, print));
+    TCardValues journal;
+    ASSERT_TRUE(StoredCardValues(QSqlDatabase::database(), 2, journal));
+    journal.Site = onCard.Site;
+    EXPECT_EQ(onCard, print.Values);
+    EXPECT_EQ(CardDifferences(onCard, journal), QStringList());
     EXPECT_LE(Presses, 8);
     RecordProperty("key_presses", Presses);
 }

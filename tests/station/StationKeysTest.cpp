@@ -3,6 +3,7 @@
 #include "StationKeys.h"
 
 #include "QtPrinters.h"
+#include "Shift.h"
 #include "StationFixture.h"
 
 #include <QApplication>
@@ -171,6 +172,28 @@ TEST_P(StationKeys, F2AndCtrlSSaveAndEscAsksBeforeTheFixedWeightsGo) {
     EXPECT_EQ(Station->Session.Measurement->AxleCount, 0);
     EXPECT_EQ(Station->Session.MeasuringMode, -1);
     EXPECT_EQ(Count(QStringLiteral("measure")), 3);
+}
+
+// Nobody signed in: a key fixes nothing and saves nothing, and says who must sign in first; signed in, it works.
+TEST_P(StationKeys, NobodySignedInFixesAndSavesNothing) {
+    PrepareFocused();
+    ShowMode(MODE_VEHICLE);
+    Weigh(17000);
+    Press(Qt::Key_Space);
+    ASSERT_EQ(Station->Session.Measurement->Type, WEIGHING_VEHICLE);
+    const TOperator signedIn = *TShift::Current().Operator();
+    TShift::Current().End();
+    const QString asked = AnswerWith(QStringLiteral("OK"), [] { Press(Qt::Key_F2); });
+    EXPECT_EQ(asked, QStringLiteral("Никто не вошёл: войдите («Смена» → «Сменить весовщика»), чтобы взвесить.")) << asked.toStdString();
+    EXPECT_EQ(Count(QStringLiteral("measure")), 0);
+    Station->ResetMeasurement();
+    Weigh(18000);
+    EXPECT_FALSE(AnswerWith(QStringLiteral("OK"), [] { Press(Qt::Key_Space); }).isEmpty());
+    EXPECT_EQ(Station->Session.Measurement->Type, 0);
+    TShift::Current().Begin(signedIn);
+    Press(Qt::Key_Space);
+    Press(Qt::Key_F2);
+    EXPECT_EQ(Count(QStringLiteral("measure")), 1);
 }
 
 // With fixation of a stable weight only (the default), a swinging weight cannot be fixed and a fixation stores
