@@ -26,6 +26,7 @@ int Usage() {
               "       vykdb import FOLDER [--encoding 1251|866] [--append] [--strict] [--rejected-list FILE]\n"
               "       vykdb backup FILE\n"
               "       vykdb restore FILE [--yes] [--despite-faults]\n"
+              "       vykdb roles\n"
               "       vykdb verify\n"
               "       vykdb verify-card CODE | --text QR-TEXT\n"
               "Each works on the database configured by vyk.ini and config.ini beside this program.\n"
@@ -76,6 +77,10 @@ int Usage() {
               "      check; a copy whose rows check faults is put back only with --despite-faults. The database\n"
               "      as it was is copied aside first, and the command says where.\n"
               "      Exit status: 0 put back, 1 failed (nothing changed), 2 not confirmed.\n"
+              "\n"
+              "roles  On PostgreSQL: creates the role tarvis_station (when the server has none) and grants it\n"
+              "      the tables and appending to the audit, never changing or deleting an audit row; init does\n"
+              "      the same. Give each station's login that role. Exit status: 0 done, 1 failed, 2 SQLite.\n"
               "\n"
               "verify  Walks the audit's chain of hashes from its first row and compares every row of the six\n"
               "      tables with its last audited state, one line per fault by id: a link broken or missing, an\n"
@@ -139,6 +144,8 @@ int main(int argc, char** argv) {
             return Usage();
         return RestoreDatabase(Settings(), arguments[1], {yes == 1, despiteFaults == 1});
     }
+    if (arguments == QStringList(QStringLiteral("roles")))
+        return Roles(Settings());
     if (arguments == QStringList(QStringLiteral("verify")))
         return Verify(Settings());
     if (arguments.value(0) == QLatin1String("verify-card")) {

@@ -2,6 +2,7 @@
 #include "AuditCapture.h"
 #include "AuditVerify.h"
 #include "Driver.h"
+#include "StationRole.h"
 #include "JournalEntry.h"
 #include "Measurement.h"
 #include "Weighing.h"
@@ -188,6 +189,28 @@ TEST_P(Audit, TheRowsOfAnOlderInstallationAreTakenOnRecordOnceAndAChainCutBackIs
     Run(QStringLiteral("update audit_head set last_id = %1, last_hash = (select hash from audit where id = %1)").arg(seen.Id - 1));
     EXPECT_EQ(Faults(), QStringList()); // a consistent older copy is whole in itself…
     EXPECT_FALSE(AuditChainHolds(Db, seen)); // …but not the chain this station saw
+}
+
+TEST_P(Audit, OnPostgresTheStationRoleAppendsToTheAuditButNeverChangesIt) {
+    if (!IsPostgres())
+        GTEST_SKIP() << "roles belong to a PostgreSQL server";
+    WorkADay();
+    GrantStationRole(Db);
+    GrantStationRole(Db); // again: the role is there already
+    Run(QStringLiteral("DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'vyk_test_station') THEN "
+                       "CREATE ROLE vyk_test_station LOGIN IN ROLE tarvis_station; END IF; END $$"));
+    Run(QStringLiteral("SET ROLE vyk_test_station")); // a station's login from now on
+    const int rows = Count(QStringLiteral("audit"));
+    SaveDriver(QStringLiteral("Сергеев")); // the program's save and its audit row
+    EXPECT_EQ(Count(QStringLiteral("audit")), rows + 1);
+    for (const QString& statement : {QStringLiteral("update audit set after_text = '' where id = 1"),
+                                     QStringLiteral("delete from audit where id = 1"), QStringLiteral("truncate audit")}) {
+        QSqlQuery query(Db);
+        EXPECT_FALSE(query.exec(statement)) << statement.toStdString();
+        EXPECT_EQ(query.lastError().nativeErrorCode(), QStringLiteral("42501")) << statement.toStdString(); // no privilege
+    }
+    Run(QStringLiteral("RESET ROLE"));
+    EXPECT_EQ(Faults(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Audit, ::testing::ValuesIn(AvailableBackends()), BackendName);
