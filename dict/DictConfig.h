@@ -33,6 +33,7 @@ public:
     bool CanDelete = false;
     // The view offers the report templates whose data source is its record set ("Набор записей журнала").
     bool CanReport = false;
+    QString ReportsFolder = QStringLiteral("reports"); // where its report templates are, in the configuration folder
     std::function<void()> OnRefresh; // rebuilds and opens the list query
     // For views over many rows: OnRefresh opens only the first page, and each call opens the page that follows on
     // DataSet; false once no rows follow or the query failed (and was reported). The view shows the first page at

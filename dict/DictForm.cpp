@@ -217,11 +217,11 @@ QAction* TDictForm::MenuItemOf(const TFilter* filter) const {
 void TDictForm::FillReportsMenu() {
     ReportsMenu->clear();
     const QList<std::pair<QString, QString>> templates =
-        ReportTemplates((InterfaceForm ? InterfaceForm->GetConfigDir() : QString()) + QStringLiteral("reports"));
+        ReportTemplates((InterfaceForm ? InterfaceForm->GetConfigDir() : QString()) + Config->ReportsFolder);
     for (const auto& [path, title] : templates)
         connect(ReportsMenu->addAction(title), &QAction::triggered, this, [this, path = path] { MakeReport(path); });
     if (templates.isEmpty())
-        ReportsMenu->addAction(QStringLiteral("нет шаблонов отчётов по журналу"))->setEnabled(false);
+        ReportsMenu->addAction(QStringLiteral("нет шаблонов отчётов"))->setEnabled(false);
 }
 
 void TDictForm::MakeReport(const QString& path) {

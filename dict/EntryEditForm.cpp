@@ -1,5 +1,7 @@
 #include "EntryEditForm.h"
 
+#include "EntryHistoryDialog.h"
+
 #include "Fonts.h"
 #include "PlateBox.h"
 #include "LengthLimit.h"
@@ -160,8 +162,12 @@ TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
     PreviewBtn->setObjectName(QStringLiteral("PreviewBtn"));
     PrintBtn = new QPushButton(QStringLiteral("печать"), documentGroup);
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    HistoryBtn = new QPushButton(QStringLiteral("история"), documentGroup);
+    HistoryBtn->setObjectName(QStringLiteral("HistoryBtn"));
+    HistoryBtn->setToolTip(QStringLiteral("кто взвесил, заполнил, напечатал и изменил запись"));
     documentRow->addWidget(PreviewBtn);
     documentRow->addWidget(PrintBtn);
+    documentRow->addWidget(HistoryBtn);
     layout->addWidget(documentGroup);
     PrintStatusLbl = new QLabel(this);
     PrintStatusLbl->setObjectName(QStringLiteral("PrintStatusLbl"));
@@ -208,6 +214,10 @@ TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
     connect(DocumentEdit, &QLineEdit::textChanged, this, [this](const QString& text) { Entry->Document = text; });
     connect(PreviewBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PREVIEW); });
     connect(PrintBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PRINT); });
+    connect(HistoryBtn, &QPushButton::clicked, this, [this] {
+        TEntryHistoryDialog history(Entry->Id, this);
+        history.exec();
+    });
     PreviewBtn->setToolTip(QStringLiteral("просмотр карточки"));
     PrintBtn->setToolTip(QStringLiteral("печать карточки; Ctrl+P записывает и печатает"));
     auto* savePrint = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this, this, &TJournalEntryEditForm::SaveAndPrint);

@@ -75,6 +75,7 @@ public:
     QLineEdit* DocumentEdit = nullptr;
     QPushButton* PreviewBtn = nullptr;
     QPushButton* PrintBtn = nullptr;
+    QPushButton* HistoryBtn = nullptr; // the entry's audit
     QLabel* PrintStatusLbl = nullptr; // which queue took the card printed last
     QLabel* ProposalLbl = nullptr;    // what was proposed from the tractor's latest entry
 

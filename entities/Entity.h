@@ -45,6 +45,7 @@ enum TEntityType : int {
     TYPE_VEHICLE = 3,
     TYPE_MODEL = 4,
     TYPE_DRIVER = 5,
+    TYPE_AUDIT = 6,
 };
 
 // A stored object with an integer id (0: new or cleared) that loads, saves, deletes and resets itself.

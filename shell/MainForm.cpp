@@ -1,5 +1,6 @@
 #include "MainForm.h"
 
+#include "AuditLogView.h"
 #include "AuditStartCheck.h"
 #include "AuditCapture.h"
 #include "AuditedFile.h"
@@ -156,6 +157,14 @@ void TMainForm::CreateMenu() {
     JournalMI->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_J));
     JournalMI->setShortcutContext(Qt::ApplicationShortcut); // also from the station floating on its own
     connect(JournalMI, &QAction::triggered, this, &TMainForm::ShowJournal);
+    AuditLogMI = WindowMI->addAction(QStringLiteral("Журнал &изменений"));
+    AuditLogMI->setObjectName(QStringLiteral("AuditLogMI"));
+    connect(AuditLogMI, &QAction::triggered, this, [this] {
+        if (!AuditLog)
+            AuditLog = std::make_unique<TAuditLogView>();
+        AuditLog->TopLevel = true;
+        AuditLog->ShowDictionary();
+    });
     WindowMI->addSeparator();
     ExitMI = WindowMI->addAction(QStringLiteral("&Выход"));
     ExitMI->setObjectName(QStringLiteral("ExitMI"));
@@ -463,6 +472,7 @@ void TMainForm::FormShow() {
 void TMainForm::FormDestroy() {
     ChangeWatcher.reset();
     Journal.reset();
+    AuditLog.reset();
     ReferenceBooks.reset();
     if (FontId >= 0)
         QFontDatabase::removeApplicationFont(FontId);

@@ -81,6 +81,8 @@ public:
     QAction* ChangeOperatorMI = nullptr;
     QAction* SignOutMI = nullptr;
     QLabel* OperatorLabel = nullptr; // the status bar's name of who is signed in
+    QAction* AuditLogMI = nullptr;   // "Окно" → "Журнал изменений"
+    std::unique_ptr<class TAuditLogView> AuditLog;
     QAction* AboutMI = nullptr;
     QAction* DebugMI = nullptr;
 

@@ -1,6 +1,7 @@
 #include "IniFile.h"
 #include "MainForm.h"
 #include "MeasurerForm.h"
+#include "Shift.h"
 #include "VykApplication.h"
 
 #include <QLibraryInfo>
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
         // once the window is up: the shift starts with a sign-in
         QMetaObject::invokeMethod(&mainForm, &TMainForm::SignInAtStart, Qt::QueuedConnection);
         application.exec();
+        TShift::Current().End(); // the sign-out is in the audit while the database is still open
     } catch (const std::exception& error) {
         TVykApplication::ShowException(QString::fromUtf8(error.what()));
     }
