@@ -4,6 +4,7 @@
 #include "Exception.h"
 #include "Logger.h"
 #include "Query.h"
+#include "StorageServices.h"
 #include "Transaction.h"
 
 #include <QRegularExpression>
@@ -129,7 +130,9 @@ TOperator Add(const QString& name, TRole role, const QString& pin) {
         query.SetParam(QStringLiteral("role"), int(who.Role));
         query.SetParam(QStringLiteral("pin_hash"), hash);
         query.Exec();
-        RecordAuditEvent(AuditAct::Operators, QStringLiteral("operators"), who.Id, {}, AuditText(who));
+        // the first administrator is made before anyone is signed in: the act is theirs
+        RecordAuditEvent(AuditAct::Operators, QStringLiteral("operators"), who.Id, {}, AuditText(who),
+                         AuditActor().Operator.isEmpty() ? who.Name : QString());
     });
     return who;
 }

@@ -5,6 +5,7 @@
 #include "AuditCapture.h"
 #include "AuditedFile.h"
 #include "FirstAdministratorDialog.h"
+#include "OperatorsDialog.h"
 #include "PermittedAct.h"
 #include "Shift.h"
 #include "SignInDialog.h"
@@ -176,6 +177,14 @@ void TMainForm::CreateMenu() {
     ChangeOperatorMI = ShiftMI->addAction(QStringLiteral("&Сменить весовщика..."));
     ChangeOperatorMI->setObjectName(QStringLiteral("ChangeOperatorMI"));
     connect(ChangeOperatorMI, &QAction::triggered, this, &TMainForm::ChangeOperator);
+    OperatorsMI = ShiftMI->addAction(QStringLiteral("&Весовщики..."));
+    OperatorsMI->setObjectName(QStringLiteral("OperatorsMI"));
+    connect(OperatorsMI, &QAction::triggered, this, [this] {
+        RunPermitted(TAct::ManageOperators, this, [this] {
+            TOperatorsDialog dialog(this);
+            dialog.exec();
+        });
+    });
     SignOutMI = ShiftMI->addAction(QStringLiteral("&Выйти из смены"));
     SignOutMI->setObjectName(QStringLiteral("SignOutMI"));
     connect(SignOutMI, &QAction::triggered, this, [] { TShift::Current().End(); });

@@ -80,6 +80,7 @@ public:
     QMenu* ShiftMI = nullptr; // "Смена": who works the station
     QAction* ChangeOperatorMI = nullptr;
     QAction* SignOutMI = nullptr;
+    QAction* OperatorsMI = nullptr;
     QLabel* OperatorLabel = nullptr; // the status bar's name of who is signed in
     QAction* AuditLogMI = nullptr;   // "Окно" → "Журнал изменений"
     std::unique_ptr<class TAuditLogView> AuditLog;

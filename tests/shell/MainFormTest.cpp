@@ -16,6 +16,10 @@
 #include "TextCodec.h"
 #include "Logger.h"
 #include "MainForm.h"
+#include "FirstAdministratorDialog.h"
+#include "OperatorsDialog.h"
+#include "Shift.h"
+#include "SignInDialog.h"
 #include "EndedProcess.h"
 #include "ModalWatcher.h"
 #include "ProgramFolder.h"
@@ -599,4 +603,86 @@ TEST(MainForm, ATractorOfANewModelIsAddedByKeyboardAlone) {
     ASSERT_NE(journal, nullptr);
     EXPECT_TRUE(journal->property("journal").toBool());
     form.reset();
+}
+
+// A new installation's first start creates its administrator, who adds a weigher; "Сменить весовщика" hands the
+// station over without a restart, and the status bar names who is signed in. A second start never asks for an
+// administrator again.
+TEST(MainForm, TheFirstStartMakesTheAdministratorWhoAddsOperatorsAndTheShiftChangesHands) {
+    const TOperator tester = *TShift::Current().Operator();
+    struct Restore {
+        TOperator Who;
+        ~Restore() { TShift::Current().Begin(Who); }
+    } restore{tester};
+    ProgramFolder folder;
+    folder.CreateDatabase();
+    auto form = Start(folder);
+    QStringList seen;
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            seen.append(modal->objectName());
+            auto* first = qobject_cast<TFirstAdministratorDialog*>(modal);
+            ASSERT_NE(first, nullptr);
+            first->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Смирнова"));
+            first->findChild<QLineEdit*>(QStringLiteral("pin"))->setText(QStringLiteral("4817"));
+            first->findChild<QLineEdit*>(QStringLiteral("again"))->setText(QStringLiteral("4871"));
+            first->Create(); // PINs that differ: said, and nothing made
+            EXPECT_EQ(first->findChild<QLabel*>(QStringLiteral("message"))->text(), QStringLiteral("ПИН-коды не совпадают."));
+            first->findChild<QLineEdit*>(QStringLiteral("pin"))->setText(QStringLiteral("4817"));
+            first->findChild<QLineEdit*>(QStringLiteral("again"))->setText(QStringLiteral("4817"));
+            first->Create();
+        });
+        form->SignInAtStart();
+    }
+    EXPECT_EQ(seen, QStringList{QStringLiteral("firstAdministrator")});
+    EXPECT_EQ(TShift::Current().Name(), QStringLiteral("Смирнова"));
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("OperatorLabel"))->text(), QStringLiteral("Весовщик: Смирнова (администратор)"));
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TOperatorsDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->Name->setText(QStringLiteral("Козлов"));
+            dialog->Pin->setText(QStringLiteral("2468"));
+            dialog->Again->setText(QStringLiteral("2468"));
+            EXPECT_TRUE(dialog->AddOperator());
+            EXPECT_EQ(dialog->List->topLevelItemCount(), 2);
+        });
+        form->OperatorsMI->trigger();
+    }
+    {
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto* dialog = qobject_cast<TSignInDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QComboBox*>(QStringLiteral("name"))->setEditText(QStringLiteral("Козлов"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("pin"))->setText(QStringLiteral("2468"));
+            dialog->Attempt();
+        });
+        form->ChangeOperatorMI->trigger();
+    }
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("OperatorLabel"))->text(), QStringLiteral("Весовщик: Козлов (весовщик)"));
+    // a weigher may not manage operators: refused, and cancelled, nothing opens
+    seen.clear();
+    {
+        ModalWatcher watcher([&](QWidget* modal) { seen.append(modal->objectName()); });
+        form->OperatorsMI->trigger();
+    }
+    EXPECT_EQ(seen, QStringList{QStringLiteral("refusedAct")});
+    form.reset();
+
+    // the next start: operators exist, so the sign-in is asked, never the administrator
+    seen.clear();
+    auto again = Start(folder);
+    {
+        ModalWatcher watcher([&](QWidget* modal) { seen.append(modal->objectName()); });
+        again->SignInAtStart();
+    }
+    EXPECT_EQ(seen, QStringList{QStringLiteral("signIn")});
+    QSqlQuery audit(QSqlDatabase::database());
+    ASSERT_TRUE(audit.exec(QStringLiteral("select act, operator from audit where tbl = 'operators' order by id")));
+    QStringList acts;
+    while (audit.next())
+        acts.append(audit.value(0).toString() + QLatin1Char(' ') + audit.value(1).toString());
+    EXPECT_EQ(acts, (QStringList{QStringLiteral("весовщики Проверяющий"), QStringLiteral("вход Смирнова"),
+                                 QStringLiteral("весовщики Смирнова"), QStringLiteral("вход Козлов"),
+                                 QStringLiteral("выход Смирнова")}));
 }
