@@ -1,5 +1,6 @@
 #include "StorageData.h"
 
+#include "AuditBaseline.h"
 #include "Database.h"
 #include "Exception.h"
 #include "Schema.h"
@@ -55,6 +56,8 @@ void TStorageData::Generate(const QString& path) const {
                            "1 + (m.id % 2), 0, m.axes_cnt * 7000, 'ТН-' || m.id FROM measure m WHERE m.id % 10 <> 0")
                 .arg(Vehicles)
                 .arg(Drivers));
+        // every row taken on record, as a station does at its first start: the audit of a journal this size
+        AppendBaseline(db, QStringLiteral("система"));
         run(QStringLiteral("COMMIT"));
         run(QStringLiteral("ANALYZE"));
     }
@@ -63,7 +66,7 @@ void TStorageData::Generate(const QString& path) const {
 
 QString TStorageData::CachedFile(const QString& folder) const {
     QDir().mkpath(folder);
-    const QString path = QStringLiteral("%1/vyk-%2.sqlite").arg(folder).arg(Measurements);
+    const QString path = QStringLiteral("%1/vyk-%2-audited.sqlite").arg(folder).arg(Measurements);
     if (!QFile::exists(path)) {
         const QString partial = path + QStringLiteral(".partial");
         Generate(partial);

@@ -3,6 +3,7 @@
 // referenced vehicle, which needs to find one reference only, at most 1.2 times.
 //
 //   build/bench/bench_storage            (data sets are generated once into build/bench/data/)
+#include "Connection.h"
 #include "Database.h"
 #include "Measurement.h"
 #include "StorageData.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -30,7 +32,8 @@ template <typename Operation> void WarmUp(Operation operation) {
 // Opens a private copy of the cached data set as the program's connection, for the benchmark's lifetime.
 class OpenDataSet {
 public:
-    explicit OpenDataSet(int measurements) : Data(measurements) {
+    // audited: false drops the audit tables first, as a database no station of this version has opened
+    explicit OpenDataSet(int measurements, bool audited = true) : Data(measurements) {
         const QString cached = Data.CachedFile(QStringLiteral(VYK_BENCH_DATA_DIR));
         TDatabaseSettings settings;
         settings.Driver = QStringLiteral("QSQLITE");
@@ -38,6 +41,9 @@ public:
         settings.Name = QStringLiteral("vyk.sqlite");
         QFile::copy(cached, settings.Folder + settings.Name);
         OpenDatabase(settings);
+        if (!audited)
+            for (const char* table : {"audit", "audit_head", "operators"})
+                QSqlQuery(ProgramDatabase()).exec(QStringLiteral("drop table %1").arg(QLatin1String(table)));
     }
     ~OpenDataSet() { CloseDatabase(); }
 
@@ -47,8 +53,9 @@ private:
     QTemporaryDir Copy;
 };
 
+// range(1): 1 with the audit (seven audit rows chained under the locked head, in the same transaction), 0 without.
 void SaveMeasurementWithFiveWeighings(benchmark::State& state) {
-    OpenDataSet data(int(state.range(0)));
+    OpenDataSet data(int(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         TVYKMeasurementImpl measurement;
         for (int axle = 0; axle < 5; ++axle) {
@@ -98,7 +105,10 @@ void HighestIdAllocation(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SaveMeasurementWithFiveWeighings)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(SaveMeasurementWithFiveWeighings)
+    ->ArgsProduct({{10'000, 1'000'000}, {0, 1}})
+    ->ArgNames({"measurements", "audit"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(LoadMeasurement)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RefusedDeleteOfAReferencedVehicle)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(HighestIdAllocation)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMicrosecond);

@@ -1,6 +1,10 @@
 #include "DictForm.h"
 
+#include <QFileInfo>
+
+#include "AuditCapture.h"
 #include "PermittedAct.h"
+#include "StorageServices.h"
 
 #include "DBGridFit.h"
 #include "DeleteQuestion.h"
@@ -231,6 +235,18 @@ void TDictForm::MakeReport(const QString& path) {
     LoadAllPages(); // the report is of every row the filters let through, not of those read so far
     TReportResult result;
     MakeRowsReport(*reporter, *Rows, *Config, path, result);
+    if (result.Printed) // a report that left the program (a printer, a PDF or CSV file) is in the audit
+        try {
+            RecordAuditEvent(AuditAct::Export, {}, 0, {},
+                             QStringLiteral("отчёт=%1\nсписок=%2\nпериод=%3\nстрок=%4\nкуда=%5\n")
+                                 .arg(QFileInfo(path).fileName(), windowTitle(),
+                                      Config->OnDescribePeriod ? Config->OnDescribePeriod() : QString())
+                                 .arg(Rows->rowCount())
+                                 .arg(result.PrintQueue));
+        } catch (const std::exception& error) {
+            ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ TDictForm::MakeReport"),
+                               QStringLiteral("Отчёт не записан в журнал изменений"));
+        }
     if (const QString printed = PrintedStatus(QStringLiteral("Отчёт"), result); !printed.isEmpty())
         StatusBar->showMessage(printed, 15000);
 }

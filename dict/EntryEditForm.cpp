@@ -1,6 +1,7 @@
 #include "EntryEditForm.h"
 
 #include "EntryHistoryDialog.h"
+#include "PermittedAct.h"
 
 #include "Fonts.h"
 #include "PlateBox.h"
@@ -168,6 +169,11 @@ TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
     documentRow->addWidget(PreviewBtn);
     documentRow->addWidget(PrintBtn);
     documentRow->addWidget(HistoryBtn);
+    RefreshNamesBtn = new QPushButton(QStringLiteral("обновить из справочника"), this);
+    RefreshNamesBtn->setObjectName(QStringLiteral("RefreshNamesBtn"));
+    RefreshNamesBtn->setToolTip(QStringLiteral("карточка записи печатает имена, с которыми запись заполнена; "
+                                               "справочник с тех пор изменён"));
+    newerRow->addWidget(RefreshNamesBtn);
     layout->addWidget(documentGroup);
     PrintStatusLbl = new QLabel(this);
     PrintStatusLbl->setObjectName(QStringLiteral("PrintStatusLbl"));
@@ -214,6 +220,13 @@ TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
     connect(DocumentEdit, &QLineEdit::textChanged, this, [this](const QString& text) { Entry->Document = text; });
     connect(PreviewBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PREVIEW); });
     connect(PrintBtn, &QPushButton::clicked, this, [this] { MakeCard(REPORT_PRINT); });
+    connect(RefreshNamesBtn, &QPushButton::clicked, this, [this] {
+        RunPermitted(TAct::EditCompletedEntry, this, [this] {
+            Entry->RefreshNames = true;
+            MarkModified();
+            RefreshNamesBtn->hide();
+        });
+    });
     connect(HistoryBtn, &QPushButton::clicked, this, [this] {
         TEntryHistoryDialog history(Entry->Id, this);
         history.exec();
@@ -271,6 +284,8 @@ void TJournalEntryEditForm::LoadControls() {
     ShowDriver();
     if (Entry->Measurement->Id != 0)
         TimeStampLbl->setText(Entry->Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy      HH:mm:ss")));
+    // a book renamed since the entry was completed: its card keeps the old name until a supervisor says otherwise
+    RefreshNamesBtn->setVisible(Entry->CompletedNames && !Entry->RefreshNames && Entry->PrintedNames() != Entry->BookNames());
     Validate();
 }
 

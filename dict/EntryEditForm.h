@@ -76,6 +76,7 @@ public:
     QPushButton* PreviewBtn = nullptr;
     QPushButton* PrintBtn = nullptr;
     QPushButton* HistoryBtn = nullptr; // the entry's audit
+    QPushButton* RefreshNamesBtn = nullptr; // "обновить из справочника", while the books name things otherwise
     QLabel* PrintStatusLbl = nullptr; // which queue took the card printed last
     QLabel* ProposalLbl = nullptr;    // what was proposed from the tractor's latest entry
 

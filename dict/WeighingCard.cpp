@@ -50,13 +50,15 @@ void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QS
     Q_ASSERT(netto == CardNet(entry.LoadState, entry.TareMeasurement->Id, entry.Netto));
     reporter.SetVariable(QStringLiteral("ДАТА"), entry.Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy")));
     reporter.SetVariable(QStringLiteral("ВРЕМЯ"), entry.Measurement->TimeStamp.toString(QStringLiteral("HH:mm")));
-    reporter.SetVariable(QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), entry.Tractor->Model->PrintLabel);
-    reporter.SetVariable(QStringLiteral("ТЯГАЧ_НОМЕР"), entry.Tractor->RegNum);
-    reporter.SetVariable(QStringLiteral("ПРИЦЕП_МОДЕЛЬ"), entry.Trailer->Model->PrintLabel);
-    reporter.SetVariable(QStringLiteral("ПРИЦЕП_НОМЕР"), entry.Trailer->RegNum);
+    // a completed entry prints the names it was completed with, not what the books say now
+    const TEntryNames names = entry.PrintedNames();
+    reporter.SetVariable(QStringLiteral("ТЯГАЧ_МОДЕЛЬ"), names.TractorModel);
+    reporter.SetVariable(QStringLiteral("ТЯГАЧ_НОМЕР"), names.TractorPlate);
+    reporter.SetVariable(QStringLiteral("ПРИЦЕП_МОДЕЛЬ"), names.TrailerModel);
+    reporter.SetVariable(QStringLiteral("ПРИЦЕП_НОМЕР"), names.TrailerPlate);
     reporter.SetVariable(QStringLiteral("ДОКУМЕНТ"), entry.Document);
     // a driver not chosen has no name: not the blanks between empty parts
-    reporter.SetVariable(QStringLiteral("ВОДИТЕЛЬ"), entry.Driver->Id != 0 ? entry.Driver->FullName() : QString());
+    reporter.SetVariable(QStringLiteral("ВОДИТЕЛЬ"), names.Driver);
     FillLoadVariables(entry, reporter, configDir);
 }
 

@@ -41,3 +41,17 @@ CREATE TABLE audit_head (
   last_hash CHAR(64) NOT NULL
 );
 INSERT INTO audit_head (id, last_id, last_hash) VALUES (1, 0, '0000000000000000000000000000000000000000000000000000000000000000');
+
+-- the names a completed entry was completed with, as its card prints them: renaming a driver or a vehicle later
+-- changes later entries, never the cards of earlier ones
+CREATE TABLE record_names (
+  id INTEGER NOT NULL PRIMARY KEY,
+  tractor_id INTEGER NOT NULL,
+  tractor_model VARCHAR(50) NOT NULL,
+  tractor_plate VARCHAR(20) NOT NULL,
+  trailer_id INTEGER NOT NULL,
+  trailer_model VARCHAR(50) NOT NULL,
+  trailer_plate VARCHAR(20) NOT NULL,
+  driver_id INTEGER NOT NULL,
+  driver VARCHAR(62) NOT NULL
+);

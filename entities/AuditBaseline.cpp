@@ -3,6 +3,7 @@
 #include "AuditTrail.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "EntryNames.h"
 #include "Exception.h"
 #include "Schema.h"
 #include "SqlDialect.h"
@@ -86,6 +87,8 @@ qint64 EnsureAuditTrail(const QSqlDatabase& db, const QString& operatorName) {
     }
     for (const QString& statement : AuditSchemaStatements(db))
         run(statement);
+    // the cards of entries completed until now print the names their rows name now, and keep them from now on
+    run(EntryNames::FillStatement());
     const qint64 taken = AppendBaseline(db, operatorName);
     creating.Commit();
     return taken;

@@ -32,6 +32,8 @@ qint32 TJournalEntryImpl::MeasuredBrutto() const {
 
 void TJournalEntryImpl::Clear() {
     Stored = false;
+    CompletedNames.reset();
+    RefreshNames = false;
     LoadState = LOAD_NOT_STATED;
     Netto = 0;
     Brutto = 0;
@@ -82,9 +84,33 @@ bool TJournalEntryImpl::Load(int id) {
         Tractor->Load(tractorId);
         Trailer->Load(trailerId);
         Driver->Load(driverId);
+        CompletedNames = EntryNames::Load(*this, id);
     }
     CloseQuery();
     return true;
+}
+
+TEntryNames TJournalEntry::BookNames() const {
+    return {Tractor->Id, Tractor->Model->PrintLabel, Tractor->RegNum, Trailer->Id, Trailer->Model->PrintLabel,
+            Trailer->RegNum, Driver->Id, Driver->Id != 0 ? Driver->FullName() : QString()};
+}
+
+TEntryNames TJournalEntry::PrintedNames() const {
+    TEntryNames now = BookNames();
+    if (!CompletedNames || RefreshNames)
+        return now;
+    const TEntryNames& then = *CompletedNames;
+    if (then.TractorId == now.TractorId) {
+        now.TractorModel = then.TractorModel;
+        now.TractorPlate = then.TractorPlate;
+    }
+    if (then.TrailerId == now.TrailerId) {
+        now.TrailerModel = then.TrailerModel;
+        now.TrailerPlate = then.TrailerPlate;
+    }
+    if (then.DriverId == now.DriverId)
+        now.Driver = then.Driver;
+    return now;
 }
 
 void TJournalEntryImpl::ResolveUnknownSave() {
@@ -107,6 +133,8 @@ void TJournalEntryImpl::Save() {
         throw;
     }
     // the next save of this instance changes the row it has just written, and keeps the net weight just stored
+    CompletedNames = PrintedNames();
+    RefreshNames = false;
     Stored = true;
     StoredNetto = {LoadState, Tractor->Id, Trailer->Id, TareMeasurement->Id, Netto, Brutto};
     StoredRow = RowValues(TareMeasurement->Id, Tractor->Id, Trailer->Id, Driver->Id);
@@ -150,6 +178,7 @@ void TJournalEntryImpl::WriteRow() {
         Exec();
         if (Rows == 0) // the measurement is there (locked above): the journal row went or changed
             RaiseChangedOrDeleted(QStringLiteral("records"), Id);
+        EntryNames::Store(*this, Id, PrintedNames());
         AnnounceChange(QStringLiteral("records"), Id);
     });
 }
@@ -211,6 +240,7 @@ bool TJournalEntryImpl::DeleteChecked(int id, TDeleteCheck& check) {
             SetSQL(QStringLiteral("delete from records where id = :id"));
             SetParam(QStringLiteral("id"), id);
             Exec();
+            EntryNames::Delete(*this, id);
             AnnounceChange(QStringLiteral("records"), id);
         });
     } catch (const std::exception& error) {

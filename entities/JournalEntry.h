@@ -2,6 +2,7 @@
 
 #include "CommitOutcome.h"
 #include "Driver.h"
+#include "EntryNames.h"
 #include "Measurement.h"
 #include "Vehicle.h"
 
@@ -42,6 +43,16 @@ public:
     // only its id, Netto the stored net weight.
     bool TareGone = false;
     bool Stored = false; // Load found the journal row: the next Save updates it
+    // The names the entry was completed with (its card prints them, whatever the books say now); none for an entry
+    // not completed, or completed before names were kept.
+    std::optional<TEntryNames> CompletedNames;
+    // "обновить из справочника": the next save takes the names the books give now.
+    bool RefreshNames = false;
+    // The names the card prints: each of tractor, trailer and driver as completed while it is the one chosen then,
+    // else as the books name it now.
+    TEntryNames PrintedNames() const;
+    // The names the books give the chosen tractor, trailer and driver now.
+    TEntryNames BookNames() const;
 };
 
 class TJournalEntryImpl : public TJournalEntry, public TQuery {

@@ -141,3 +141,58 @@ TEST_P(CardLoads, TheCardCarriesTheAxleLoadsAgainstTheLimitsOfTheDay) {
     EXPECT_EQ(Variable(reporter, "НАГРУЗКИ_ВЕРДИКТ"), QStringLiteral("Нагрузки в пределах допустимых"));
     EXPECT_EQ(Variable(reporter, "ПЕРЕГРУЗ"), QStringLiteral("0"));
 }
+
+// A completed entry's card keeps the names it was completed with: a driver renamed and a vehicle re-plated later
+// change the cards of later entries only, until "обновить из справочника" takes the books' names on the next save.
+TEST_P(CardVariables, ACompletedEntryKeepsTheNamesItWasCompletedWith) {
+    InsertReferences();
+    InsertEntry(10, QStringLiteral("2015.03.10 08:00:00"), 40000);
+    InsertEntry(11, QStringLiteral("2015.03.11 08:00:00"), 41000);
+    TReporter reporter;
+    const auto variable = [&reporter](const char* name) {
+        QVariant value;
+        reporter.GetVariable(QString::fromUtf8(name), value);
+        return value.toString();
+    };
+    TJournalEntryImpl entry;
+    ASSERT_TRUE(entry.Load(10));
+    entry.Tractor->Load(1);
+    entry.Driver->Load(1);
+    entry.LoadState = LOAD_EMPTY;
+    entry.Save();
+    Run(QStringLiteral("update drivers set surname = 'Петров' where id = 1"));
+    Run(QStringLiteral("update vehicles set regnum = 'Х777ХХ77' where id = 1"));
+
+    TJournalEntryImpl reprint;
+    ASSERT_TRUE(reprint.Load(10));
+    FillCardVariables(reprint, reporter, QString());
+    EXPECT_EQ(variable("ВОДИТЕЛЬ"), QStringLiteral("Иванов Иван Иванович"));
+    EXPECT_EQ(variable("ТЯГАЧ_НОМЕР"), QStringLiteral("А123ВС77"));
+    EXPECT_NE(reprint.PrintedNames(), reprint.BookNames()); // the editor offers "обновить из справочника"
+
+    // a later entry of the same driver and tractor: the names as they are now
+    TJournalEntryImpl later;
+    ASSERT_TRUE(later.Load(11));
+    later.Tractor->Load(1);
+    later.Driver->Load(1);
+    later.LoadState = LOAD_EMPTY;
+    FillCardVariables(later, reporter, QString());
+    EXPECT_EQ(variable("ВОДИТЕЛЬ"), QStringLiteral("Петров Иван Иванович"));
+    EXPECT_EQ(variable("ТЯГАЧ_НОМЕР"), QStringLiteral("Х777ХХ77"));
+
+    // another driver chosen: that part takes the books' name, the tractor keeps its old plate
+    reprint.Driver->Clear();
+    FillCardVariables(reprint, reporter, QString());
+    EXPECT_EQ(variable("ВОДИТЕЛЬ"), QString());
+    EXPECT_EQ(variable("ТЯГАЧ_НОМЕР"), QStringLiteral("А123ВС77"));
+    reprint.Driver->Load(1);
+
+    reprint.RefreshNames = true;
+    reprint.Save();
+    TJournalEntryImpl refreshed;
+    ASSERT_TRUE(refreshed.Load(10));
+    FillCardVariables(refreshed, reporter, QString());
+    EXPECT_EQ(variable("ВОДИТЕЛЬ"), QStringLiteral("Петров Иван Иванович"));
+    EXPECT_EQ(variable("ТЯГАЧ_НОМЕР"), QStringLiteral("Х777ХХ77"));
+    EXPECT_EQ(refreshed.PrintedNames(), refreshed.BookNames());
+}

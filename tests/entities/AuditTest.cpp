@@ -169,7 +169,8 @@ TEST_P(Audit, EachTamperingOutsideTheProgramIsFoundByIdAndWhat) {
 TEST_P(Audit, TheRowsOfAnOlderInstallationAreTakenOnRecordOnceAndAChainCutBackIsSeen) {
     InsertReferences();
     InsertEntry(7, QStringLiteral("2020.01.01 10:00:00"), 12000, LOAD_EMPTY, 1, 2);
-    for (const QString& table : {QStringLiteral("audit"), QStringLiteral("audit_head"), QStringLiteral("operators")})
+    for (const QString& table : {QStringLiteral("audit"), QStringLiteral("audit_head"), QStringLiteral("operators"),
+                                 QStringLiteral("record_names")})
         Run(QStringLiteral("drop table %1").arg(table));
     ForgetAuditState();
     EXPECT_FALSE(AuditAvailable());
@@ -178,6 +179,9 @@ TEST_P(Audit, TheRowsOfAnOlderInstallationAreTakenOnRecordOnceAndAChainCutBackIs
     EXPECT_EQ(EnsureAuditTrail(Db, QStringLiteral("система")), -1); // never twice
     ForgetAuditState();
     EXPECT_EQ(Count(QStringLiteral("audit"), QStringLiteral("act = 'принято на учёт' and operator = 'система'")), 9);
+    // the entry's card keeps the names its row names now
+    EXPECT_EQ(Value(QStringLiteral("select tractor_plate || '/' || trailer_plate || '/' || driver from record_names where id = 7")).toString(),
+              QStringLiteral("А123ВС77/АВ123477/"));
     EXPECT_EQ(Faults(), QStringList());
     const int driver = SaveDriver(QStringLiteral("Новиков"));
     const TAuditHead seen = ReadAuditHead(Db);
