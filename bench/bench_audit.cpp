@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -33,11 +34,12 @@ void VerifyTheWholeAudit(benchmark::State& state) {
     settings.Folder = QFileInfo(cached).absolutePath() + QLatin1Char('/');
     settings.Name = QFileInfo(cached).fileName();
     const QSqlDatabase db = OpenDatabase(settings, QStringLiteral("verify"));
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size=0")); // as vykdb verify reads it
     qint64 faults = 0, rows = 0;
     const double before = PeakMegabytes();
     for (auto _ : state) {
-        const TAuditHead head = CheckAuditChain(db, [&](const TAuditFault&) { ++faults; });
-        rows = CheckAuditedRows(db, [&](const TAuditFault&) { ++faults; });
+        TAuditHead head;
+        rows = VerifyAudit(db, [&](const TAuditFault&) { ++faults; }, head);
         state.counters["audit_rows"] = double(head.Id);
     }
     state.counters["table_rows"] = double(rows);

@@ -30,6 +30,28 @@ QString Escaped(QString text) {
 
 } // namespace
 
+void AppendAuditField(QByteArray& text, QByteArrayView field) {
+    // in UTF-8 these bytes are never part of another character: escaping bytes is escaping characters
+    for (const char c : field) {
+        if (c == '\\')
+            text += "\\\\";
+        else if (c == '\n')
+            text += "\\n";
+        else if (c == '\r')
+            text += "\\r";
+        else
+            text += c;
+    }
+    text += '\n';
+}
+
+QByteArray AuditHashOfBytes(QByteArrayView previousHash, QByteArrayView canonicalText) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(previousHash);
+    hash.addData(canonicalText);
+    return hash.result().toHex();
+}
+
 QString AuditCanonicalText(const TAuditRecord& r) {
     const QString fields[] = {QString::number(r.Id), r.At,    r.Station,
                               r.Operator,            r.Approver, r.Act,
@@ -42,10 +64,7 @@ QString AuditCanonicalText(const TAuditRecord& r) {
 }
 
 QString AuditHash(const QString& previousHash, const QString& canonicalText) {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(previousHash.toUtf8());
-    hash.addData(canonicalText.toUtf8());
-    return QString::fromLatin1(hash.result().toHex());
+    return QString::fromLatin1(AuditHashOfBytes(previousHash.toUtf8(), canonicalText.toUtf8()));
 }
 
 QString AuditMoment() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz")); }

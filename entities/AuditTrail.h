@@ -54,6 +54,11 @@ QString AuditHash(const QString& previousHash, const QString& canonicalText);
 // The moment of an act as the audit writes it.
 QString AuditMoment();
 
+// The same texts built from fields already in UTF-8, as the check reads them: a field escaped and ended by a line
+// break; the hash in lower-case hex. Byte for byte what the texts above give.
+void AppendAuditField(QByteArray& text, QByteArrayView field);
+QByteArray AuditHashOfBytes(QByteArrayView previousHash, QByteArrayView canonicalText);
+
 // A row of one of the six tables as the audit keeps it: "column=value" lines in the schema's column order, a NULL
 // as the empty text, line breaks in a value escaped.
 QString AuditRowText(const QString& table, const QSqlRecord& row);

@@ -3,17 +3,20 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "Exception.h"
+#include "AuditRowReader.h"
 #include "Schema.h"
 #include "StorageServices.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <cstring>
 #include <limits>
+#include <sodium.h>
+#include <unordered_map>
+#include <vector>
 
 namespace {
-
-constexpr int kPageRows = 20000;
 
 void Run(QSqlQuery& query, const QString& what) {
     if (!RunWatched(query))
@@ -44,50 +47,105 @@ QString Differences(const QString& audited, const QString& stored) {
 
 } // namespace
 
-TAuditHead CheckAuditChain(const QSqlDatabase& db, const TAuditFaultSink& fault, const TAuditHead& from) {
-    QSqlQuery page(db);
-    page.setForwardOnly(true);
-    page.prepare(QStringLiteral("select id, at, station, operator, approver, act, tbl, row_id, before_text, after_text, "
-                                "prev_hash, hash from audit where id > ? order by id limit %1")
-                     .arg(kPageRows));
-    TAuditHead last = from;
-    for (;;) {
-        page.bindValue(0, last.Id);
-        Run(page, QStringLiteral("Журнал изменений"));
-        int rows = 0;
-        while (page.next()) {
-            ++rows;
-            TAuditRecord r;
-            r.Id = page.value(0).toLongLong();
-            r.At = page.value(1).toString();
-            r.Station = page.value(2).toString();
-            r.Operator = page.value(3).toString();
-            r.Approver = page.value(4).toString();
-            r.Act = page.value(5).toString();
-            r.Table = page.value(6).toString();
-            r.RowId = page.value(7).toLongLong();
-            r.Before = page.value(8).toString();
-            r.After = page.value(9).toString();
-            r.PrevHash = page.value(10).toString();
-            r.Hash = page.value(11).toString();
-            if (r.Id != last.Id + 1)
-                fault({TAuditFault::MissingRows, QStringLiteral("audit"), last.Id + 1,
-                       r.Id == last.Id + 2 ? QStringLiteral("запись удалена из журнала изменений")
-                                           : QStringLiteral("записи №%1–%2 удалены из журнала изменений").arg(last.Id + 1).arg(r.Id - 1)});
-            else if (r.PrevHash != last.Hash)
-                fault({TAuditFault::BrokenLink, QStringLiteral("audit"), r.Id,
-                       QStringLiteral("звено цепочки нарушено: хеш предыдущей записи не совпадает")});
-            if (AuditHash(r.PrevHash, AuditCanonicalText(r)) != r.Hash)
-                fault({TAuditFault::AlteredRow, QStringLiteral("audit"), r.Id,
-                       QStringLiteral("запись журнала изменений изменена: её хеш не совпадает с её содержимым")});
-            last = {r.Id, r.Hash};
-        }
-        page.finish();
-        if (rows < kPageRows)
-            break;
+namespace {
+
+const QString kAuditColumns = QStringLiteral("id, at, station, operator, approver, act, tbl, row_id, before_text, "
+                                             "after_text, prev_hash, hash");
+
+// A row's audited text by a 64-bit mark: a keyed hash, so that nobody can make a changed row give the same mark.
+quint64 Mark(QByteArrayView text) {
+    static const bool ready = sodium_init() >= 0;
+    static_cast<void>(ready);
+    unsigned char digest[crypto_generichash_BYTES_MIN];
+    crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(text.data()), size_t(text.size()),
+                       nullptr, 0);
+    quint64 mark = 0;
+    std::memcpy(&mark, digest, sizeof mark);
+    return (mark & ~quint64(3)) | 1; // bit 0: a state is there; bit 1: its row was seen in the table
+}
+
+// The last audited state of each row of one table, by id: ids as the program gives them are dense, so a vector
+// holds them (8 bytes a row); an id far beyond the others goes to a map.
+class TRowStates {
+public:
+    quint64* Find(qint64 id) {
+        if (id >= 0 && id < qint64(Dense.size()))
+            return &Dense[size_t(id)];
+        const auto found = Sparse.find(id);
+        return found == Sparse.end() ? nullptr : &found->second;
     }
-    // the head row is written with every append: a head ahead of the rows is a tail cut off, a head behind them rows
-    // appended outside the program
+    void Set(qint64 id, quint64 state) {
+        if (id >= 0 && id < kDenseLimit) {
+            if (id >= qint64(Dense.size())) {
+                if (state == 0)
+                    return;
+                Dense.resize(size_t(id + 1 + id / 4), 0);
+            }
+            Dense[size_t(id)] = state;
+        } else {
+            Sparse[id] = state;
+        }
+    }
+    template <typename Each> void ForEach(Each each) {
+        for (size_t id = 0; id < Dense.size(); ++id)
+            if (Dense[id] != 0)
+                each(qint64(id), Dense[id]);
+        for (const auto& [id, state] : Sparse)
+            if (state != 0)
+                each(id, state);
+    }
+
+private:
+    static constexpr qint64 kDenseLimit = 64'000'000;
+    std::vector<quint64> Dense;
+    std::unordered_map<qint64, quint64> Sparse;
+};
+
+using TTableStates = std::vector<TRowStates>; // in the order of SchemaTables()
+
+// One pass over the audit from the row after from: the links (when fault is given) and the last state of every
+// row (when states is given). Returns the last row.
+TAuditHead WalkAudit(const QSqlDatabase& db, const TAuditFaultSink* fault, const TAuditHead& from, TTableStates* states) {
+    std::vector<QByteArray> tables;
+    for (const QString& table : SchemaTables())
+        tables.push_back(table.toUtf8());
+    const auto reader = TAuditRowReader::Open(db, kAuditColumns, QStringLiteral("audit"), QStringLiteral("id"), {}, from.Id);
+    qint64 lastId = from.Id;
+    QByteArray lastHash = from.Hash.toLatin1(), canonical;
+    while (reader->Next()) {
+        const qint64 id = reader->Int(0);
+        if (fault) {
+            const QByteArrayView previous = reader->Bytes(10);
+            if (id != lastId + 1)
+                (*fault)({TAuditFault::MissingRows, QStringLiteral("audit"), lastId + 1,
+                          id == lastId + 2 ? QStringLiteral("запись удалена из журнала изменений")
+                                           : QStringLiteral("записи №%1–%2 удалены из журнала изменений").arg(lastId + 1).arg(id - 1)});
+            else if (previous != lastHash)
+                (*fault)({TAuditFault::BrokenLink, QStringLiteral("audit"), id,
+                          QStringLiteral("звено цепочки нарушено: хеш предыдущей записи не совпадает")});
+            canonical.clear();
+            for (int column = 0; column <= 10; ++column)
+                AppendAuditField(canonical, reader->Bytes(column));
+            if (AuditHashOfBytes(previous, canonical) != reader->Bytes(11))
+                (*fault)({TAuditFault::AlteredRow, QStringLiteral("audit"), id,
+                          QStringLiteral("запись журнала изменений изменена: её хеш не совпадает с её содержимым")});
+        }
+        if (states) {
+            const QByteArrayView table = reader->Bytes(6);
+            for (size_t t = 0; t < tables.size(); ++t)
+                if (table == tables[t]) {
+                    const QByteArrayView after = reader->Bytes(9);
+                    (*states)[t].Set(reader->Int(7), after.isEmpty() ? 0 : Mark(after));
+                }
+        }
+        lastId = id;
+        lastHash = reader->Bytes(11).toByteArray();
+    }
+    return {lastId, QString::fromLatin1(lastHash)};
+}
+
+// The head row must name the chain's last row: ahead of it is a tail cut off, behind it rows appended outside.
+void CheckHead(const QSqlDatabase& db, const TAuditFaultSink& fault, const TAuditHead& last) {
     const TAuditHead head = ReadAuditHead(db);
     if (head.Id != last.Id || head.Hash != last.Hash)
         fault({TAuditFault::HeadMismatch, QStringLiteral("audit"), head.Id,
@@ -95,7 +153,74 @@ TAuditHead CheckAuditChain(const QSqlDatabase& db, const TAuditFaultSink& fault,
                                  : QStringLiteral("последняя запись журнала изменений №%1 не та, что записала программа (после неё №%2)")
                                        .arg(head.Id)
                                        .arg(last.Id)});
+}
+
+QString LastAuditedText(const QSqlDatabase& db, const QString& table, qint64 id) {
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select after_text from audit where tbl = ? and row_id = ? order by id desc limit 1"));
+    query.addBindValue(table);
+    query.addBindValue(id);
+    Run(query, QStringLiteral("Журнал изменений"));
+    return query.next() ? query.value(0).toString() : QString();
+}
+
+// Every row of the six tables against the states: changed, inserted and (rows never seen) deleted outside.
+qint64 CompareRows(const QSqlDatabase& db, const TAuditFaultSink& fault, TTableStates& states) {
+    qint64 compared = 0;
+    QByteArray text;
+    for (qsizetype t = 0; t < SchemaTables().size(); ++t) {
+        const QString& table = SchemaTables()[t];
+        const QStringList& columns = SchemaColumns(table);
+        std::vector<QByteArray> prefixes;
+        QStringList quoted;
+        for (const QString& column : columns) {
+            prefixes.push_back(column.toUtf8() + '=');
+            quoted.append(QLatin1Char('"') + column + QLatin1Char('"'));
+        }
+        TRowStates& rows = states[size_t(t)];
+        const auto reader = TAuditRowReader::Open(db, quoted.join(QStringLiteral(", ")), table, QStringLiteral("id"));
+        while (reader->Next()) {
+            ++compared;
+            text.clear();
+            for (size_t column = 0; column < prefixes.size(); ++column) {
+                text += prefixes[column];
+                AppendAuditField(text, reader->Bytes(int(column)));
+            }
+            const qint64 id = reader->Int(0);
+            quint64* state = rows.Find(id);
+            if (!state || *state == 0) {
+                fault({TAuditFault::InsertedOutside, table, id, QStringLiteral("добавлено вне программы"), {}, QString::fromUtf8(text)});
+                continue;
+            }
+            if ((*state & ~quint64(3)) != (Mark(text) & ~quint64(3))) {
+                const QString audited = LastAuditedText(db, table, id), stored = QString::fromUtf8(text);
+                fault({TAuditFault::ChangedOutside, table, id, QStringLiteral("изменено вне программы: ") + Differences(audited, stored),
+                       audited, stored});
+            }
+            *state |= 2;
+        }
+        rows.ForEach([&](qint64 id, quint64 state) {
+            if ((state & 2) == 0)
+                fault({TAuditFault::DeletedOutside, table, id, QStringLiteral("удалено вне программы"),
+                       LastAuditedText(db, table, id), {}});
+        });
+    }
+    return compared;
+}
+
+} // namespace
+
+TAuditHead CheckAuditChain(const QSqlDatabase& db, const TAuditFaultSink& fault, const TAuditHead& from) {
+    const TAuditHead last = WalkAudit(db, &fault, from, nullptr);
+    CheckHead(db, fault, last);
     return last;
+}
+
+qint64 VerifyAudit(const QSqlDatabase& db, const TAuditFaultSink& fault, TAuditHead& last) {
+    TTableStates states(size_t(SchemaTables().size()));
+    last = WalkAudit(db, &fault, {0, kAuditGenesis}, &states);
+    CheckHead(db, fault, last);
+    return CompareRows(db, fault, states);
 }
 
 bool AuditChainHolds(const QSqlDatabase& db, const TAuditHead& seen) {
@@ -109,69 +234,9 @@ bool AuditChainHolds(const QSqlDatabase& db, const TAuditHead& seen) {
 }
 
 qint64 CheckAuditedRows(const QSqlDatabase& db, const TAuditFaultSink& fault) {
-    qint64 compared = 0;
-    for (const QString& table : SchemaTables()) {
-        QSqlQuery stored(db), audited(db);
-        stored.setForwardOnly(true);
-        audited.setForwardOnly(true);
-        // bigint: the first page starts below every id, beyond the range of an integer column
-        stored.prepare(AuditRowSelect(table) + QStringLiteral(" where id > cast(? as bigint) order by id limit %1").arg(kPageRows));
-        audited.prepare(QStringLiteral("select row_id, after_text from audit where tbl = ? and row_id > ? and row_id <= ? "
-                                       "order by row_id, id"));
-        qint64 above = std::numeric_limits<qint64>::min();
-        for (bool more = true; more;) {
-            // a page of the table, then the audit of the same id range: a merge that holds one page of each
-            QList<std::pair<qint64, QString>> rows;
-            stored.bindValue(0, above);
-            Run(stored, QStringLiteral("Таблица ") + table);
-            while (stored.next())
-                rows.append({stored.value(0).toLongLong(), AuditRowText(table, stored.record())});
-            stored.finish();
-            more = rows.size() == kPageRows;
-            const qint64 upTo = more ? rows.last().first : std::numeric_limits<qint64>::max();
-            audited.bindValue(0, table);
-            audited.bindValue(1, above);
-            audited.bindValue(2, upTo);
-            Run(audited, QStringLiteral("Журнал изменений"));
-            qsizetype next = 0;
-            qint64 rowId = 0;
-            QString state;
-            bool have = false;
-            const auto settle = [&] { // the last audited state of rowId against the table's rows up to it
-                for (; next < rows.size() && rows[next].first < rowId; ++next)
-                    fault({TAuditFault::InsertedOutside, table, rows[next].first, QStringLiteral("добавлено вне программы"),
-                           {}, rows[next].second});
-                const bool there = next < rows.size() && rows[next].first == rowId;
-                const QString stored = there ? rows[next].second : QString();
-                if (there && state.isEmpty())
-                    fault({TAuditFault::InsertedOutside, table, rowId, QStringLiteral("добавлено вне программы"), state, stored});
-                else if (there && stored != state)
-                    fault({TAuditFault::ChangedOutside, table, rowId,
-                           QStringLiteral("изменено вне программы: ") + Differences(state, stored), state, stored});
-                else if (!there && !state.isEmpty())
-                    fault({TAuditFault::DeletedOutside, table, rowId, QStringLiteral("удалено вне программы"), state, {}});
-                if (there)
-                    ++next;
-            };
-            while (audited.next()) {
-                const qint64 id = audited.value(0).toLongLong();
-                if (have && id != rowId)
-                    settle();
-                rowId = id;
-                state = audited.value(1).toString();
-                have = true;
-            }
-            audited.finish();
-            if (have)
-                settle();
-            for (; next < rows.size(); ++next)
-                fault({TAuditFault::InsertedOutside, table, rows[next].first, QStringLiteral("добавлено вне программы"),
-                       {}, rows[next].second});
-            compared += rows.size();
-            above = upTo;
-        }
-    }
-    return compared;
+    TTableStates states(size_t(SchemaTables().size()));
+    WalkAudit(db, nullptr, {0, kAuditGenesis}, &states);
+    return CompareRows(db, fault, states);
 }
 
 QSet<QString> RowsOutOfAudit(const QSqlDatabase& db) {

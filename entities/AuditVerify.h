@@ -34,6 +34,9 @@ TAuditHead CheckAuditChain(const QSqlDatabase& db, const TAuditFaultSink& fault,
 // Whether the chain still holds the row `seen` with its hash (a head this station saw before): false when it is
 // gone or another, as after a restore from an older copy or a cut-off tail.
 bool AuditChainHolds(const QSqlDatabase& db, const TAuditHead& seen);
+// The whole check in one pass over the audit: the chain from the genesis and the head row, then every row of the six
+// tables against its last audited state. last: the chain's last row. Returns the table rows compared.
+qint64 VerifyAudit(const QSqlDatabase& db, const TAuditFaultSink& fault, TAuditHead& last);
 // Compares every row of the six tables with its last audited state and says each difference. Returns the number of
 // rows compared. Raises when a table cannot be read.
 qint64 CheckAuditedRows(const QSqlDatabase& db, const TAuditFaultSink& fault);

@@ -1,6 +1,7 @@
 #include "AuditedFile.h"
 
 #include "AuditCapture.h"
+#include "Query.h"
 #include "StorageServices.h"
 
 #include <QCryptographicHash>
@@ -32,4 +33,24 @@ QString TAuditedFile::Description(const QString& path, bool asText) {
         .arg(path)
         .arg(bytes.size())
         .arg(QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+}
+
+void AuditFileSinceLastSeen(const QString& path, const QString& act) {
+    if (!AuditAvailable())
+        return;
+    try {
+        const QString now = TAuditedFile::Description(path, false);
+        TQuery query;
+        query.SetSQL(QStringLiteral("select after_text from audit where act = :act and after_text like :file order by id desc"));
+        query.SetParam(QStringLiteral("act"), act);
+        query.SetParam(QStringLiteral("file"), QStringLiteral("файл=") + path + QStringLiteral("\n%"));
+        query.Open();
+        const QString last = query.Eof() ? QString() : query.GetText(QStringLiteral("after_text"));
+        query.CloseQuery();
+        if (last != now)
+            RecordAuditEvent(act, {}, 0, last, now);
+    } catch (const std::exception& error) {
+        ReportStorageError(QString::fromUtf8(error.what()) + QStringLiteral("\n@ AuditFileSinceLastSeen"),
+                           QStringLiteral("Изменение файла %1 не записано в журнал изменений").arg(path));
+    }
 }

@@ -21,3 +21,7 @@ private:
     bool AsText;
     QString Before;
 };
+
+// A file edited outside the program (the limits file): when what it holds differs from what the audit last said of
+// it under act, the audit says so now, with both. Reported, never raised.
+void AuditFileSinceLastSeen(const QString& path, const QString& act);

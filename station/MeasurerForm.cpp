@@ -1,5 +1,7 @@
 #include "MeasurerForm.h"
 
+#include "AuditedFile.h"
+#include "AuditTrail.h"
 #include "PermittedAct.h"
 
 #include "AxleGroups.h"
@@ -313,6 +315,8 @@ void TMeasurerForm::ReadLimits() {
     if (const QString failed = TAxleLimits::KeepCurrent(folder); !failed.isEmpty())
         Logger().Log("%s", failed.toUtf8().constData());
     Session.Limits = TAxleLimits::Read(folder + QStringLiteral("limits.ini"));
+    // the limits file is edited by hand: a change since the audit last saw it is in the audit from this start
+    AuditFileSinceLastSeen(folder + QStringLiteral("limits.ini"), AuditAct::Limits);
     // a damaged file checks nothing, says why in the log, and the station weighs on
     if (!Session.Limits.Error.isEmpty())
         Logger().Log("Допустимые нагрузки не проверяются: %s", Session.Limits.Error.toUtf8().constData());

@@ -5,6 +5,8 @@
 #include "AuditVerify.h"
 #include "Output.h"
 
+#include <QSqlQuery>
+
 namespace {
 
 const QString kConnection = QStringLiteral("vykdb-verify");
@@ -17,19 +19,22 @@ int Run(const TDatabaseSettings& settings) {
                                      "nothing to verify against."));
         return kNotChecked;
     }
+    // one pass over every row: mapping the file into memory would only make the process look as large as the file
+    if (settings.IsSqlite())
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA mmap_size=0"));
     qint64 faults = 0;
     const auto say = [&](const TAuditFault& fault) {
         ++faults;
         Print(stdout, AuditFaultLine(fault));
     };
-    const TAuditHead last = CheckAuditChain(db, say);
+    TAuditHead last;
+    const qint64 rows = VerifyAudit(db, say, last);
     // the newest head a station of this machine has seen must still be in the chain
     if (const TAuditHead kept = KeptAuditHead(settings.Location()); kept.Id > 0 && !AuditChainHolds(db, kept))
         say({TAuditFault::HeadMismatch, QStringLiteral("audit"), kept.Id,
              QStringLiteral("станция этой машины видела запись №%1, а в журнале изменений её нет или она другая: "
                             "база восстановлена из более старой копии или конец журнала изменений удалён")
                  .arg(kept.Id)});
-    const qint64 rows = CheckAuditedRows(db, say);
     if (faults > 0) {
         Print(stdout, QStringLiteral("vykdb: %1 faults; audit rows: %2, table rows compared: %3.").arg(faults).arg(last.Id).arg(rows));
         return kFaults;

@@ -71,11 +71,15 @@ protected:
         return day;
     }
 
+    // What the whole check finds; the chain alone and the rows alone find the same between them.
     QStringList Faults() {
-        QStringList faults;
-        const auto say = [&](const TAuditFault& fault) { faults.append(AuditFaultLine(fault)); };
+        QStringList faults, apart;
+        TAuditHead last;
+        VerifyAudit(Db, [&](const TAuditFault& fault) { faults.append(AuditFaultLine(fault)); }, last);
+        const auto say = [&](const TAuditFault& fault) { apart.append(AuditFaultLine(fault)); };
         CheckAuditChain(Db, say);
         CheckAuditedRows(Db, say);
+        EXPECT_EQ(faults, apart);
         return faults;
     }
     static std::string Lines(const QStringList& lines) { return lines.join(QLatin1Char('\n')).toStdString(); }
