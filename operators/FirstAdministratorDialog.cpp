@@ -1,23 +1,13 @@
 #include "FirstAdministratorDialog.h"
 
+#include "PinField.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
-namespace {
-QLineEdit* PinField(QWidget* parent, const char* name) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    field->setEchoMode(QLineEdit::Password);
-    field->setMaxLength(Operators::kLongestPin);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
-    return field;
-}
-} // namespace
 
 TFirstAdministratorDialog::TFirstAdministratorDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("firstAdministrator"));
@@ -32,8 +22,8 @@ TFirstAdministratorDialog::TFirstAdministratorDialog(QWidget* parent) : QDialog(
     Name = new QLineEdit(this);
     Name->setObjectName(QStringLiteral("name"));
     Name->setMaxLength(Operators::kLongestName);
-    Pin = PinField(this, "pin");
-    Again = PinField(this, "again");
+    Pin = NewPinField(this, "pin");
+    Again = NewPinField(this, "again");
     form->addRow(QStringLiteral("Имя:"), Name);
     form->addRow(QStringLiteral("ПИН-код (4–12 цифр):"), Pin);
     form->addRow(QStringLiteral("ПИН-код ещё раз:"), Again);

@@ -1,6 +1,7 @@
 #include "OperatorsDialog.h"
 
 #include "Operators.h"
+#include "PinField.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,20 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-
-namespace {
-QLineEdit* PinField(QWidget* parent, const char* name) {
-    auto* field = new QLineEdit(parent);
-    field->setObjectName(QLatin1String(name));
-    field->setEchoMode(QLineEdit::Password);
-    field->setMaxLength(Operators::kLongestPin);
-    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
-    return field;
-}
-} // namespace
 
 TOperatorsDialog::TOperatorsDialog(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("OperatorsDialog"));
@@ -45,8 +34,8 @@ TOperatorsDialog::TOperatorsDialog(QWidget* parent) : QDialog(parent) {
     Role->setObjectName(QStringLiteral("role"));
     for (const TRole role : {TRole::Weigher, TRole::Supervisor, TRole::Administrator})
         Role->addItem(RoleName(role), int(role));
-    Pin = PinField(this, "pin");
-    Again = PinField(this, "again");
+    Pin = NewPinField(this, "pin");
+    Again = NewPinField(this, "again");
     form->addRow(QStringLiteral("Имя:"), Name);
     form->addRow(QStringLiteral("Роль:"), Role);
     form->addRow(QStringLiteral("ПИН-код (4–12 цифр):"), Pin);

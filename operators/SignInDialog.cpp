@@ -1,12 +1,13 @@
 #include "SignInDialog.h"
 
+#include "PinField.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 TSignInDialog::TSignInDialog(QWidget* parent, const QString& title, std::optional<TRole> least, const QString& why)
@@ -32,11 +33,7 @@ TSignInDialog::TSignInDialog(QWidget* parent, const QString& title, std::optiona
         // the names are a help only: one is typed as well
     }
     Name->setCurrentIndex(-1);
-    Pin = new QLineEdit(this);
-    Pin->setObjectName(QStringLiteral("pin"));
-    Pin->setEchoMode(QLineEdit::Password);
-    Pin->setMaxLength(Operators::kLongestPin);
-    Pin->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Pin));
+    Pin = NewPinField(this, "pin");
     form->addRow(QStringLiteral("Весовщик:"), Name);
     form->addRow(QStringLiteral("ПИН-код:"), Pin);
     layout->addLayout(form);
