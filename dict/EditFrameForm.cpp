@@ -18,6 +18,8 @@
 #include <QShortcut>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -54,8 +56,19 @@ TEditFrameForm::TEditFrameForm(TEntityView* view, std::unique_ptr<TEntityEditFor
     Editor->OnValidChange = [this](bool valid, const QString& reason) { SetSaveEnabled(valid, reason); };
     setWindowTitle(Editor->windowTitle());
     CaptionLbl->setText(Editor->windowTitle());
-    Editor->setParent(this);
-    layout->addWidget(Editor.get(), 1);
+    if (QWidget* history = Editor->CreateHistoryPage()) {
+        // the editor's own page first; its keys never reach the tab bar (a click or Ctrl+Tab changes pages)
+        Tabs = new QTabWidget(this);
+        Tabs->setObjectName(QStringLiteral("EditorTabs"));
+        Tabs->setDocumentMode(true);
+        Tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
+        Tabs->addTab(Editor.get(), QStringLiteral("Запись"));
+        Tabs->addTab(history, QStringLiteral("История"));
+        layout->addWidget(Tabs, 1);
+    } else {
+        Editor->setParent(this);
+        layout->addWidget(Editor.get(), 1);
+    }
     StatusLbl = new QLabel(this);
     StatusLbl->setObjectName(QStringLiteral("StatusLbl"));
     StatusLbl->setContentsMargins(8, 2, 8, 4);

@@ -1,6 +1,6 @@
 #include "EntryEditForm.h"
 
-#include "EntryHistoryDialog.h"
+#include "EntryHistoryPage.h"
 #include "PermittedAct.h"
 
 #include "Fonts.h"
@@ -163,12 +163,8 @@ TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
     PreviewBtn->setObjectName(QStringLiteral("PreviewBtn"));
     PrintBtn = new QPushButton(QStringLiteral("печать"), documentGroup);
     PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
-    HistoryBtn = new QPushButton(QStringLiteral("история"), documentGroup);
-    HistoryBtn->setObjectName(QStringLiteral("HistoryBtn"));
-    HistoryBtn->setToolTip(QStringLiteral("кто взвесил, заполнил, напечатал и изменил запись"));
     documentRow->addWidget(PreviewBtn);
     documentRow->addWidget(PrintBtn);
-    documentRow->addWidget(HistoryBtn);
     RefreshNamesBtn = new QPushButton(QStringLiteral("обновить из справочника"), this);
     RefreshNamesBtn->setObjectName(QStringLiteral("RefreshNamesBtn"));
     RefreshNamesBtn->setToolTip(QStringLiteral("карточка записи печатает имена, с которыми запись заполнена; "
@@ -226,10 +222,6 @@ TJournalEntryEditForm::TJournalEntryEditForm(TJournalEntry* entry)
             MarkModified();
             RefreshNamesBtn->hide();
         });
-    });
-    connect(HistoryBtn, &QPushButton::clicked, this, [this] {
-        TEntryHistoryDialog history(Entry->Id, this);
-        history.exec();
     });
     PreviewBtn->setToolTip(QStringLiteral("просмотр карточки"));
     PrintBtn->setToolTip(QStringLiteral("печать карточки; Ctrl+P записывает и печатает"));
@@ -395,6 +387,10 @@ void TJournalEntryEditForm::Validate() {
 }
 
 void TJournalEntryEditForm::SaveEntity() { Entry->Save(); }
+
+QWidget* TJournalEntryEditForm::CreateHistoryPage() {
+    return new TEntryHistoryPage([this] { return Entry->Id; }, nullptr);
+}
 
 TAct TJournalEntryEditForm::SaveAct() const { return Entry->Stored ? TAct::EditCompletedEntry : TAct::CompleteEntry; }
 

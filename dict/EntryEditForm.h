@@ -25,6 +25,7 @@ public:
     void LoadControls() override;
     void SaveEntity() override;
     TAct SaveAct() const override;
+    QWidget* CreateHistoryPage() override;
 
     void ShowTractor();
     void ShowTrailer();
@@ -75,7 +76,6 @@ public:
     QLineEdit* DocumentEdit = nullptr;
     QPushButton* PreviewBtn = nullptr;
     QPushButton* PrintBtn = nullptr;
-    QPushButton* HistoryBtn = nullptr; // the entry's audit
     QPushButton* RefreshNamesBtn = nullptr; // "обновить из справочника", while the books name things otherwise
     QLabel* PrintStatusLbl = nullptr; // which queue took the card printed last
     QLabel* ProposalLbl = nullptr;    // what was proposed from the tractor's latest entry

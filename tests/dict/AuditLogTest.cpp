@@ -3,6 +3,8 @@
 #include "DictConfig.h"
 #include "DictForm.h"
 #include "DictModel.h"
+#include "EditFrameForm.h"
+#include "JournalView.h"
 #include "Driver.h"
 #include "JournalEntry.h"
 #include "Operators.h"
@@ -12,6 +14,8 @@
 #include "ViewFixture.h"
 
 #include <QStringList>
+#include <QTabWidget>
+#include <QTreeWidget>
 
 namespace {
 
@@ -88,4 +92,19 @@ TEST_P(AuditLog, AnEntrysHistorySaysWhoCompletedAndChangedItInOrder) {
     EXPECT_EQ(history[1].Act, QStringLiteral("изменено (журнал)"));
     EXPECT_EQ(history[1].What, QStringLiteral("document: «ТТН-1» → «ТТН-1а»"));
     EXPECT_EQ(history[1].Operator, QStringLiteral("Проверяющий"));
+
+    // the editor's page "История" shows the same, read when the page is opened
+    TJournalEntryImpl record;
+    TJournalView view(record);
+    ASSERT_TRUE(record.Load(7));
+    view.ShowEditor();
+    auto* tabs = view.EditFrame()->findChild<QTabWidget*>(QStringLiteral("EditorTabs"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabText(1), QStringLiteral("История"));
+    view.EditFrame()->show();
+    tabs->setCurrentIndex(1);
+    auto* page = view.EditFrame()->findChild<QTreeWidget*>(QStringLiteral("HistoryLines"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->topLevelItemCount(), 2);
+    EXPECT_EQ(page->topLevelItem(1)->text(4), QStringLiteral("document: «ТТН-1» → «ТТН-1а»"));
 }

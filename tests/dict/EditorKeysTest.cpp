@@ -345,14 +345,14 @@ TEST_P(EditorKeys, TabFollowsTheFormAndEnterMovesOn) {
     TJournalEntryEditForm* editor = OpenEntry(recordView);
     ASSERT_NE(editor, nullptr);
     QStringList order;
-    for (int i = 0; i < 14; ++i) {
+    for (int i = 0; i < 13; ++i) {
         order.append(Focus()->objectName());
         Press(Qt::Key_Tab);
     }
     // the load state is one stop (the arrows move between its two buttons); the frame's own buttons have their keys
     EXPECT_EQ(order, (QStringList{"TractorFind", "SelectTractorBtn", "ResetTractorBtn", "TrailerFind", "SelectTrailerBtn",
                                   "ResetTrailerBtn", "SelectDriverBtn", "ResetDriverBtn", "EmptyRadio", "DocumentEdit",
-                                  "PreviewBtn", "PrintBtn", "HistoryBtn", "TractorFind"}))
+                                  "PreviewBtn", "PrintBtn", "TractorFind"}))
         << order.join(u',').toStdString();
     editor->DocumentEdit->setFocus();
     Type(QStringLiteral("ПЛ-1"));
