@@ -45,14 +45,11 @@ QString Differences(const QString& audited, const QString& stored) {
     return differences.join(QStringLiteral("; "));
 }
 
-} // namespace
-
-namespace {
-
 const QString kAuditColumns = QStringLiteral("id, at, station, operator, approver, act, tbl, row_id, before_text, "
                                              "after_text, prev_hash, hash");
 
-// A row's audited text by a 64-bit mark: a keyed hash, so that nobody can make a changed row give the same mark.
+// A row's audited text by a 64-bit mark of a cryptographic hash (BLAKE2b): nobody can make a changed row give the
+// same mark, as they could with a checksum.
 quint64 Mark(QByteArrayView text) {
     static const bool ready = sodium_init() >= 0;
     static_cast<void>(ready);
