@@ -24,7 +24,7 @@ struct TAuditFault {
     qint64 Id = 0;
     QString Text; // what a person is told, without the table and id
     // a row of the six tables: its last audited state and what it holds (empty: none)
-    QString Audited, Stored;
+    QString Audited = {}, Stored = {};
 };
 using TAuditFaultSink = std::function<void(const TAuditFault&)>;
 
