@@ -30,8 +30,9 @@ protected:
     }
     static int SaveDriver(const QString& surname, int id = 0) {
         TVYKDriverImpl driver;
-        if (id > 0)
+        if (id > 0) {
             EXPECT_TRUE(driver.Load(id));
+        }
         driver.Surname = surname;
         driver.FirstName = QStringLiteral("Пётр");
         driver.Save();
