@@ -1,5 +1,7 @@
 #include "EditFrameForm.h"
 
+#include "EntryHistoryPage.h"
+
 #include "PermittedAct.h"
 
 #include "Entity.h"
@@ -56,14 +58,15 @@ TEditFrameForm::TEditFrameForm(TEntityView* view, std::unique_ptr<TEntityEditFor
     Editor->OnValidChange = [this](bool valid, const QString& reason) { SetSaveEnabled(valid, reason); };
     setWindowTitle(Editor->windowTitle());
     CaptionLbl->setText(Editor->windowTitle());
-    if (QWidget* history = Editor->CreateHistoryPage()) {
+    if (Editor->HasHistory()) {
         // the editor's own page first; its keys never reach the tab bar (a click or Ctrl+Tab changes pages)
         Tabs = new QTabWidget(this);
         Tabs->setObjectName(QStringLiteral("EditorTabs"));
         Tabs->setDocumentMode(true);
         Tabs->tabBar()->setFocusPolicy(Qt::NoFocus);
         Tabs->addTab(Editor.get(), QStringLiteral("Запись"));
-        Tabs->addTab(history, QStringLiteral("История"));
+        // the entry's id from the entity, which outlives this frame: the page may be shown while the editor goes
+        Tabs->addTab(new TEntryHistoryPage([entity = Entity] { return entity->Id; }, Tabs), QStringLiteral("История"));
         layout->addWidget(Tabs, 1);
     } else {
         Editor->setParent(this);

@@ -40,8 +40,8 @@ public:
     // What the save is, for who may do it: completing an entry, changing a completed one, adding to a reference
     // book, changing a row of it that entries name.
     virtual TAct SaveAct() const = 0;
-    // A page shown beside the editor's own in the frame (a journal entry's history); null for none.
-    virtual QWidget* CreateHistoryPage() { return nullptr; }
+    // Whether the frame shows the entry's history beside the editor's own page (a journal entry's).
+    virtual bool HasHistory() const { return false; }
 
 protected:
     void ReportValid(bool valid, const QString& reason = {}) {

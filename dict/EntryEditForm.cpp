@@ -1,6 +1,5 @@
 #include "EntryEditForm.h"
 
-#include "EntryHistoryPage.h"
 #include "PermittedAct.h"
 
 #include "Fonts.h"
@@ -387,10 +386,6 @@ void TJournalEntryEditForm::Validate() {
 }
 
 void TJournalEntryEditForm::SaveEntity() { Entry->Save(); }
-
-QWidget* TJournalEntryEditForm::CreateHistoryPage() {
-    return new TEntryHistoryPage([this] { return Entry->Id; }, nullptr);
-}
 
 TAct TJournalEntryEditForm::SaveAct() const { return Entry->Stored ? TAct::EditCompletedEntry : TAct::CompleteEntry; }
 

@@ -25,7 +25,7 @@ public:
     void LoadControls() override;
     void SaveEntity() override;
     TAct SaveAct() const override;
-    QWidget* CreateHistoryPage() override;
+    bool HasHistory() const override { return true; }
 
     void ShowTractor();
     void ShowTrailer();
