@@ -114,12 +114,11 @@ void TAuditLogView::Refresh() {
 
 QList<TEntryHistoryLine> EntryHistory(int id) {
     TQuery query;
-    // the weighings of the entry are found by the measurement their audited text names
+    // the weighings of the entry are those of its measurement: each looked up by table and id in the audit's index
     query.SetSQL(QStringLiteral("select at, operator, approver, act, tbl, before_text, after_text from audit where "
-                                "(tbl in ('records', 'measure') and row_id = :id) or (tbl = 'weighs' and "
-                                "(after_text like :weighing or before_text like :weighing)) order by id"));
+                                "(tbl in ('records', 'measure') and row_id = :id) or (tbl = 'weighs' and row_id in "
+                                "(select w.id from weighs w where w.msr_id = :id)) order by id"));
     query.SetParam(QStringLiteral("id"), id);
-    query.SetParam(QStringLiteral("weighing"), QStringLiteral("%\nmsr_id=%1\n%").arg(id));
     QList<TEntryHistoryLine> lines;
     if (!query.OpenQuery())
         return lines;

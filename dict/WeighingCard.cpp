@@ -42,12 +42,7 @@ void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QS
     reporter.ClearVariables();
     reporter.SetVariable(QStringLiteral("ТИП_ЗАГРУЗКИ"), entry.LoadState);
     reporter.SetVariable(QStringLiteral("БРУТТО"), entry.Brutto);
-    const qint32 netto = entry.LoadState == LOAD_EMPTY    ? 0
-                         : entry.LoadState == LOAD_LOADED ? (entry.TareMeasurement->Id != 0 ? entry.Netto : -1)
-                                                           : -1;
-    reporter.SetVariable(QStringLiteral("НЕТТО"), netto);
-    static_assert(LOAD_EMPTY == 1 && LOAD_LOADED == 2, "the card's net weight rule counts on these");
-    Q_ASSERT(netto == CardNet(entry.LoadState, entry.TareMeasurement->Id, entry.Netto));
+    reporter.SetVariable(QStringLiteral("НЕТТО"), CardNet(entry.LoadState, entry.TareMeasurement->Id, entry.Netto));
     reporter.SetVariable(QStringLiteral("ДАТА"), entry.Measurement->TimeStamp.toString(QStringLiteral("dd.MM.yyyy")));
     reporter.SetVariable(QStringLiteral("ВРЕМЯ"), entry.Measurement->TimeStamp.toString(QStringLiteral("HH:mm")));
     // a completed entry prints the names it was completed with, not what the books say now

@@ -1,5 +1,6 @@
 #include "AuditEntry.h"
 
+#include "AuditTrail.h"
 #include "Exception.h"
 #include "Query.h"
 
@@ -7,18 +8,9 @@
 
 namespace {
 
-QList<std::pair<QString, QString>> Lines(const QString& text) {
-    QList<std::pair<QString, QString>> lines;
-    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        lines.append({line.left(equals), equals < 0 ? QString() : line.mid(equals + 1)});
-    }
-    return lines;
-}
-
 QString Joined(const QString& text) {
     QStringList parts;
-    for (const auto& [name, value] : Lines(text))
+    for (const auto& [name, value] : AuditFields(text))
         parts.append(name + QLatin1Char('=') + value);
     return parts.join(QStringLiteral("; "));
 }
@@ -30,7 +22,7 @@ QString AuditChangeText(const QString& before, const QString& after) {
         return Joined(after);
     if (after.isEmpty())
         return Joined(before);
-    const auto was = Lines(before), is = Lines(after);
+    const auto was = AuditFields(before), is = AuditFields(after);
     QStringList changes;
     for (const auto& [name, value] : is) {
         QString old;

@@ -80,6 +80,15 @@ QString AuditRowText(const QString& table, const QSqlRecord& row) {
     return text;
 }
 
+QList<std::pair<QString, QString>> AuditFields(const QString& text) {
+    QList<std::pair<QString, QString>> fields;
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        fields.append({line.left(equals), equals < 0 ? QString() : line.mid(equals + 1)});
+    }
+    return fields;
+}
+
 QString AuditRowSelect(const QString& table) {
     QStringList quoted;
     for (const QString& column : SchemaColumns(table))

@@ -62,6 +62,8 @@ QByteArray AuditHashOfBytes(QByteArrayView previousHash, QByteArrayView canonica
 // A row of one of the six tables as the audit keeps it: "column=value" lines in the schema's column order, a NULL
 // as the empty text, line breaks in a value escaped.
 QString AuditRowText(const QString& table, const QSqlRecord& row);
+// The "column=value" lines of such a text as (column, value) pairs, in their order.
+QList<std::pair<QString, QString>> AuditFields(const QString& text);
 // The select of a table's audited columns in the schema's order ("select "id", … from table"), for AuditRowText.
 QString AuditRowSelect(const QString& table);
 

@@ -23,18 +23,8 @@ void Run(QSqlQuery& query, const QString& what) {
         throw Exception(QStringLiteral("%1 не читается: %2").arg(what, DriverText(query.lastError())).toStdString());
 }
 
-// "column=value" lines as (column, value) pairs, in their order.
-QList<std::pair<QString, QString>> Fields(const QString& text) {
-    QList<std::pair<QString, QString>> fields;
-    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        fields.append({line.left(equals), equals < 0 ? QString() : line.mid(equals + 1)});
-    }
-    return fields;
-}
-
 QString Differences(const QString& audited, const QString& stored) {
-    const auto was = Fields(audited), is = Fields(stored);
+    const auto was = AuditFields(audited), is = AuditFields(stored);
     QStringList differences;
     for (qsizetype i = 0; i < std::max(was.size(), is.size()); ++i) {
         const auto field = i < was.size() ? was[i] : std::pair<QString, QString>{is[i].first, QString()};

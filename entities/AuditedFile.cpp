@@ -41,7 +41,8 @@ void AuditFileSinceLastSeen(const QString& path, const QString& act) {
     try {
         const QString now = TAuditedFile::Description(path, false);
         TQuery query;
-        query.SetSQL(QStringLiteral("select after_text from audit where act = :act and after_text like :file order by id desc"));
+        query.SetSQL(QStringLiteral("select after_text from audit where tbl = '' and row_id = 0 and act = :act and after_text like :file "
+                                    "order by id desc"));
         query.SetParam(QStringLiteral("act"), act);
         query.SetParam(QStringLiteral("file"), QStringLiteral("файл=") + path + QStringLiteral("\n%"));
         query.Open();
