@@ -29,7 +29,9 @@ bool HasAuditTables(const QSqlDatabase& db) { return TSqlDialect::Of(db).TableEx
 qint64 AppendBaseline(const QSqlDatabase& db, const QString& operatorName) {
     const TAuditActor actor = AuditActor();
     qint64 taken = 0;
-    for (const QString& table : SchemaTables()) {
+    for (const QString& table : AuditedTables()) {
+        if (!TSqlDialect::Of(db).TableExists(db, table))
+            continue;
         qint64 above = std::numeric_limits<qint64>::min();
         QSqlQuery page(db);
         page.setForwardOnly(true);

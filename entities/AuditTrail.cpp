@@ -69,8 +69,20 @@ QString AuditHash(const QString& previousHash, const QString& canonicalText) {
 
 QString AuditMoment() { return QDateTime::currentDateTime().toString(QStringLiteral("yyyy.MM.dd hh:mm:ss.zzz")); }
 
+const QStringList& AuditedTables() {
+    static const QStringList tables = SchemaTables() + QStringList{QStringLiteral("photos")};
+    return tables;
+}
+
+const QStringList& AuditedColumns(const QString& table) {
+    static const QStringList photos = {QStringLiteral("id"),          QStringLiteral("msr_id"),   QStringLiteral("weigh_id"),
+                                       QStringLiteral("camera"),      QStringLiteral("camera_name"), QStringLiteral("taken_at"),
+                                       QStringLiteral("width"),       QStringLiteral("height"),   QStringLiteral("sha256")};
+    return table == QLatin1String("photos") ? photos : SchemaColumns(table);
+}
+
 QString AuditRowText(const QString& table, const QSqlRecord& row) {
-    const QStringList& columns = SchemaColumns(table);
+    const QStringList& columns = AuditedColumns(table);
     QString text;
     for (int i = 0; i < columns.size() && i < row.count(); ++i) {
         const QVariant value = row.value(i);
@@ -91,7 +103,7 @@ QList<std::pair<QString, QString>> AuditFields(const QString& text) {
 
 QString AuditRowSelect(const QString& table) {
     QStringList quoted;
-    for (const QString& column : SchemaColumns(table))
+    for (const QString& column : AuditedColumns(table))
         quoted.append(QLatin1Char('"') + column + QLatin1Char('"'));
     return QStringLiteral("select %1 from %2").arg(quoted.join(QStringLiteral(", ")), table);
 }

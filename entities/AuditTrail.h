@@ -41,6 +41,7 @@ inline const QString Limits = QStringLiteral("допустимые нагруз�
 inline const QString Template = QStringLiteral("шаблон");
 inline const QString Settings = QStringLiteral("настройки станции");
 inline const QString Operators = QStringLiteral("весовщики");
+inline const QString PhotoPurge = QStringLiteral("удаление старых снимков");
 } // namespace AuditAct
 
 // The chain's start: the previous hash of the first row.
@@ -59,7 +60,14 @@ QString AuditMoment();
 void AppendAuditField(QByteArray& text, QByteArrayView field);
 QByteArray AuditHashOfBytes(QByteArrayView previousHash, QByteArrayView canonicalText);
 
-// A row of one of the six tables as the audit keeps it: "column=value" lines in the schema's column order, a NULL
+// The tables whose rows the audit keeps: the six and the photos. A table may be missing from a database (photos of an
+// older installation before a station of this version opened it): the audit's readers skip it.
+const QStringList& AuditedTables();
+// The audited columns of one of them in the schema's order: the six tables' all, the photos' all but the images
+// (their hash stands for them).
+const QStringList& AuditedColumns(const QString& table);
+
+// A row of an audited table as the audit keeps it: "column=value" lines in the schema's column order, a NULL
 // as the empty text, line breaks in a value escaped.
 QString AuditRowText(const QString& table, const QSqlRecord& row);
 // The "column=value" lines of such a text as (column, value) pairs, in their order.

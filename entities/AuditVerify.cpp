@@ -4,7 +4,9 @@
 #include "DatabaseError.h"
 #include "Exception.h"
 #include "AuditRowReader.h"
+#include "Photos.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "StorageServices.h"
 
 #include <QSqlError>
@@ -88,13 +90,13 @@ private:
     std::unordered_map<qint64, quint64> Sparse;
 };
 
-using TTableStates = std::vector<TRowStates>; // in the order of SchemaTables()
+using TTableStates = std::vector<TRowStates>; // in the order of AuditedTables()
 
 // One pass over the audit from the row after from: the links (when fault is given) and the last state of every
 // row (when states is given). Returns the last row.
 TAuditHead WalkAudit(const QSqlDatabase& db, const TAuditFaultSink* fault, const TAuditHead& from, TTableStates* states) {
     std::vector<QByteArray> tables;
-    for (const QString& table : SchemaTables())
+    for (const QString& table : AuditedTables())
         tables.push_back(table.toUtf8());
     const auto reader = TAuditRowReader::Open(db, kAuditColumns, QStringLiteral("audit"), QStringLiteral("id"), {}, from.Id);
     qint64 lastId = from.Id;
@@ -151,40 +153,43 @@ QString LastAuditedText(const QSqlDatabase& db, const QString& table, qint64 id)
     return query.next() ? query.value(0).toString() : QString();
 }
 
-// Every row of the six tables against the states: changed, inserted and (rows never seen) deleted outside.
+// Every row of the audited tables against the states: changed, inserted and (rows never seen) deleted outside.
 qint64 CompareRows(const QSqlDatabase& db, const TAuditFaultSink& fault, TTableStates& states) {
     qint64 compared = 0;
     QByteArray text;
-    for (qsizetype t = 0; t < SchemaTables().size(); ++t) {
-        const QString& table = SchemaTables()[t];
-        const QStringList& columns = SchemaColumns(table);
-        std::vector<QByteArray> prefixes;
-        QStringList quoted;
-        for (const QString& column : columns) {
-            prefixes.push_back(column.toUtf8() + '=');
-            quoted.append(QLatin1Char('"') + column + QLatin1Char('"'));
-        }
+    for (qsizetype t = 0; t < AuditedTables().size(); ++t) {
+        const QString& table = AuditedTables()[t];
         TRowStates& rows = states[size_t(t)];
-        const auto reader = TAuditRowReader::Open(db, quoted.join(QStringLiteral(", ")), table, QStringLiteral("id"));
-        while (reader->Next()) {
-            ++compared;
-            text.clear();
-            for (size_t column = 0; column < prefixes.size(); ++column) {
-                text += prefixes[column];
-                AppendAuditField(text, reader->Bytes(int(column)));
+        // rows audited in a table that is gone are found below as deleted
+        if (TSqlDialect::Of(db).TableExists(db, table)) {
+            const QStringList& columns = AuditedColumns(table);
+            std::vector<QByteArray> prefixes;
+            QStringList quoted;
+            for (const QString& column : columns) {
+                prefixes.push_back(column.toUtf8() + '=');
+                quoted.append(QLatin1Char('"') + column + QLatin1Char('"'));
             }
-            const qint64 id = reader->Int(0);
-            quint64* state = rows.Find(id);
-            if (!state || *state == 0) {
-                fault({TAuditFault::InsertedOutside, table, id, QStringLiteral("добавлено вне программы"), {}, QString::fromUtf8(text)});
-                continue;
+            const auto reader = TAuditRowReader::Open(db, quoted.join(QStringLiteral(", ")), table, QStringLiteral("id"));
+            while (reader->Next()) {
+                ++compared;
+                text.clear();
+                for (size_t column = 0; column < prefixes.size(); ++column) {
+                    text += prefixes[column];
+                    AppendAuditField(text, reader->Bytes(int(column)));
+                }
+                const qint64 id = reader->Int(0);
+                quint64* state = rows.Find(id);
+                if (!state || *state == 0) {
+                    fault({TAuditFault::InsertedOutside, table, id, QStringLiteral("добавлено вне программы"), {}, QString::fromUtf8(text)});
+                    continue;
+                }
+                if ((*state & ~quint64(3)) != (Mark(text) & ~quint64(3))) {
+                    const QString audited = LastAuditedText(db, table, id), stored = QString::fromUtf8(text);
+                    fault({TAuditFault::ChangedOutside, table, id, QStringLiteral("изменено вне программы: ") + Differences(audited, stored),
+                           audited, stored});
+                }
+                *state |= 2;
             }
-            if ((*state & ~quint64(3)) != (Mark(text) & ~quint64(3))) {
-                const QString audited = LastAuditedText(db, table, id), stored = QString::fromUtf8(text);
-                fault({TAuditFault::ChangedOutside, table, id, QStringLiteral("изменено вне программы: ") + Differences(audited, stored),
-                       audited, stored});
-            }
-            *state |= 2;
         }
         rows.ForEach([&](qint64 id, quint64 state) {
             if ((state & 2) == 0)
@@ -204,10 +209,14 @@ TAuditHead CheckAuditChain(const QSqlDatabase& db, const TAuditFaultSink& fault,
 }
 
 qint64 VerifyAudit(const QSqlDatabase& db, const TAuditFaultSink& fault, TAuditHead& last) {
-    TTableStates states(size_t(SchemaTables().size()));
+    TTableStates states(size_t(AuditedTables().size()));
     last = WalkAudit(db, &fault, {0, kAuditGenesis}, &states);
     CheckHead(db, fault, last);
-    return CompareRows(db, fault, states);
+    const qint64 compared = CompareRows(db, fault, states);
+    CheckPhotoImages(db, [&](qint64 id, const QString& text) {
+        fault({TAuditFault::ChangedOutside, QStringLiteral("photos"), id, text});
+    });
+    return compared;
 }
 
 bool AuditChainHolds(const QSqlDatabase& db, const TAuditHead& seen) {
@@ -221,7 +230,7 @@ bool AuditChainHolds(const QSqlDatabase& db, const TAuditHead& seen) {
 }
 
 qint64 CheckAuditedRows(const QSqlDatabase& db, const TAuditFaultSink& fault) {
-    TTableStates states(size_t(SchemaTables().size()));
+    TTableStates states(size_t(AuditedTables().size()));
     WalkAudit(db, nullptr, {0, kAuditGenesis}, &states);
     return CompareRows(db, fault, states);
 }

@@ -1,6 +1,7 @@
 #include "JournalQuery.h"
 
 #include "JournalOverload.h"
+#include "JournalPhotos.h"
 #include "StorageServices.h"
 
 namespace {
@@ -64,8 +65,10 @@ void TJournalQuery::OpenJournal(const QString& condition, const QString& order) 
         SetParam(name, value);
     if (condition.contains(QLatin1String(":page_stamp")))
         SetParam(QStringLiteral("page_stamp"), PageStamp);
-    if (OpenQuery())
+    if (OpenQuery()) {
         AppendOverloadColumn(*this, JournalLimits);
+        AppendPhotosColumn(*this);
+    }
 }
 
 bool TJournalQuery::OpenStampedPage(int rows) {

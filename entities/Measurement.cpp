@@ -288,6 +288,8 @@ void TVYKMeasurementImpl::Save() {
                 SetParam(QStringLiteral("id"), weighing->Id);
                 Exec();
             }
+            if (AlsoInSave)
+                AlsoInSave(*this, Id);
         });
     } catch (const TUnknownCommit& unknown) {
         TUnresolvedSave unresolved{unknown.Ticket, Id, {}};

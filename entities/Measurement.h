@@ -5,6 +5,7 @@
 #include "Weighing.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 
 // Everything weighed of one vehicle on one pass: a vehicle total, up to six bogies and up to nine axles. It owns
@@ -59,6 +60,9 @@ public:
     // server could not be asked about, the next save asks first and, when the first one was stored, takes its ids
     // back and writes over it instead of storing the weighing twice.
     void Save() override;
+    // What a save also stores in its transaction, after the rows, with the measurement's id (its photos). It raises
+    // to take the whole save back, and must bear running twice: a transaction may be run again.
+    std::function<void(TQuery& query, int id)> AlsoInSave;
     // Deletes the measurement's row and its weighings; a failure is reported (once) and undoes both.
     bool Delete(int id) override;
     // The two deletes inside the caller's transaction, through query; the measure rows deleted. A failure raises.

@@ -2,6 +2,7 @@
 
 #include "AuditBaseline.h"
 #include "Exception.h"
+#include "Photos.h"
 #include "TransactionScope.h"
 #include "SqlDialect.h"
 
@@ -60,6 +61,8 @@ void CreateSchema(const QSqlDatabase& db, const QString& schema) {
     // a new installation audits from its first row
     for (const QString& statement : AuditSchemaStatements(db))
         run(statement);
+    for (const QString& statement : PhotoSchemaStatements(db))
+        run(statement);
     creating.Commit();
 }
 
@@ -78,4 +81,9 @@ QString BuiltInSchema() {
 QString BuiltInAuditSchema() {
     Q_INIT_RESOURCE(schema);
     return SchemaResource(QStringLiteral("audit.sql"));
+}
+
+QString BuiltInPhotoSchema() {
+    Q_INIT_RESOURCE(schema);
+    return SchemaResource(QStringLiteral("photos.sql"));
 }

@@ -21,3 +21,6 @@ QString BuiltInSchema();
 
 // The operators and audit tables' text built into the program.
 QString BuiltInAuditSchema();
+
+// The photos table's text built into the program.
+QString BuiltInPhotoSchema();

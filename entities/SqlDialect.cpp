@@ -9,6 +9,8 @@ namespace {
 
 // The schema marks the time-stamp columns; PostgreSQL must compare them byte by byte so text order is time order.
 const QString kTimeStampCollation = QStringLiteral("/*TIMESTAMP_COLLATION*/");
+// The schema marks the columns of images: a BLOB in SQLite, a BYTEA in PostgreSQL.
+const QString kBinary = QStringLiteral("/*BINARY*/");
 
 QStringList SplitStatements(const QString& schema) {
     QString text = schema;
@@ -92,7 +94,7 @@ public:
         return code == 5 || code == 6;
     }
     QStringList SchemaStatements(const QString& schema) const override {
-        return SplitStatements(QString(schema).remove(kTimeStampCollation));
+        return SplitStatements(QString(schema).remove(kTimeStampCollation).replace(kBinary, QStringLiteral("BLOB")));
     }
     // IMMEDIATE takes the write lock at once: reading the highest id and inserting cannot be split by another writer.
     QString BeginStatement() const override { return QStringLiteral("BEGIN IMMEDIATE"); }
@@ -172,7 +174,8 @@ public:
         return {};
     }
     QStringList SchemaStatements(const QString& schema) const override {
-        return SplitStatements(QString(schema).replace(kTimeStampCollation, QStringLiteral("COLLATE \"C\"")));
+        return SplitStatements(
+            QString(schema).replace(kTimeStampCollation, QStringLiteral("COLLATE \"C\"")).replace(kBinary, QStringLiteral("BYTEA")));
     }
     QString BeginStatement() const override { return QStringLiteral("BEGIN"); }
     // Readers go on; a second allocator waits until this transaction ends.

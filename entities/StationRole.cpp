@@ -25,6 +25,8 @@ void GrantStationRole(const QSqlDatabase& db) {
     for (const QString& table : tables)
         statements.append(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, role));
     statements += {
+        // photos are evidence: stations add them, only the site's owner purges old ones
+        QStringLiteral("GRANT SELECT, INSERT ON photos TO %1").arg(role),
         QStringLiteral("REVOKE ALL ON audit FROM %1").arg(role),
         QStringLiteral("GRANT SELECT, INSERT ON audit TO %1").arg(role),
         QStringLiteral("REVOKE ALL ON audit_head FROM %1").arg(role),

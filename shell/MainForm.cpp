@@ -2,6 +2,7 @@
 
 #include "AuditLogView.h"
 #include "AuditStartCheck.h"
+#include "Photos.h"
 #include "AuditCapture.h"
 #include "AuditedFile.h"
 #include "FirstAdministratorDialog.h"
@@ -325,6 +326,17 @@ void TMainForm::StartAudit(const TDatabaseSettings& settings) {
         statusBar()->showMessage(AuditFault);
 }
 
+void TMainForm::PreparePhotos() {
+    try {
+        EnsurePhotosTable(ProgramDatabase());
+    } catch (const std::exception& error) {
+        // weighing goes on without them; the station says why its photos are not kept
+        const QString reason = QStringLiteral("Снимки камер не будут сохраняться: ") + QString::fromUtf8(error.what());
+        Logger().Log("%s", reason.toUtf8().constData());
+        statusBar()->showMessage(reason);
+    }
+}
+
 void TMainForm::OpenDatabaseConnection() {
     // The connection is opened from inside the configuration folder, and the folder the program was started in
     // is current again afterwards, whatever happened.
@@ -338,6 +350,7 @@ void TMainForm::OpenDatabaseConnection() {
         OpenDatabase(settings);
         DatabaseOpen = true;
         StartAudit(settings);
+        PreparePhotos();
         // a file database's copy of the day, made at the day's first start; a server keeps its own backups
         if (settings.IsSqlite())
             DailyBackup = std::make_unique<TBackgroundDailyBackup>(settings, [this](const QString& warning) {

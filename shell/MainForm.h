@@ -119,6 +119,8 @@ private:
     void OpenDatabaseConnection();
     void ShowOperator();
     void NameStation();
+    // Creates the photos table in a database of an older installation.
+    void PreparePhotos();
     // Gives an older database its audit, checks the chain since this station's last look, says a fault.
     void StartAudit(const TDatabaseSettings& settings);
     void WatchOtherStations();

@@ -112,6 +112,15 @@ void TMeasurerForm::CreateControls() {
     FixDescLbl->setWordWrap(true);
     layout->addWidget(FixDescLbl);
 
+    // a camera that fails is said here once, and the weighing goes on
+    CameraLbl = new QLabel(client);
+    CameraLbl->setObjectName(QStringLiteral("CameraLbl"));
+    CameraLbl->setAlignment(Qt::AlignCenter);
+    CameraLbl->setWordWrap(true);
+    CameraLbl->setStyleSheet(QStringLiteral("color: #a00000"));
+    CameraLbl->hide();
+    layout->addWidget(CameraLbl);
+
     Strip = new TAxleStrip(Session, client);
     Strip->setObjectName(QStringLiteral("BufferPaintBox"));
     Strip->setFixedHeight(53);
@@ -296,6 +305,7 @@ void TMeasurerForm::FormCreate() {
     Strip->GradientEnd = gradient("End", 10000);
     ReadStationSettings();
     ReadLimits();
+    StartCameras();
     ConnectServer();
     SetSupportedModes();
     RefreshModes();
@@ -307,6 +317,26 @@ void TMeasurerForm::ReadStationSettings() {
     Scales.ReadSettings(Config);
     EditAfterSave = Config.ReadBool(section, QStringLiteral("edit_after_save"), true);
     CurrentMode = qint8(std::clamp(Config.ReadInteger(section, QStringLiteral("mode"), 0), 0, 4));
+}
+
+void TMeasurerForm::StartCameras() {
+    Cameras = std::make_unique<TCameraShots>(ReadCameras(Config));
+    connect(Cameras.get(), &TCameraShots::Answered, this, [this](const TSnapshot& snapshot) {
+        if (!snapshot.Ok)
+            return; // said by TroubleChanged
+        TPhoto photo = snapshot.Photo;
+        photo.WeighId = int(snapshot.Tag);
+        try {
+            Session.PhotoTaken(std::move(photo));
+        } catch (const std::exception& error) {
+            // a late photo that cannot be stored is lost; the measurement it belongs to is not
+            Logger().Log("Снимок %s не сохранён: %s", snapshot.Camera.Title().toUtf8().constData(), error.what());
+        }
+    });
+    connect(Cameras.get(), &TCameraShots::TroubleChanged, this, [this](const QString& text) {
+        CameraLbl->setText(text);
+        CameraLbl->setVisible(!text.isEmpty());
+    });
 }
 
 void TMeasurerForm::ReadLimits() {
@@ -461,6 +491,7 @@ bool TMeasurerForm::AddFixedWeighing(int type, int weight, int num, int axleCoun
 
 void TMeasurerForm::FixationDone() {
     Session.Fixed(CurrentMode);
+    Cameras->Take(quint64(Session.LastWeighingId)); // in the background: the station goes on at once
     FixEnabled = false;
     UpdateFixButtons();
     FixTimer.start();

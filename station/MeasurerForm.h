@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CameraShots.h"
 #include "ScalesLink.h"
 #include "WeighingSession.h"
 
@@ -68,6 +69,8 @@ public:
     // controls that draw them.
     TScalesLink Scales;
     TWeighingSession Session;
+    // The site's cameras: a snapshot from each at every fixation, stored with the measurement.
+    std::unique_ptr<TCameraShots> Cameras;
 
     // Controls.
     TIndicatorView* Indicator;
@@ -81,6 +84,7 @@ public:
     QLabel* InfoLbl;
     QLabel* LinkPlainLbl; // under the status text, in plain words: "весы не на связи"
     QLabel* FixDescLbl;
+    QLabel* CameraLbl; // the cameras failing now, hidden while all answer
     TAxleStrip* Strip;
     QPushButton *ResetBtn, *SaveBtn;
     QTimer FixTimer;
@@ -128,6 +132,7 @@ private:
     void SetGlyphColor(QToolButton* button, const QColor& color);
     void ReadStationSettings();
     void ReadLimits();
+    void StartCameras();
 
     IniFile& Config;
     qint64 Handle = 1;

@@ -21,6 +21,7 @@ bool TWeighingSession::AddWeighing(int type, int weight, int num, int axleCount)
     weighing->Num = num;
     weighing->AxleCount = axleCount;
     weighing->Save(); // a failure raises: nothing is added and the session is unchanged
+    LastWeighingId = weighing->Id;
     return Measurement->AddWeighing(weighing); // a refused weighing stays in the table but is dropped here
 }
 
@@ -87,15 +88,41 @@ QString TWeighingSession::InterruptionQuestion() const {
 
 int TWeighingSession::Save() {
     Measurement->TimeStamp = QDateTime::currentDateTime();
+    // the photos that came so far go in the measurement's own transaction; a failure takes both back
+    Measurement->AlsoInSave = [this](TQuery& query, int id) {
+        std::vector<TPhoto> photos = Photos;
+        StorePhotos(query, id, photos);
+    };
     Measurement->Save(); // a failure raises: the measurement stays, nothing is announced
+    Measurement->AlsoInSave = nullptr;
     const int saved = Measurement->Id;
+    // photos still on their way belong to it: a camera may answer after the operator saved
+    if (SavedWeighings.size() > 1000)
+        SavedWeighings.clear();
+    for (const TVYKWeighing* weighing : Measurement->Weighings())
+        SavedWeighings.insert(weighing->Id, saved);
     Reset();
     TTableChanges::Instance().Announce(TYPE_ENTRY, {saved});
     return saved;
 }
 
+void TWeighingSession::PhotoTaken(TPhoto photo) {
+    for (const TVYKWeighing* weighing : Measurement->Weighings())
+        if (weighing->Id == photo.WeighId) {
+            Photos.push_back(std::move(photo));
+            return;
+        }
+    if (const auto saved = SavedWeighings.constFind(photo.WeighId); saved != SavedWeighings.constEnd()) {
+        std::vector<TPhoto> late{std::move(photo)};
+        StorePhotosOf(*saved, late);
+        TTableChanges::Instance().Announce(TYPE_ENTRY, {*saved});
+    }
+    // a weighing of a measurement reset, or one the measurement refused: its photo shows nothing kept
+}
+
 void TWeighingSession::Reset() {
     Measurement->Clear();
+    Photos.clear();
     MeasuringMode = -1;
     InterruptedByLink = false;
     AxlesAtLinkLoss = 0;

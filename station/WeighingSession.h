@@ -3,10 +3,13 @@
 #include "AxleLimits.h"
 #include "Compliance.h"
 #include "Measurement.h"
+#include "Photos.h"
 
 #include <QString>
+#include <QHash>
 #include <array>
 #include <memory>
+#include <vector>
 
 // Weighing modes, the indexes of their pages.
 enum TWeighingMode : qint8 { MODE_AXLE = 0, MODE_VEHICLE = 1, MODE_AXLES = 2, MODE_BOGIE = 3, MODE_AUTO = 4 };
@@ -51,6 +54,9 @@ public:
     void Reset();
     // The verdict on the measurement against Limits, anew.
     void Judge();
+    // A camera's photo of weighing photo.WeighId arrived: kept for the measurement under way, stored at once with a
+    // measurement saved meanwhile, dropped when its measurement was reset. A failure to store raises.
+    void PhotoTaken(TPhoto photo);
     // What was fixed, in words: "зафиксированы оси 1–2", "зафиксирован полный вес", "ничего не зафиксировано".
     QString FixedText() const;
 
@@ -62,4 +68,9 @@ public:
     TCompliance Verdict;
     int LastAxleButton = 0;     // a later press may not take a button before it
     std::array<int, 9> OnScales{}; // what the fixed axles from axle b + 1 on weigh, by button b
+    int LastWeighingId = 0;        // the weighing of the last fixation: its photos are taken under this id
+    std::vector<TPhoto> Photos;    // of the measurement under way, stored by Save in its transaction
+
+private:
+    QHash<int, int> SavedWeighings; // weighing id → measurement id of the last saves, for photos that come late
 };
