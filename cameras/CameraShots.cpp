@@ -11,17 +11,19 @@ TCameraShots::TCameraShots(std::vector<TCameraSettings> cameras, QObject* parent
         return; // a site without cameras runs no thread for them
     Worker.setObjectName(QStringLiteral("cameras"));
     // made here, unused yet, and handed to the worker: every request and reply lives on its thread
-    Manager = new QNetworkAccessManager;
-    Manager->moveToThread(&Worker);
+    for (size_t i = 0; i < Settings.size(); ++i) {
+        Managers.push_back(new QNetworkAccessManager);
+        Managers.back()->moveToThread(&Worker);
+    }
     Worker.start();
 }
 
 TCameraShots::~TCameraShots() {
     if (!Worker.isRunning())
         return;
-    QNetworkAccessManager* manager = Manager;
-    // fetches still under way end with the manager, on its thread
-    QMetaObject::invokeMethod(manager, [manager] { delete manager; }, Qt::BlockingQueuedConnection);
+    // fetches still under way end with their managers, on their thread
+    for (QNetworkAccessManager* manager : Managers)
+        QMetaObject::invokeMethod(manager, [manager] { delete manager; }, Qt::BlockingQueuedConnection);
     Worker.quit();
     Worker.wait();
 }
@@ -31,15 +33,14 @@ int TCameraShots::EnabledCount() const {
 }
 
 int TCameraShots::Take(quint64 tag) {
-    if (!Manager)
-        return 0;
     int asked = 0;
     QPointer<TCameraShots> self(this);
-    for (const TCameraSettings& camera : Settings) {
+    for (size_t i = 0; i < Managers.size(); ++i) {
+        const TCameraSettings& camera = Settings[i];
         if (!camera.Enabled)
             continue;
         ++asked;
-        QNetworkAccessManager* manager = Manager;
+        QNetworkAccessManager* manager = Managers[i];
         QMetaObject::invokeMethod(manager, [manager, camera, tag, self] {
             auto* fetch = new TSnapshotFetch(*manager, camera, tag, [self](TSnapshot snapshot) {
                 // back on the owner's thread; an owner gone meanwhile takes no answers

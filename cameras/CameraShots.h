@@ -37,6 +37,8 @@ private:
 
     std::vector<TCameraSettings> Settings;
     QThread Worker;
-    QNetworkAccessManager* Manager = nullptr; // lives in Worker
+    // one per camera, living in Worker: a camera's connections and accepted credentials are its own, never lent to
+    // another camera of the same host
+    std::vector<QNetworkAccessManager*> Managers;
     QMap<int, QString> Failing;               // camera number → what is wrong with it now
 };

@@ -49,6 +49,9 @@ void TSnapshotFetch::Start() {
         Password = url.password();
     }
     Camera.User = user;
+    // a password that is no secret any more is not sent: the site must mend its file first
+    if (!PasswordProblem.isEmpty())
+        return Fail(PasswordProblem);
     url.setUserInfo(QString());
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -118,8 +121,6 @@ QString TSnapshotFetch::ReplyError() const {
     case QNetworkReply::InsecureRedirectError:
         return QStringLiteral("перенаправляет запрос по кругу (больше %1 перенаправлений)").arg(kMaxRedirects);
     case QNetworkReply::AuthenticationRequiredError:
-        if (!PasswordProblem.isEmpty())
-            return QStringLiteral("требует пароль, а %1").arg(PasswordProblem);
         return Camera.User.isEmpty() ? QStringLiteral("требует имя пользователя и пароль (user= и password=)")
                                      : QStringLiteral("не принимает имя пользователя и пароль (HTTP 401)");
     case QNetworkReply::SslHandshakeFailedError:
