@@ -4,11 +4,14 @@
 // adds (goal under 1 % of the round trip); the axle-load verdict, made once per fixation; and one paint of the weight indicator and of the axle buffer at the
 // design size and at 1920×1080 (goal under 2 ms), so the 150 ms polling never makes the interface stutter. And the
 // worst stall of the event loop while the server hangs for three seconds with the station polling it (goal at
-// most 100 ms).
+// most 100 ms). With cameras: a fixation's three snapshots from camsrv over local HTTP until each photo is in memory
+// on the station's thread (goal p99 at most 300 ms), and the poll round trip while three cameras are being fetched
+// without pause (goal at most 1.2 times the round trip without).
 //
 //   build/bench/bench_station
 #include "IniFile.h"
 #include "AxleStrip.h"
+#include "CameraShots.h"
 #include "IndicatorView.h"
 #include "MeasurerForm.h"
 #include "PaintBox.h"
@@ -18,6 +21,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -62,6 +66,43 @@ struct Station {
     std::unique_ptr<TMeasurerForm> Form;
 };
 
+// camsrv on a free port of its own, for the cameras' benchmarks.
+struct Camsrv {
+    Camsrv() {
+        const QString portFile = Folder.path() + QStringLiteral("/port");
+        Process.start(QStringLiteral(CAMSRV_PATH), {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--port-file"), portFile});
+        const QDeadlineTimer deadline(10000);
+        while (Port == 0 && !deadline.hasExpired()) {
+            QFile file(portFile);
+            if (file.open(QIODevice::ReadOnly))
+                Port = file.readAll().trimmed().toInt();
+            else
+                QThread::msleep(20);
+        }
+    }
+    ~Camsrv() {
+        Process.terminate();
+        if (!Process.waitForFinished(5000))
+            Process.kill();
+        Process.waitForFinished();
+    }
+    // Three cameras of a site, each its own name on the one stand-in.
+    std::vector<TCameraSettings> ThreeCameras() const {
+        std::vector<TCameraSettings> cameras;
+        for (const char* name : {"Въезд", "Весовая", "Выезд"}) {
+            TCameraSettings camera;
+            camera.Number = int(cameras.size()) + 1;
+            camera.Name = QString::fromUtf8(name);
+            camera.Url = QStringLiteral("http://127.0.0.1:%1/snapshot.jpg?name=%2").arg(Port).arg(camera.Name);
+            cameras.push_back(camera);
+        }
+        return cameras;
+    }
+    QTemporaryDir Folder;
+    QProcess Process;
+    int Port = 0;
+};
+
 // Made after the application and destroyed before it: a station outliving its application crashes at exit.
 std::unique_ptr<Station> SharedStation;
 
@@ -69,6 +110,20 @@ Station& Shared() { return *SharedStation; }
 
 void PollRoundTrip(benchmark::State& state) {
     TMeasurerForm& form = *Shared().Form;
+    // with range(1): three cameras fetched without pause all the while, as at a run of fixations
+    std::unique_ptr<Camsrv> camsrv;
+    std::unique_ptr<TCameraShots> cameras;
+    int photos = 0;
+    if (state.range(1)) {
+        camsrv = std::make_unique<Camsrv>();
+        cameras = std::make_unique<TCameraShots>(camsrv->ThreeCameras());
+        QObject::connect(cameras.get(), &TCameraShots::Answered, [&](const TSnapshot& snapshot) {
+            photos += snapshot.Ok ? 1 : 0;
+            if (snapshot.Camera.Number == 3)
+                cameras->Take(0);
+        });
+        cameras->Take(0);
+    }
     form.setVisible(state.range(0) != 0);
     QCoreApplication::processEvents();
     std::vector<double> micros;
@@ -86,8 +141,45 @@ void PollRoundTrip(benchmark::State& state) {
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
     if (form.Scales.CurrentWeight != 41250)
         state.SkipWithError("the server's weight did not come back");
-    state.SetLabel(state.range(0) ? "window shown" : "window hidden");
+    if (state.range(1) && photos == 0)
+        state.SkipWithError("no camera answered");
+    state.counters["photos"] = photos;
+    state.SetLabel(QStringLiteral("%1%2")
+                       .arg(QLatin1String(state.range(0) ? "window shown" : "window hidden"),
+                            QLatin1String(state.range(1) ? ", three cameras fetching" : ""))
+                       .toStdString());
+    if (cameras) {
+        cameras.reset();
+        QCoreApplication::processEvents();
+    }
     form.show();
+}
+
+// From a fixation's request to each of its three photos in memory on the station's thread, over local HTTP.
+void FixationToPhoto(benchmark::State& state) {
+    Camsrv camsrv;
+    TCameraShots cameras(camsrv.ThreeCameras());
+    std::vector<double> millis;
+    QElapsedTimer clock;
+    int answered = 0;
+    bool failed = false;
+    QObject::connect(&cameras, &TCameraShots::Answered, [&](const TSnapshot& snapshot) {
+        millis.push_back(clock.nsecsElapsed() / 1e6);
+        failed = failed || !snapshot.Ok;
+        ++answered;
+    });
+    for (auto _ : state) {
+        answered = 0;
+        clock.start();
+        cameras.Take(1);
+        while (answered < 3)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    std::sort(millis.begin(), millis.end());
+    state.counters["median_ms"] = millis[millis.size() / 2];
+    state.counters["p99_ms"] = millis[std::min(millis.size() - 1, millis.size() * 99 / 100)];
+    if (failed)
+        state.SkipWithError("a camera failed");
 }
 
 // What a poll adds to decide whether the weight has settled: one sample into the window of 1,500 ms at 150 ms
@@ -188,7 +280,8 @@ void StallWhileServerHangs(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(StallWhileServerHangs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(PollRoundTrip)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
+BENCHMARK(PollRoundTrip)->Args({0, 0})->Args({1, 0})->Args({1, 1})->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(3000);
+BENCHMARK(FixationToPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(300);
 BENCHMARK(StabilityDecision)->Unit(benchmark::kNanosecond);
 BENCHMARK(ComplianceDecision)->Unit(benchmark::kNanosecond);
 BENCHMARK(PaintIndicator)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,9 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 TCameraShots::TCameraShots(std::vector<TCameraSettings> cameras, QObject* parent)
     : QObject(parent), Settings(std::move(cameras)) {
@@ -16,6 +19,8 @@ TCameraShots::TCameraShots(std::vector<TCameraSettings> cameras, QObject* parent
         Managers.back()->moveToThread(&Worker);
     }
     Worker.start();
+    // the weighing comes first: the cameras' thread yields to the station's on a busy machine
+    QMetaObject::invokeMethod(Managers.front(), [] { setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 5); });
 }
 
 TCameraShots::~TCameraShots() {

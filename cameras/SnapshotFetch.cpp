@@ -3,6 +3,7 @@
 #include <QAuthenticator>
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslCertificate>
@@ -143,19 +144,27 @@ bool TSnapshotFetch::MakePhoto(const QByteArray& bytes, const QString& contentTy
                     .arg(bytes.size());
         return false;
     }
-    QImage image;
-    // a cut-off JPEG still decodes to a half-grey picture: its end marker says whether all of it came
-    if (!IsJpegEnd(bytes) || !image.loadFromData(bytes, "JPEG") || image.isNull()) {
+    // the thumbnail straight from the decoder at a fraction of the size: the whole image is never laid out in
+    // memory, and the station's thread keeps its cores. A cut-off JPEG still decodes to a half-grey picture: its
+    // end marker says whether all of it came.
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "JPEG");
+    const QSize size = reader.size();
+    QImage thumb;
+    if (size.isValid())
+        reader.setScaledSize(size.scaled(kThumbWidth, kThumbHeight, Qt::KeepAspectRatio));
+    if (!IsJpegEnd(bytes) || !size.isValid() || !reader.read(&thumb) || thumb.isNull()) {
         error = QStringLiteral("прислала повреждённое изображение JPEG (%1 байт)").arg(bytes.size());
         return false;
     }
     photo.Jpeg = bytes;
     photo.Sha256 = PhotoHash(bytes);
-    photo.Width = image.width();
-    photo.Height = image.height();
-    QBuffer thumb(&photo.Thumb);
-    thumb.open(QIODevice::WriteOnly);
-    image.scaled(kThumbWidth, kThumbHeight, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(&thumb, "JPEG", 80);
+    photo.Width = size.width();
+    photo.Height = size.height();
+    QBuffer thumbBytes(&photo.Thumb);
+    thumbBytes.open(QIODevice::WriteOnly);
+    thumb.save(&thumbBytes, "JPEG", 80);
     return true;
 }
 
