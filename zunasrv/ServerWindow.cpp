@@ -96,6 +96,13 @@ TServerWindow::TServerWindow(TZunaServer& server, QWidget* parent) : QWidget(par
     SpeedEdit->setRange(0.1, 5);
     SpeedEdit->setValue(Server.RolledScales.Speed);
     SpeedEdit->setSuffix(QStringLiteral(" м/с"));
+    // the plate the cameras show on the vehicle; it is the vehicle's at once, rolling or not
+    PlateEdit = new QLineEdit(Server.Plate(), vehicle);
+    PlateEdit->setObjectName(QStringLiteral("PlateEdit"));
+    PlateEdit->setPlaceholderText(QStringLiteral("А123ВС 77"));
+    connect(PlateEdit, &QLineEdit::textChanged, this,
+            [this](const QString& plate) { Server.SetPlate(plate.trimmed()); });
+    vehicleLayout->addRow(QStringLiteral("Номер"), PlateEdit);
     vehicleLayout->addRow(QStringLiteral("Нагрузки на оси, кг"), AxlesEdit);
     vehicleLayout->addRow(QStringLiteral("Расстояния между осями, м"), SpacingsEdit);
     vehicleLayout->addRow(QStringLiteral("Длина весов"), LengthEdit);

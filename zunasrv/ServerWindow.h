@@ -40,6 +40,7 @@ private:
     QSpinBox* AlertEdit;
     QLineEdit* AxlesEdit;
     QLineEdit* SpacingsEdit;
+    QLineEdit* PlateEdit;
     QDoubleSpinBox* LengthEdit;
     QDoubleSpinBox* SpeedEdit;
 };

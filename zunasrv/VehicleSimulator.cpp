@@ -61,12 +61,21 @@ void TVehicleSimulator::Start(const Vehicle& vehicle, const Scales& scales) {
     StandingLeft = 0;
     SinceAxleOn = 1e9;
     Timer.start();
+    SetAxlesOnScales(0);
     emit WeightChanged(0);
 }
 
 void TVehicleSimulator::Stop() {
     Timer.stop();
+    SetAxlesOnScales(0);
     emit WeightChanged(0);
+}
+
+void TVehicleSimulator::SetAxlesOnScales(int axles) {
+    if (OnScales == axles)
+        return;
+    OnScales = axles;
+    emit AxlesOnChanged(axles);
 }
 
 void TVehicleSimulator::Tick() {
@@ -87,10 +96,15 @@ void TVehicleSimulator::Tick() {
         StandingLeft = Platform.StopSeconds;
         SinceAxleOn = 0;
     }
+    int onScales = 0;
+    for (int i = 0; i < AxlesOn; ++i)
+        onScales += Position - Offsets[i] <= Platform.Length ? 1 : 0;
+    SetAxlesOnScales(onScales);
     const int weight = WeightAt(Current, Platform.Length, Position);
     emit WeightChanged(weight > 0 ? weight + SwingAt(Platform.SwingKg, Platform.SwingSeconds, SinceAxleOn) : 0);
     if (Offsets.isEmpty() || Position - Offsets.last() > Platform.Length) {
         Timer.stop();
+        SetAxlesOnScales(0);
         emit WeightChanged(0);
         emit Finished();
     }

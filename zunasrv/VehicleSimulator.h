@@ -27,6 +27,9 @@ public:
     void Start(const Vehicle& vehicle, const Scales& scales);
     void Stop();
     bool Running() const { return Timer.isActive(); }
+    // Axles that have come onto the scales and not yet left them; the vehicle's axles while it rolls, else 0.
+    int AxlesOnScales() const { return OnScales; }
+    int AxleCount() const { return Running() ? int(Current.AxleWeights.size()) : 0; }
 
     // The weight on the scales when the front axle has travelled position metres past the scales' entry.
     static int WeightAt(const Vehicle& vehicle, double scalesLength, double position);
@@ -39,17 +42,20 @@ public:
 
 signals:
     void WeightChanged(int kilograms);
+    void AxlesOnChanged(int axles);
     void Finished();
 
 private:
     void Tick();
+    void SetAxlesOnScales(int axles);
 
     static constexpr int kTickMs = 100;
     Vehicle Current;
     Scales Platform;
     QList<double> Offsets; // each axle's distance behind the front axle
     double Position = 0;
-    int AxlesOn = 0;
+    int AxlesOn = 0; // axles that have come on, including those that have left again
+    int OnScales = 0;
     double StandingLeft = 0;
     double SinceAxleOn = 1e9; // seconds since the last axle came on
     QTimer Timer;

@@ -29,6 +29,7 @@ TZunaServer::TZunaServer(QObject* parent) : QObject(parent) {
     connect(&ResumeTimer, &QTimer::timeout, this, &TZunaServer::Resume);
     connect(&Server, &QLocalServer::newConnection, this, &TZunaServer::Accept);
     connect(&Simulator, &TVehicleSimulator::WeightChanged, this, &TZunaServer::SetWeight);
+    connect(&Simulator, &TVehicleSimulator::AxlesOnChanged, this, &TZunaServer::Changed);
 }
 
 TZunaServer::~TZunaServer() {
@@ -79,6 +80,13 @@ void TZunaServer::SetWeight(int kilograms) {
     if (CurrentWeight == kilograms)
         return;
     CurrentWeight = kilograms;
+    emit Changed();
+}
+
+void TZunaServer::SetPlate(const QString& plate) {
+    if (VehiclePlate == plate)
+        return;
+    VehiclePlate = plate;
     emit Changed();
 }
 
@@ -171,6 +179,7 @@ void TZunaServer::Resume() {
 
 void TZunaServer::RollVehicle(const TVehicleSimulator::Vehicle& vehicle, const TVehicleSimulator::Scales& scales) {
     Simulator.Start(vehicle, scales);
+    emit Changed(); // a vehicle is on its way, though nothing weighs yet
 }
 
 bool TZunaServer::IsQuestion(quint32 message) const {

@@ -47,6 +47,12 @@ public:
     void RollVehicle() { RollVehicle(RolledVehicle, RolledScales); }
     void StopVehicle() { Simulator.Stop(); }
     bool VehicleRolling() const { return Simulator.Running(); }
+    // What the cameras see: the axles of the rolling vehicle on the platform (a weight put on by hand has none),
+    // its axles in all, and its number plate.
+    int AxlesOnScales() const { return Simulator.AxlesOnScales(); }
+    int AxleCount() const { return Simulator.AxleCount(); }
+    QString Plate() const { return VehiclePlate; }
+    void SetPlate(const QString& plate);
     TVehicleSimulator::Vehicle RolledVehicle{{6000, 7000, 7500, 8000, 8000}, {3.6, 1.3, 5.9, 1.3}};
     TVehicleSimulator::Scales RolledScales;
 
@@ -62,7 +68,7 @@ public:
 
 signals:
     void OptionsRequested();
-    void Changed(); // weight, state, mode or stations changed
+    void Changed(); // weight, axles on the scales, plate, state, mode or stations changed
 
 private:
     bool ListenLocked(const QString& path);
@@ -93,4 +99,5 @@ private:
     int CurrentWeight = 0;
     int State = 0;
     int WeighingMode = 0;
+    QString VehiclePlate;
 };

@@ -1,4 +1,5 @@
 // zunasrv: a stand-in for the scales server, so the station can be run and tested without weighing hardware.
+#include "SceneWriter.h"
 #include "ServerWindow.h"
 #include "ZunaServer.h"
 
@@ -87,9 +88,16 @@ int main(int argc, char** argv) {
                                    QStringLiteral("kg"));
     const QCommandLineOption settle(QStringLiteral("swing-seconds"), QStringLiteral("Time until the swing has died out, s."),
                                     QStringLiteral("s"));
+    // what the camera stand-in draws on its snapshots
+    const QCommandLineOption plate(QStringLiteral("plate"), QStringLiteral("Number plate of the simulated vehicle."),
+                                   QStringLiteral("text"));
+    const QCommandLineOption scene(QStringLiteral("scene"),
+                                   QStringLiteral("File the scene on the scales is written to for the camera stand-in "
+                                                  "(default: $XDG_RUNTIME_DIR/tarvis/scales-scene.json)."),
+                                   QStringLiteral("file"));
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions); // the station passes "-start"
     parser.addOptions({start, noStatic, autoMode, singleAxle, version, delay, alert, takeOver, hidden, axles, spacings,
-                       length, speed, stop, swing, settle});
+                       length, speed, stop, swing, settle, plate, scene});
     parser.process(*application);
 
     TZunaServer server;
@@ -119,6 +127,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zunasrv: %s\n", server.ErrorText().toUtf8().constData());
         return 1;
     }
+
+    server.SetPlate(parser.value(plate).trimmed());
+    // only the server that listens tells the cameras: one that found another running has ended above
+    const TSceneWriter sceneWriter(server, parser.isSet(scene) ? parser.value(scene) : TScalesScene::DefaultPath());
+    if (!sceneWriter.ErrorText().isEmpty()) // the scales work without it; a camera then sees an empty platform
+        std::fprintf(stderr, "zunasrv: %s\n", sceneWriter.ErrorText().toUtf8().constData());
 
     std::unique_ptr<TServerWindow> window;
     if (!parser.isSet(hidden)) {
