@@ -3,7 +3,8 @@
 // 1,440 measurements a busy station makes in a day, like "today" on a working installation.
 // Goals: a day's refresh at 1,000,000 within 1.5 × that at 10,000; the refresh after one station save within 1.5 ×
 // the plain refresh; the whole journal at 1,000,000 shown in ≤ 1 s with ≤ 300 MB peak; a plate typed into the
-// filter over the whole journal answered in ≤ 300 ms. A refresh counts until its last page is in the view; the
+// filter over the whole journal answered in ≤ 300 ms; a day's refresh with three photos on each of 300,000 entries
+// (three in ten) within 1.1 × the same refresh with the photos table empty. A refresh counts until its last page is in the view; the
 // whole journal's first screen is the first page painted, its load every page taken.
 #include "BenchInterfaceForm.h"
 #include "DBGridFit.h"
@@ -15,12 +16,15 @@
 #include "DictModel.h"
 #include "Measurement.h"
 #include "JournalEntry.h"
+#include "Photos.h"
+#include "Connection.h"
 #include "StorageData.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFile>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimeZone>
 #include <benchmark/benchmark.h>
@@ -48,13 +52,18 @@ double AnonymousRssMb() {
 
 class Journal {
 public:
-    explicit Journal(int measurements) : Data(measurements) {
+    // photos: three photos on each of three in ten entries. Their images are small stand-ins: the journal asks the
+    // photos table's index only, never a row, so the images' size does not reach what is measured.
+    explicit Journal(int measurements, bool photos = false) : Data(measurements) {
         TDatabaseSettings settings;
         settings.Driver = QStringLiteral("QSQLITE");
         settings.Folder = Copy.path() + QLatin1Char('/');
         settings.Name = QStringLiteral("vyk.sqlite");
         QFile::copy(Data.CachedFile(QStringLiteral(VYK_BENCH_DATA_DIR)), settings.Folder + settings.Name);
         OpenDatabase(settings);
+        EnsurePhotosTable(ProgramDatabase());
+        if (photos)
+            AddPhotos(measurements);
         Entry = std::make_unique<TJournalEntryImpl>();
         List = std::make_unique<TJournalView>(*Entry);
         // the last full day of the data set
@@ -99,6 +108,32 @@ public:
         }
     }
 
+    static void AddPhotos(int measurements) {
+        QSqlDatabase db = ProgramDatabase();
+        QSqlQuery insert(db);
+        db.transaction();
+        insert.prepare(QStringLiteral("insert into photos (id, msr_id, weigh_id, camera, camera_name, taken_at, width, height, "
+                                      "sha256, image, thumb) values (?, ?, ?, ?, 'К', '2017.07.14 02:40:00.000', 1280, 720, ?, ?, ?)"));
+        const QByteArray image(200, 'j'), thumb(60, 't'), hash = PhotoHash(image);
+        qint64 id = 0;
+        for (int msr = 1; msr <= measurements; ++msr) {
+            if (msr % 10 >= 3)
+                continue;
+            for (int camera = 1; camera <= 3; ++camera) {
+                insert.addBindValue(++id);
+                insert.addBindValue(msr);
+                insert.addBindValue(msr * 10);
+                insert.addBindValue(camera);
+                insert.addBindValue(QString::fromLatin1(hash));
+                insert.addBindValue(image);
+                insert.addBindValue(thumb);
+                insert.exec();
+            }
+        }
+        db.commit();
+        QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
+    }
+
     BenchInterfaceForm Services;
     TStorageData Data;
     QTemporaryDir Copy;
@@ -115,6 +150,17 @@ void DayRefresh(benchmark::State& state) {
     for (auto _ : state)
         journal.Refresh();
     state.counters["rows"] = view.Rows->rowCount();
+}
+
+// The same day's refresh with the photos table empty (0) and with photos on 300,000 of the entries (1).
+void DayRefreshPhotos(benchmark::State& state) {
+    Journal journal(int(state.range(0)), state.range(1) != 0);
+    journal.OneDay();
+    TDictForm& view = journal.View();
+    for (auto _ : state)
+        journal.Refresh();
+    state.counters["rows"] = view.Rows->rowCount();
+    state.SetLabel(state.range(1) ? "photos on 300,000 entries" : "no photos");
 }
 
 void DayRefreshAfterSave(benchmark::State& state) {
@@ -176,6 +222,7 @@ void PlateFilterOverWholeJournal(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(DayRefresh)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DayRefreshPhotos)->Args({1'000'000, 0})->Args({1'000'000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(DayRefreshAfterSave)->Arg(10'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeJournalFirstScreen)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(WholeJournalLoaded)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->Iterations(2);

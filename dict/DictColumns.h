@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QIcon>
 #include <QList>
 #include <QString>
 
@@ -11,6 +12,14 @@ struct TDictColumn {
     QString Caption;
     int MinWidth = 0;
     int OddPart = 1;
+};
+
+// A column whose filled cells show a pictogram instead of their value, with a tool tip that says what it means (the
+// journal's camera for an entry with photos); an empty cell shows nothing.
+struct TColumnPictogram {
+    QString FieldName;
+    QIcon Icon;
+    QString ToolTip;
 };
 
 // The columns [column0], [column1], … up to the first section that is missing; a section without any key counts

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DictColumns.h"
 #include "Filter.h"
 
 #include <QString>
@@ -47,6 +48,8 @@ public:
     QStringList CountFields;
     // A row whose value in this column is empty is not yet completed, and shown so.
     QString IncompleteField;
+    // Columns shown as a pictogram where filled.
+    QList<TColumnPictogram> Pictograms;
     // The period the active filters cover, in words ("с 01.03.2015 по 31.03.2015"), for the title of a report.
     std::function<QString()> OnDescribePeriod;
 };

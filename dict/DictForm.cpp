@@ -171,6 +171,7 @@ void TDictForm::Setup() {
     ReportBtn->setVisible(Config->CanReport && !SelectMode);
     CardBtn->setVisible(View->Entity.TypeCode() == TYPE_ENTRY && !SelectMode);
     Rows->SetMarks(Config->WeightFields, Config->IncompleteField);
+    Rows->SetPictograms(Config->Pictograms);
 
     DBGrid->ColumnFits.clear();
     QStringList fields, titles;

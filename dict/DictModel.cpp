@@ -37,7 +37,9 @@ void TDictModel::SetResult(const QStringList& resultColumns, const QList<QVarian
     FieldColumns.clear();
     for (const QString& field : shownFields)
         FieldColumns.append(Column(field));
+    ShownFields = shownFields;
     FindMarkColumns();
+    FindPictogramColumns();
     Shown.clear();
     ResetTotals();
     ShowPassing(0, {});
@@ -104,6 +106,10 @@ int TDictModel::columnCount(const QModelIndex& parent) const { return parent.isV
 QVariant TDictModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= Shown.size())
         return {};
+    if (role == Qt::DecorationRole || role == Qt::ToolTipRole) {
+        if (const TColumnPictogram* pictogram = PictogramOf(index))
+            return role == Qt::DecorationRole ? QVariant(pictogram->Icon) : QVariant(pictogram->ToolTip);
+    }
     if (role == Qt::BackgroundRole || role == Qt::ToolTipRole) {
         const bool damaged = StoreRowDamaged(Shown[index.row()]);
         const bool incomplete = !damaged && RowIncomplete(index.row());
@@ -113,8 +119,8 @@ QVariant TDictModel::data(const QModelIndex& index, int role) const {
                : incomplete ? QStringLiteral("запись не заполнена")
                             : QVariant();
     }
-    if (role != Qt::DisplayRole)
-        return {};
+    if (role != Qt::DisplayRole || ShownPictograms.value(index.column(), -1) >= 0)
+        return {}; // a pictogram column says it with its picture alone
     const int column = FieldColumns.value(index.column(), -1);
     return column < 0 ? QVariant() : Store.Value(Shown[index.row()], column);
 }
@@ -155,6 +161,32 @@ void TDictModel::FindMarkColumns() {
     for (const QString& field : WeightFields)
         WeightColumns.append(Column(field));
     IncompleteColumn = IncompleteField.isEmpty() ? -1 : Column(IncompleteField);
+}
+
+void TDictModel::SetPictograms(const QList<TColumnPictogram>& pictograms) {
+    Pictograms = pictograms;
+    FindPictogramColumns();
+    if (!Shown.isEmpty() && !FieldColumns.isEmpty())
+        emit dataChanged(index(0, 0), index(int(Shown.size()) - 1, int(FieldColumns.size()) - 1));
+}
+
+void TDictModel::FindPictogramColumns() {
+    ShownPictograms.clear();
+    for (const QString& field : ShownFields) {
+        int found = -1;
+        for (qsizetype i = 0; i < Pictograms.size() && found < 0; ++i)
+            if (Pictograms[i].FieldName.compare(field, Qt::CaseInsensitive) == 0)
+                found = int(i);
+        ShownPictograms.append(found);
+    }
+}
+
+const TColumnPictogram* TDictModel::PictogramOf(const QModelIndex& index) const {
+    const int pictogram = ShownPictograms.value(index.column(), -1);
+    const int column = FieldColumns.value(index.column(), -1);
+    if (pictogram < 0 || column < 0 || Store.Text(Shown[index.row()], column).isEmpty())
+        return nullptr;
+    return &Pictograms[pictogram];
 }
 
 void TDictModel::ResetTotals() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DictColumns.h"
 #include "RowStore.h"
 
 #include <QAbstractTableModel>
@@ -32,6 +33,8 @@ public:
     // The weight columns (summed over the rows shown; a value there that is not a whole number marks its row
     // damaged) and the column whose empty value marks a row not yet completed. Kept across results.
     void SetMarks(const QStringList& weightFields, const QString& incompleteField);
+    // The columns that show a pictogram where filled, and no text. Kept across results.
+    void SetPictograms(const QList<TColumnPictogram>& pictograms);
     // The sum of weight column k (in SetMarks' order) over the shown rows that are not damaged.
     qint64 WeightTotal(int k) const { return k >= 0 && k < Totals.size() ? Totals[k] : 0; }
     // How many rows shown have weight k at all (a net not known yet is none).
@@ -56,6 +59,10 @@ private:
     // Resolves the marked fields to the result's columns.
     void FindMarkColumns();
     bool StoreRowDamaged(int storeRow) const;
+    // Resolves the pictograms to the shown columns.
+    void FindPictogramColumns();
+    // The pictogram of a shown cell that is filled in a pictogram column; null otherwise.
+    const TColumnPictogram* PictogramOf(const QModelIndex& index) const;
     // Adds the weights of a row that has just become shown to the totals.
     void CountShown(int storeRow);
     void ResetTotals();
@@ -66,6 +73,9 @@ private:
     TRowStore Store;
     QList<int> Shown; // indexes into Store of the rows that pass the filters
     QList<int> FieldColumns; // per shown column its index in the result, −1 when the query has no such field
+    QStringList ShownFields;
+    QList<TColumnPictogram> Pictograms;
+    QList<int> ShownPictograms; // per shown column its index in Pictograms, −1 for a column of text
     QStringList Titles;
     QStringList WeightFields;
     QString IncompleteField;

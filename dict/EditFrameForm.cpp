@@ -1,6 +1,7 @@
 #include "EditFrameForm.h"
 
 #include "EntryHistoryPage.h"
+#include "EntryPhotosPage.h"
 
 #include "PermittedAct.h"
 
@@ -67,6 +68,8 @@ TEditFrameForm::TEditFrameForm(TEntityView* view, std::unique_ptr<TEntityEditFor
         Tabs->addTab(Editor.get(), QStringLiteral("Запись"));
         // the entry's id from the entity, which outlives this frame: the page may be shown while the editor goes
         Tabs->addTab(new TEntryHistoryPage([entity = Entity] { return entity->Id; }, Tabs), QStringLiteral("История"));
+        if (Editor->HasPhotos())
+            Tabs->addTab(new TEntryPhotosPage([entity = Entity] { return entity->Id; }, Tabs), QStringLiteral("Снимки"));
         layout->addWidget(Tabs, 1);
     } else {
         Editor->setParent(this);

@@ -41,7 +41,7 @@ public:
     TEntityView* View;
     TEntity* Entity; // the view's
     std::unique_ptr<TEntityEditForm> Editor;
-    class QTabWidget* Tabs = nullptr; // "Запись" and "История", for an editor with a history
+    class QTabWidget* Tabs = nullptr; // "Запись", "История" and "Снимки", for an editor with a history
     QWidget* Panel = nullptr;
     QLabel* CaptionLbl = nullptr;
     QToolButton* SaveBtn = nullptr;

@@ -42,6 +42,8 @@ public:
     virtual TAct SaveAct() const = 0;
     // Whether the frame shows the entry's history beside the editor's own page (a journal entry's).
     virtual bool HasHistory() const { return false; }
+    // Whether the frame shows the photos of the entry's weighings beside it (a journal entry's).
+    virtual bool HasPhotos() const { return false; }
 
 protected:
     void ReportValid(bool valid, const QString& reason = {}) {

@@ -26,6 +26,7 @@ public:
     void SaveEntity() override;
     TAct SaveAct() const override;
     bool HasHistory() const override { return true; }
+    bool HasPhotos() const override { return true; }
 
     void ShowTractor();
     void ShowTrailer();

@@ -1,6 +1,8 @@
 #include "JournalView.h"
 
+#include "CameraPictogram.h"
 #include "DictConfig.h"
+#include "JournalPhotos.h"
 #include "JournalOverload.h"
 #include "JournalEntry.h"
 #include "EntryEditForm.h"
@@ -63,6 +65,7 @@ std::unique_ptr<TDictConfig> TJournalView::CreateDictConfig() {
     config->WeightFields = {QStringLiteral("BRUTTO"), QStringLiteral("NETTO")};
     config->CountFields = {kOverloadColumn};
     config->IncompleteField = QStringLiteral("LOAD_STATE");
+    config->Pictograms = {{kPhotosColumn, CameraPictogram(), QStringLiteral("есть снимки")}};
     config->OnDescribePeriod = [config = config.get()] { return JournalPeriod(*config); };
     config->AddFilter(DateFilter("today", "за сегодня", true, TFilter::KindNone));
     config->AddFilter(DateFilter("date", "за определённую дату", false, TFilter::KindDate));

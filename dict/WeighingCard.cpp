@@ -5,6 +5,8 @@
 #include "Compliance.h"
 #include "Connection.h"
 #include "JournalEntry.h"
+#include "Logger.h"
+#include "Photos.h"
 #include "Reporter.h"
 #include "PermittedAct.h"
 #include <QApplication>
@@ -57,6 +59,18 @@ void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QS
     FillLoadVariables(entry, reporter, configDir);
 }
 
+void FillCardPhotos(const TJournalEntry& entry, IReporter& reporter) {
+    std::array<QImage, 4> photos;
+    try {
+        photos = CardPhotos(entry.Measurement->Id);
+    } catch (const std::exception& error) {
+        // the photos only show what was weighed: a card is never refused for want of them, and the log says why
+        Logger().LogError("Снимки для карточки записи %d не прочитаны: %s", entry.Id, error.what());
+    }
+    for (size_t i = 0; i < photos.size(); ++i)
+        reporter.SetVariable(QStringLiteral("ФОТО_%1").arg(i + 1), photos[i]);
+}
+
 TCardValues CardValuesOf(const TJournalEntry& entry) {
     TCardValues values;
     values.Site = AuditActor().Station;
@@ -102,6 +116,7 @@ QString MakeWeighingCard(const TJournalEntry& entry, quint8 action) {
         print.Code = audited ? CardCode::Make(print.Values, head) : QString();
         FillCardVariables(entry, *reporter, InterfaceForm->GetConfigDir());
         FillCardCheck(*reporter, print.Values, print.Code, head, print.Copy);
+        FillCardPhotos(entry, *reporter);
         TReportData request;
         request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
         request.Action = action;

@@ -10,6 +10,11 @@ class TJournalEntry;
 // the day of the weighing (none when configDir is empty).
 void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QString& configDir);
 
+// Adds the cameras' photos of entry's weighing to reporter: ФОТО_1 … ФОТО_4, the first photo of each camera at the
+// vehicle's fixation or its last axle, a null picture where a camera has none (the card then draws nothing there).
+// Photos that cannot be read are logged and left out: the card's weights are printed all the same.
+void FillCardPhotos(const TJournalEntry& entry, IReporter& reporter);
+
 // Makes the weighing card of entry (config/reports/card.frf) with the reporter action: preview or print.
 // Returns what the operator is told of a printed card ("карточка передана в очередь …"); empty when nothing printed.
 QString MakeWeighingCard(const TJournalEntry& entry, quint8 action);

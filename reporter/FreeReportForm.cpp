@@ -255,14 +255,13 @@ bool TFreeReportForm::frReportUserFunction(const QString& name, const QStringLis
 
 void TFreeReportForm::frReportEnterRect(const QString& line, QImage& picture) {
     picture = QImage();
-    // "[NAME]": the picture a variable holds (the card's QR code)
-    if (line.size() > 2 && line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-        QVariant value;
-        frReportGetValue(line.mid(1, line.size() - 2), value);
-        if (value.typeId() == QMetaType::QImage)
-            picture = value.value<QImage>();
+    const auto value = [this](const QString& name) {
+        QVariant found;
+        frReportGetValue(name, found);
+        return found;
+    };
+    if (LoadPictureVariable(line, value, picture))
         return;
-    }
     if (!LoadPictureAddress(line, picture) && Data && Data->OnGetPicture)
         Data->OnGetPicture.Call(Data->OnGetPicture.User, line, picture);
 }

@@ -35,6 +35,21 @@ bool LoadPictureAddress(const QString& text, QImage& picture) {
     return true;
 }
 
+QString PictureVariableName(const QString& text) {
+    if (text.size() > 2 && text.startsWith(QLatin1Char('[')) && text.endsWith(QLatin1Char(']')))
+        return text.mid(1, text.size() - 2);
+    return {};
+}
+
+bool LoadPictureVariable(const QString& text, const std::function<QVariant(const QString&)>& getValue, QImage& picture) {
+    const QString name = PictureVariableName(text);
+    if (name.isEmpty())
+        return false;
+    const QVariant value = getValue(name);
+    picture = value.typeId() == QMetaType::QImage ? value.value<QImage>() : QImage();
+    return true;
+}
+
 QVariant CurrencyStrFunction(const QStringList& arguments, const std::function<QVariant(const QString&)>& getValue) {
     const QVariant empty = QStringLiteral("''");
     try {

@@ -14,6 +14,14 @@
 // it empty. Returns false when the text is not a file address (the caller's picture callback gets it then).
 bool LoadPictureAddress(const QString& text, QImage& picture);
 
+// A picture object's text "[NAME]": the object shows the picture the variable NAME holds (the card's QR code, its
+// photos). NAME as written, or empty for any other text.
+QString PictureVariableName(const QString& text);
+
+// The picture of a picture object whose text names a variable: what the variable holds, a null picture when it holds
+// none (the object then draws nothing). Returns false when the text names no variable.
+bool LoadPictureVariable(const QString& text, const std::function<QVariant(const QString&)>& getValue, QImage& picture);
+
 // The template function CURRENCYSTR(VARIABLE, 'format'): the sum held in the variable in Russian words as the
 // format says, as the expression text "'…'"; "''" when the variable is missing, empty, 0, negative or not a
 // number, or anything fails.

@@ -5,6 +5,8 @@
 #include "Photos.h"
 #include "AuditCapture.h"
 #include "AuditedFile.h"
+#include "AuditedSettingsFile.h"
+#include "CamerasDialog.h"
 #include "FirstAdministratorDialog.h"
 #include "OperatorsDialog.h"
 #include "PermittedAct.h"
@@ -151,6 +153,9 @@ void TMainForm::CreateMenu() {
     StationSettings = ReportsMenuItem->addAction(QStringLiteral("&Станция..."));
     StationSettings->setObjectName(QStringLiteral("StationSettings"));
     connect(StationSettings, &QAction::triggered, this, &TMainForm::StationSettingsClick);
+    CamerasMI = ReportsMenuItem->addAction(QStringLiteral("&Камеры..."));
+    CamerasMI->setObjectName(QStringLiteral("CamerasMI"));
+    connect(CamerasMI, &QAction::triggered, this, &TMainForm::CamerasClick);
 
     WindowMI = FMainMenu->addMenu(QStringLiteral("О&кно")); // Alt+О is "Оформление"
     WindowMI->setObjectName(QStringLiteral("WindowMI"));
@@ -291,10 +296,21 @@ void TMainForm::StationSettingsClick() {
     if (!ConfigIni)
         return;
     RunPermitted(TAct::EditStationSettings, this, [this] {
-        TAuditedFile audited(CfgDir + QStringLiteral("config.ini"), AuditAct::Settings, true);
+        // the file's text without the cameras' passwords it may hold
+        TAuditedSettingsFile audited(CfgDir + QStringLiteral("config.ini"), AuditAct::Settings);
         TStationSettingsDialog dialog(*ConfigIni, this);
         if (dialog.exec() == QDialog::Accepted)
             NameStation();
+    });
+}
+
+void TMainForm::CamerasClick() {
+    if (!ConfigIni)
+        return;
+    RunPermitted(TAct::EditStationSettings, this, [this] {
+        TAuditedSettingsFile audited(CfgDir + QStringLiteral("config.ini"), AuditAct::Settings);
+        TCamerasDialog dialog(*ConfigIni, this);
+        dialog.exec();
     });
 }
 

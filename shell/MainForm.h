@@ -48,6 +48,8 @@ public:
     void EditCardTemplateClick();
     // "Станция...": [station] of config.ini, as the next card prints it.
     void StationSettingsClick();
+    // "Камеры...": [camera1]…[camera4] of config.ini, checked on the spot; the station takes them at its next start.
+    void CamerasClick();
     void DebugMIClick();
     // Takes the weighing station created after this window: docked on first show, and the journal entry of each
     // measurement it saves opened for completion.
@@ -73,6 +75,7 @@ public:
     QMenu* ReportsMenuItem = nullptr;
     QAction* EditCardTemplate = nullptr;
     QAction* StationSettings = nullptr; // "Станция...": name, address and operator of the card
+    QAction* CamerasMI = nullptr;       // "Камеры...": the cameras that photograph each fixation
     QMenu* WindowMI = nullptr;
     QAction* JournalMI = nullptr;
     QAction* ExitMI = nullptr;

@@ -1,12 +1,14 @@
 // vykdb: the database tool of an installation. It works on the database that vyk.ini and config.ini beside it
 // configure; this file only reads the command line.
 #include "BackupCommand.h"
+#include "CamerasCommand.h"
 #include "CheckCommand.h"
 #include "Database.h"
 #include "IniFile.h"
 #include "Import.h"
 #include "Init.h"
 #include "Output.h"
+#include "PurgePhotosCommand.h"
 #include "Verify.h"
 #include "VerifyCard.h"
 #include "ProgramConfig.h"
@@ -29,7 +31,9 @@ int Usage() {
               "       vykdb roles\n"
               "       vykdb verify\n"
               "       vykdb verify-card CODE | --text QR-TEXT\n"
-              "Each works on the database configured by vyk.ini and config.ini beside this program.\n"
+              "       vykdb cameras\n"
+              "       vykdb purge-photos [--days N]\n"
+              "Each works on the database and cameras configured by vyk.ini and config.ini beside this program.\n"
               "\n"
               "init  Creates the empty tables of a new installation, each with its primary key id. A database\n"
               "      that already has them is left alone.\n"
@@ -93,13 +97,29 @@ int Usage() {
               "      text its QR code holds (--text). Says when and by whom the card was printed and each printed\n"
               "      value (entry, date, gross, tare, net) that differs from the journal now, or from the print.\n"
               "      Exit status: 0 the card matches, 1 it does not or was never printed here, 2 could not check\n"
-              "      (a code typed wrong: its check character does not match)."));
+              "      (a code typed wrong: its check character does not match).\n"
+              "\n"
+              "cameras  Asks every camera of config.ini ([camera1] … [camera4]) that is on for one snapshot, all at\n"
+              "      once as at a fixation, and prints a line per camera: the picture's size, kilobytes and time\n"
+              "      (\"камера «Въезд»: 1280×720, 85 КБ за 43 мс\"), why it gave none, or \"выключена\" for one\n"
+              "      that is off (enabled=0). Waits at most the longest timeout_ms and 2 s more.\n"
+              "      Exit status: 0 every camera that is on answered with a picture, 1 one did not. A site with\n"
+              "      no camera configured says \"камеры не настроены\" and exits 0: nothing there is failing.\n"
+              "\n"
+              "purge-photos  Removes the cameras' photos of weighings taken more than N days ago, in one\n"
+              "      transaction, each in the audit as removed by the system user who ran it (verify then knows\n"
+              "      them gone by the program's hand). N: --days, else keep_days of [photos] in config.ini,\n"
+              "      else 365. Says how many went, and writes it into the log.\n"
+              "      Exit status: 0 done (also when none was that old), 1 failed (nothing removed), 64 a wrong\n"
+              "      --days."));
     return kUsage;
 }
 
+QString ConfigDir() { return ConfigDirOf(QCoreApplication::applicationDirPath() + QLatin1Char('/')); }
+
 // The configured database; what killed runs of the program left half written is thrown away first.
 TDatabaseSettings Settings() {
-    const QString configDir = ConfigDirOf(QCoreApplication::applicationDirPath() + QLatin1Char('/'));
+    const QString configDir = ConfigDir();
     const TDatabaseSettings settings = ReadDatabaseSettings(IniFile(configDir + QStringLiteral("config.ini")), configDir);
     for (const QString& removed : RemoveProgramLeftovers(settings, configDir))
         Print(stderr, QStringLiteral("vykdb: removed %1, left half written by a run that ended").arg(removed));
@@ -126,6 +146,21 @@ int ImportCommand(QStringList arguments) {
     return Import(Settings(), options);
 }
 
+// purge-photos [--days N]: a number given wrong is a wrong call; keep_days written wrong is a failure to say.
+int PurgePhotosCommand(const QStringList& arguments) {
+    if (!arguments.isEmpty() && (arguments.size() != 2 || arguments[0] != QLatin1String("--days")))
+        return Usage();
+    if (!arguments.isEmpty()) {
+        const std::optional<int> days = KeepDays(arguments[1], QStringLiteral("--days"));
+        return days ? PurgeOldPhotos(Settings(), *days) : Usage();
+    }
+    const IniFile config(ConfigDir() + QStringLiteral("config.ini"));
+    const std::optional<int> days =
+        KeepDays(config.ReadString(QStringLiteral("photos"), QStringLiteral("keep_days"), QString::number(kDefaultKeepDays)),
+                 QStringLiteral("keep_days of [photos] in config.ini"));
+    return days ? PurgeOldPhotos(Settings(), *days) : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -148,6 +183,10 @@ int main(int argc, char** argv) {
         return Roles(Settings());
     if (arguments == QStringList(QStringLiteral("verify")))
         return Verify(Settings());
+    if (arguments == QStringList(QStringLiteral("cameras")))
+        return CheckCameras(IniFile(ConfigDir() + QStringLiteral("config.ini")));
+    if (arguments.value(0) == QLatin1String("purge-photos"))
+        return PurgePhotosCommand(arguments.mid(1));
     if (arguments.value(0) == QLatin1String("verify-card")) {
         if (arguments.size() == 2 && !arguments[1].startsWith(QLatin1String("--")))
             return VerifyCard(Settings(), arguments[1], {});

@@ -1,8 +1,10 @@
 // vykreport: renders a report template from the command line, for scripts and for checking templates.
-//   vykreport TEMPLATE [NAME=VALUE ...] (--pdf FILE | --png PREFIX | --csv FILE | --printer QUEUE) [options]
+//   vykreport TEMPLATE [NAME=VALUE ...] [NAME=@PICTURE ...] (--pdf FILE | --png PREFIX | --csv FILE | --printer QUEUE)
+//             [options]
 #include "CsvWriter.h"
 #include "Exception.h"
 #include "IniFile.h"
+#include "PictureFiles.h"
 #include "ReportFunctions.h"
 #include "ReportOutput.h"
 #include "ReportPainter.h"
@@ -70,10 +72,14 @@ int main(int argc, char** argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Готовит отчёт по шаблону Тарвиса и пишет его в PDF, PNG или CSV или печатает его.\n"
-        "Значения переменных: ИМЯ=значение (целые и десятичные числа с точкой становятся числами)."));
+        "Значения переменных: ИМЯ=значение (целые и десятичные числа с точкой становятся числами).\n"
+        "Рисунок: ИМЯ=@файл (JPEG, PNG, BMP) для переменной, которую показывает объект-рисунок шаблона\n"
+        "с текстом [ИМЯ], например ФОТО_1=@снимок.jpg или QR=@код.png; нет файла или он не читается\n"
+        "как рисунок — ошибка. Другим переменным значение «@…» достаётся как текст."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("template"), QStringLiteral("шаблон: путь к файлу .frf или адрес file://…"));
-    parser.addPositionalArgument(QStringLiteral("ИМЯ=значение"), QStringLiteral("переменные отчёта"), QStringLiteral("[ИМЯ=значение...]"));
+    parser.addPositionalArgument(QStringLiteral("ИМЯ=значение"), QStringLiteral("переменные отчёта; ИМЯ=@файл — рисунок из файла"),
+                                 QStringLiteral("[ИМЯ=значение...]"));
     const QCommandLineOption pdf(QStringLiteral("pdf"), QStringLiteral("записать отчёт в PDF"), QStringLiteral("файл"));
     const QCommandLineOption png(QStringLiteral("png"), QStringLiteral("записать страницы в PNG: начало-1.png, начало-2.png, …"), QStringLiteral("начало"));
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("записать CSV по списку столбцов шаблона"), QStringLiteral("файл"));
@@ -116,6 +122,15 @@ int main(int argc, char** argv) {
 
     try {
         const TReportTemplate report = ReportTemplateFile::Load(templatePath);
+        for (const QString& name : PictureVariables(report)) {
+            const QVariant given = values.Given.value(name);
+            if (given.typeId() != QMetaType::QString || !given.toString().startsWith(u'@'))
+                continue;
+            QImage picture;
+            if (QString error; !ReadPictureFile(given.toString().mid(1), picture, error))
+                return Fail(QStringLiteral("%1: %2").arg(name, error));
+            values.Given.insert(name, picture);
+        }
         if (parser.isSet(csv)) {
             QString columns = TemplatePropertiesOf(report).Csv;
             if (columns.isEmpty()) // no column list: every variable of the template, under its own name
@@ -134,7 +149,10 @@ int main(int argc, char** argv) {
             return CallReportFunction(name, functionArguments, [&values](const QString& variable) { return values.Get(variable); },
                                       result);
         };
-        events.EnterPicture = [](const QString& line, QImage& picture) { LoadPictureAddress(line, picture); };
+        events.EnterPicture = [&values](const QString& line, QImage& picture) {
+            if (!LoadPictureVariable(line, [&values](const QString& name) { return values.Get(name); }, picture))
+                LoadPictureAddress(line, picture);
+        };
         const TPreparedReport prepared = PrepareReport(report, events);
 
         if (parser.isSet(pdf)) {

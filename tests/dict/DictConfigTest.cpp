@@ -142,8 +142,11 @@ TEST_P(InstalledDicts, EveryViewGivesItsIdAndFilterColumns) {
         EXPECT_GE(query.record().indexOf(QStringLiteral("id")), 0) << name.toStdString();
         for (const QString& column : filterColumns)
             EXPECT_GE(query.record().indexOf(column), 0) << name.toStdString() << " " << column.toStdString();
-        for (const TDictColumn& column : columns) { // the journal's overload is worked out by the program, not the query
-            if (!(name == QLatin1String("records") && column.FieldName == QLatin1String("OVERLOAD"))) {
+        // the journal's overload and photos mark are worked out by the program, not the query
+        for (const TDictColumn& column : columns) {
+            const bool added = name == QLatin1String("records") &&
+                               (column.FieldName == QLatin1String("OVERLOAD") || column.FieldName == QLatin1String("PHOTOS"));
+            if (!added) {
                 EXPECT_GE(query.record().indexOf(column.FieldName), 0) << name.toStdString() << " " << column.FieldName.toStdString();
             }
         }

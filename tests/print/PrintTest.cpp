@@ -158,6 +158,73 @@ TEST(Vykreport, TheCardLooksAsItsGoldenImage) {
                             << " % of its pixels; this run's image is card-actual.png in the test's folder";
 }
 
+namespace {
+
+// The images of a PDF: (width, height) of each, as pdfimages lists them.
+QList<QSize> PdfImages(const QString& path) {
+    QList<QSize> images;
+    const QStringList lines = RunProgram(QStringLiteral("pdfimages"), {QStringLiteral("-list"), path}).Output.split(u'\n');
+    for (const QString& line : lines.mid(2)) { // below the heading and its rule
+        const QStringList columns = line.simplified().split(u' ');
+        if (columns.size() > 4 && columns[2] == u"image")
+            images.append(QSize(columns[3].toInt(), columns[4].toInt()));
+    }
+    return images;
+}
+
+} // namespace
+
+// The first camera's photo given as a file: the card carries it where the template places it, its proportions kept,
+// and is otherwise the card without it; a card without the photo carries no image at all. A text variable keeps
+// its "@" as text.
+TEST(Vykreport, TheCardPrintsTheFirstCamerasPhotoInItsPlaceKeepingItsProportions) {
+    QTemporaryDir folder;
+    // a wide red photo (16:9): where it went on the sheet is plain to see
+    QImage photo(1600, 900, QImage::Format_RGB32);
+    photo.fill(QColor(220, 0, 0));
+    const QString photoFile = folder.filePath(QStringLiteral("снимок.jpg"));
+    ASSERT_TRUE(photo.save(photoFile, "JPEG"));
+    const QStringList card = QStringList{QStringLiteral(CARD_FRF)} + kCardValues +
+                             QStringList{QStringLiteral("--config"), QStringLiteral(CONFIG_INI)};
+    const QStringList withPhoto{QStringLiteral("ФОТО_1=@") + photoFile};
+
+    const QString withPdf = folder.filePath(QStringLiteral("with.pdf")), withoutPdf = folder.filePath(QStringLiteral("without.pdf"));
+    TRun run = Vykreport(card + withPhoto + QStringList{QStringLiteral("ДОКУМЕНТ=@ПЛ-000123"), QStringLiteral("--pdf"), withPdf});
+    ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+    EXPECT_EQ(PdfImages(withPdf), QList<QSize>{QSize(1600, 900)});
+    EXPECT_TRUE(PdfText(withPdf).contains(QStringLiteral("@ПЛ-000123")));
+    run = Vykreport(card + QStringList{QStringLiteral("--pdf"), withoutPdf});
+    ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+    EXPECT_EQ(PdfImages(withoutPdf), QList<QSize>());
+
+    // on the sheet at 100 dpi: the photo fitted into its 30 × 19 mm place at (108, 141), centred, 30 × 16.875 mm
+    for (const auto& [arguments, prefix] : {std::pair{withPhoto, QStringLiteral("with")}, std::pair{QStringList(), QStringLiteral("without")}}) {
+        run = Vykreport(card + arguments + QStringList{QStringLiteral("--dpi"), QStringLiteral("100"), QStringLiteral("--png"), folder.filePath(prefix)});
+        ASSERT_EQ(run.Code, 0) << run.Output.toStdString();
+    }
+    const QImage with = QImage(folder.filePath(QStringLiteral("with-1.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage without = QImage(folder.filePath(QStringLiteral("without-1.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(with.size(), without.size());
+    const double pixelsPerMm = 100 / 25.4;
+    const QRectF fitted(QPointF(108, 141 + (19 - 30 * 9.0 / 16) / 2) * pixelsPerMm, QSizeF(30, 30 * 9.0 / 16) * pixelsPerMm);
+    const QRectF edge = fitted.adjusted(-1.5, -1.5, 1.5, 1.5), inside = fitted.adjusted(1.5, 1.5, -1.5, -1.5);
+    int changedElsewhere = 0, redInside = 0, pixelsInside = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x) {
+            const QPointF centre(x + 0.5, y + 0.5);
+            const QColor pixel = with.pixelColor(x, y);
+            if (inside.contains(centre)) {
+                ++pixelsInside;
+                redInside += pixel.red() > 150 && pixel.green() < 80 && pixel.blue() < 80;
+            } else if (!edge.contains(centre)) {
+                changedElsewhere += pixel != without.pixelColor(x, y);
+            }
+        }
+    EXPECT_GT(pixelsInside, 100 * 60);
+    EXPECT_EQ(redInside, pixelsInside);
+    EXPECT_EQ(changedElsewhere, 0) << "the photo is drawn beyond its place, or stretched";
+}
+
 TEST(Vykreport, CsvAndWrongCallsSayWhatIsWrong) {
     QTemporaryDir folder;
     const QString csv = folder.filePath(QStringLiteral("card.csv"));
@@ -169,6 +236,10 @@ TEST(Vykreport, CsvAndWrongCallsSayWhatIsWrong) {
     EXPECT_TRUE(lines[0].startsWith("\"\xD2\xC8\xCF_\xC7\xC0\xC3\xD0\xD3\xC7\xCA\xC8\";")); // "ТИП_ЗАГРУЗКИ" in Windows-1251
     EXPECT_TRUE(lines[1].startsWith("\"\";\"40000\";"));
 
+    const QString notAPicture = folder.filePath(QStringLiteral("снимок.jpg"));
+    QFile text(notAPicture);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly) && text.write("not a picture\n") > 0);
+    text.close();
     const std::pair<QStringList, const char*> cases[] = {
         {{}, "не указан шаблон"},
         {{QStringLiteral(CARD_FRF)}, "ровно одно из"},
@@ -178,6 +249,9 @@ TEST(Vykreport, CsvAndWrongCallsSayWhatIsWrong) {
         {{QStringLiteral("/нет/card.frf"), QStringLiteral("--pdf"), csv}, "Файл шаблона не найден"},
         {{QStringLiteral(CARD_FRF), QStringLiteral("--printer"), QStringLiteral("нет-такой-очереди")}, "не найден"},
         {{QStringLiteral(CARD_FRF), QStringLiteral("--pdf"), folder.filePath(QStringLiteral("нет/card.pdf"))}, "Не удалось записать"},
+        {{QStringLiteral(CARD_FRF), QStringLiteral("ФОТО_1=@") + folder.filePath(QStringLiteral("нет.jpg")), QStringLiteral("--pdf"), csv},
+         "ФОТО_1: нет файла"},
+        {{QStringLiteral(CARD_FRF), QStringLiteral("ФОТО_1=@") + notAPicture, QStringLiteral("--pdf"), csv}, "не читается как рисунок"},
     };
     for (const auto& [arguments, message] : cases) {
         const TRun run = Vykreport(arguments);

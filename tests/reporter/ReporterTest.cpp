@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -298,6 +299,38 @@ TEST(ReportHost, PicturesLoadFromFilesByTheirExtension) {
     host.frReportEnterRect(QStringLiteral("ЛОГОТИП"), picture);
     EXPECT_EQ(asked.Texts, QStringList{QStringLiteral("ЛОГОТИП")});
     EXPECT_EQ(picture.size(), QSize(2, 2));
+}
+
+// A picture object whose text is "[NAME]" shows the picture the variable holds (the card's QR code, its photos);
+// a variable holding no picture, or none at all, leaves it empty, and the caller's picture callback is not asked.
+TEST(ReportHost, APictureObjectShowsThePictureItsVariableHolds) {
+    QImage photo(16, 9, QImage::Format_RGB32);
+    photo.fill(Qt::blue);
+    QHash<QString, QVariant> values{{QStringLiteral("ФОТО_1"), photo},
+                                          {QStringLiteral("ФОТО_2"), QImage()},
+                                          {QStringLiteral("ДОКУМЕНТ"), QStringLiteral("ПЛ-1")}};
+    TFreeReportForm host;
+    TReportData data;
+    data.OnGetValue = {[](void* user, const QString& name, QVariant& value) {
+                           value = static_cast<const QHash<QString, QVariant>*>(user)->value(name);
+                       },
+                       &values};
+    int asked = 0;
+    data.OnGetPicture = {[](void* user, const QString&, QImage&) { ++*static_cast<int*>(user); }, &asked};
+    data.Template = QStringLiteral("none");
+    TReportResult result;
+    try { // a run that fails at once leaves the request in place for the events
+        host.RunReport(&data, &result);
+    } catch (...) {
+    }
+    const std::pair<const char*, QImage> cases[] = {
+        {"[ФОТО_1]", photo}, {"[ФОТО_2]", QImage()}, {"[ДОКУМЕНТ]", QImage()}, {"[НЕТ_ТАКОЙ]", QImage()}};
+    for (const auto& [line, shown] : cases) {
+        QImage picture(1, 1, QImage::Format_RGB32);
+        host.frReportEnterRect(QString::fromUtf8(line), picture);
+        EXPECT_EQ(picture, shown) << line;
+    }
+    EXPECT_EQ(asked, 0);
 }
 
 TEST(ReportHost, ZoomBoxKeysAndPrintingFromThePreview) {

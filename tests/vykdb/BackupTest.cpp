@@ -334,8 +334,8 @@ TEST(Backup, ACopyOverADatabaseWithAStaleJournalIsTheCopy) {
     ASSERT_EQ(backup.ExitCode, 0) << backup.Output.toStdString();
     EXPECT_EQ(TablesOf(target), QStringList({QStringLiteral("audit"), QStringLiteral("audit_head"), QStringLiteral("drivers"),
                                              QStringLiteral("measure"), QStringLiteral("models"), QStringLiteral("operators"),
-                                             QStringLiteral("record_names"), QStringLiteral("records"), QStringLiteral("vehicles"),
-                                             QStringLiteral("weighs")}));
+                                             QStringLiteral("photos"), QStringLiteral("record_names"), QStringLiteral("records"),
+                                             QStringLiteral("vehicles"), QStringLiteral("weighs")}));
     EXPECT_FALSE(QFile::exists(target + QStringLiteral("-wal")));
 }
 
