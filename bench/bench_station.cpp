@@ -163,9 +163,12 @@ void FixationToPhoto(benchmark::State& state) {
     QElapsedTimer clock;
     int answered = 0;
     bool failed = false;
+    double imageBytes = 0, thumbBytes = 0;
     QObject::connect(&cameras, &TCameraShots::Answered, [&](const TSnapshot& snapshot) {
         millis.push_back(clock.nsecsElapsed() / 1e6);
         failed = failed || !snapshot.Ok;
+        imageBytes += snapshot.Photo.Jpeg.size();
+        thumbBytes += snapshot.Photo.Thumb.size();
         ++answered;
     });
     for (auto _ : state) {
@@ -178,6 +181,9 @@ void FixationToPhoto(benchmark::State& state) {
     std::sort(millis.begin(), millis.end());
     state.counters["median_ms"] = millis[millis.size() / 2];
     state.counters["p99_ms"] = millis[std::min(millis.size() - 1, millis.size() * 99 / 100)];
+    // what a photo stores: the image as sent and its thumbnail
+    state.counters["image_kb"] = imageBytes / double(millis.size()) / 1024;
+    state.counters["thumb_kb"] = thumbBytes / double(millis.size()) / 1024;
     if (failed)
         state.SkipWithError("a camera failed");
 }

@@ -6,11 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-namespace {
-
-QString Section(int number) { return QStringLiteral("camera%1").arg(number); }
-
-} // namespace
+QString CameraSection(int number) { return QStringLiteral("camera%1").arg(number); }
 
 QString TCameraSettings::Title() const {
     return Name.isEmpty() ? QStringLiteral("камера %1").arg(Number) : QStringLiteral("камера «%1»").arg(Name);
@@ -21,7 +17,7 @@ QString TCameraSettings::SafeUrl() const { return QUrl(Url).toDisplayString(QUrl
 std::vector<TCameraSettings> ReadCameras(const IniFile& config) {
     std::vector<TCameraSettings> cameras;
     for (int number = 1; number <= TCameraSettings::kMaxCameras; ++number) {
-        const QString section = Section(number);
+        const QString section = CameraSection(number);
         TCameraSettings camera;
         camera.Number = number;
         camera.Url = config.ReadString(section, QStringLiteral("url"), QString()).trimmed();
@@ -43,7 +39,7 @@ std::vector<TCameraSettings> ReadCameras(const IniFile& config) {
 }
 
 bool WriteCamera(IniFile& config, const TCameraSettings& camera) {
-    const QString section = Section(camera.Number);
+    const QString section = CameraSection(camera.Number);
     bool written = config.WriteString(section, QStringLiteral("name"), camera.Name);
     written = config.WriteString(section, QStringLiteral("url"), camera.Url) && written;
     written = config.WriteString(section, QStringLiteral("user"), camera.User) && written;

@@ -29,13 +29,17 @@ struct TCameraSettings {
     QString SafeUrl() const;
 };
 
+// The section of camera number in config.ini: "camera1"…"camera4".
+QString CameraSection(int number);
+
 // The cameras of config.ini, in section order, those without an address left out.
 std::vector<TCameraSettings> ReadCameras(const IniFile& config);
 // Writes camera into its section; false when the file cannot be written.
 bool WriteCamera(IniFile& config, const TCameraSettings& camera);
 
 // The password to send: from the password file when one is named, else the one written in config.ini. A file that
-// others may read, or that cannot be read, gives an error instead: the camera is then asked without a password.
+// others may read, or that cannot be read, gives an error instead, and the camera is not asked at all until the
+// file is mended.
 QString CameraPassword(const TCameraSettings& camera, QString* error);
 
 // What is wrong with the settings before any request is made (an address that is not HTTP(S), a bad fingerprint);

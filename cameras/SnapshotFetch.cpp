@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int kMaxRedirects = 3;
-constexpr int kThumbWidth = 240, kThumbHeight = 135;
 
 bool IsJpegEnd(const QByteArray& bytes) {
     // a JPEG ends with its EOI marker; some cameras pad the body after it
@@ -23,6 +22,16 @@ bool IsJpegEnd(const QByteArray& bytes) {
 }
 
 } // namespace
+
+QString SnapshotSummary(const TSnapshot& snapshot) {
+    if (!snapshot.Ok)
+        return snapshot.Error;
+    return QStringLiteral("%1×%2, %3 КБ за %4 мс")
+        .arg(snapshot.Photo.Width)
+        .arg(snapshot.Photo.Height)
+        .arg(std::max<qsizetype>(1, (snapshot.Photo.Jpeg.size() + 512) / 1024))
+        .arg(snapshot.Milliseconds);
+}
 
 TSnapshotFetch::TSnapshotFetch(QNetworkAccessManager& manager, TCameraSettings camera, quint64 tag,
                                std::function<void(TSnapshot)> done)
@@ -118,8 +127,9 @@ QString TSnapshotFetch::ReplyError() const {
         return QStringLiteral("адрес %1 не найден").arg(QUrl(Camera.Url).host());
     case QNetworkReply::RemoteHostClosedError:
         return QStringLiteral("закрыла соединение, не прислав снимок");
-    case QNetworkReply::TooManyRedirectsError:
     case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("перенаправляет с HTTPS на HTTP: снимок без защиты не берётся");
+    case QNetworkReply::TooManyRedirectsError:
         return QStringLiteral("перенаправляет запрос по кругу (больше %1 перенаправлений)").arg(kMaxRedirects);
     case QNetworkReply::AuthenticationRequiredError:
         return Camera.User.isEmpty() ? QStringLiteral("требует имя пользователя и пароль (user= и password=)")
@@ -153,7 +163,7 @@ bool TSnapshotFetch::MakePhoto(const QByteArray& bytes, const QString& contentTy
     const QSize size = reader.size();
     QImage thumb;
     if (size.isValid())
-        reader.setScaledSize(size.scaled(kThumbWidth, kThumbHeight, Qt::KeepAspectRatio));
+        reader.setScaledSize(size.scaled(kPhotoThumbSize, Qt::KeepAspectRatio));
     if (!IsJpegEnd(bytes) || !size.isValid() || !reader.read(&thumb) || thumb.isNull()) {
         error = QStringLiteral("прислала повреждённое изображение JPEG (%1 байт)").arg(bytes.size());
         return false;

@@ -22,6 +22,9 @@ struct TSnapshot {
     qint64 Milliseconds = 0; // from the request to the image in memory
 };
 
+// An answer in words: "1280×720, 85 КБ за 43 мс", or the reason there is no photo.
+QString SnapshotSummary(const TSnapshot& snapshot);
+
 // One snapshot request to one camera over manager, with the camera's time bound, size limit, password and trusted
 // certificate; ends by calling done once and deleting itself. Lives in the thread of manager.
 class TSnapshotFetch : public QObject {

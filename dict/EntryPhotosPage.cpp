@@ -11,13 +11,6 @@
 #include <QPixmap>
 #include <QVBoxLayout>
 
-namespace {
-
-// The size of the thumbnails as the cameras' snapshots are made.
-constexpr QSize kThumbSize(240, 135);
-
-} // namespace
-
 TEntryPhotosPage::TEntryPhotosPage(std::function<int()> entryId, QWidget* parent)
     : QWidget(parent), EntryId(std::move(entryId)) {
     setObjectName(QStringLiteral("PhotosPage"));
@@ -30,9 +23,9 @@ TEntryPhotosPage::TEntryPhotosPage(std::function<int()> entryId, QWidget* parent
     PhotoList = new QListWidget(this);
     PhotoList->setObjectName(QStringLiteral("PhotoList"));
     PhotoList->setViewMode(QListView::IconMode);
-    PhotoList->setIconSize(kThumbSize);
+    PhotoList->setIconSize(kPhotoThumbSize);
     // room for three caption lines under each thumbnail
-    PhotoList->setGridSize(QSize(kThumbSize.width() + 16, kThumbSize.height() + 3 * fontMetrics().lineSpacing() + 16));
+    PhotoList->setGridSize(QSize(kPhotoThumbSize.width() + 16, kPhotoThumbSize.height() + 3 * fontMetrics().lineSpacing() + 16));
     PhotoList->setMovement(QListView::Static);
     PhotoList->setResizeMode(QListView::Adjust);
     PhotoList->setWordWrap(true);

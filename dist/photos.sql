@@ -7,7 +7,7 @@ CREATE TABLE photos (
   weigh_id INTEGER NOT NULL,
   camera INTEGER NOT NULL,
   camera_name VARCHAR(40) NOT NULL,
-  taken_at VARCHAR(23) NOT NULL,
+  taken_at VARCHAR(23) /*TIMESTAMP_COLLATION*/ NOT NULL,
   width INTEGER NOT NULL,
   height INTEGER NOT NULL,
   sha256 CHAR(64) NOT NULL,

@@ -12,9 +12,8 @@ void AppendPhotosColumn(TQuery& journal) {
     while (id >= 0 && columns[id].compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
         --id;
     QSet<int> with;
-    // the table is made once and stays: asking for it at every refresh would cost a statement each time
-    static bool tableSeen = false;
-    if (id >= 0 && !journal.ResultRows().isEmpty() && (tableSeen || (tableSeen = HasPhotosTable(ProgramDatabase())))) {
+    // a database of an older installation, before a station of this version opened it, has no photos table
+    if (id >= 0 && !journal.ResultRows().isEmpty() && HasPhotosTable(ProgramDatabase())) {
         const QList<QVariantList>& rows = journal.ResultRows();
         for (qsizetype first = 0; first < rows.size(); first += 1000) {
             QStringList chunk;

@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 #include "TimeStamps.h"
+#include "Connection.h"
+#include "Photos.h"
 #include "Transaction.h"
 #include "AuditCapture.h"
 #include "StorageServices.h"
@@ -308,6 +310,13 @@ int TVYKMeasurementImpl::DeleteRows(TQuery& query, int id) {
     // the measure row before its weighings: the order in which a station's save locks them
     NoteRowChange(QStringLiteral("measure"), id);
     NoteRowsChange(QStringLiteral("weighs"), QStringLiteral("msr_id"), id);
+    // its photos go with it: the next measurement may get its ids, and must not show its photos
+    if (HasPhotosTable(ProgramDatabase())) {
+        NoteRowsChange(QStringLiteral("photos"), QStringLiteral("msr_id"), id);
+        query.SetSQL(QStringLiteral("delete from photos where msr_id = :id"));
+        query.SetParam(QStringLiteral("id"), id);
+        query.Exec();
+    }
     query.SetSQL(QStringLiteral("delete from measure where id = :id"));
     query.SetParam(QStringLiteral("id"), id);
     query.Exec();

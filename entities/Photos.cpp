@@ -75,7 +75,9 @@ void EnsurePhotosTable(const QSqlDatabase& db) {
 void StorePhotos(TQuery& query, int msrId, std::vector<TPhoto>& photos) {
     if (photos.empty())
         return;
-    TTransaction::LockTable(QStringLiteral("photos"));
+    // photo ids are allocated under the measurements' lock: a station may add photos but not lock their table the
+    // way a writer of it would (it may not change them), and every photo is stored with its measurement anyway
+    TTransaction::LockTable(QStringLiteral("measure"));
     int id = query.AllocateId(QStringLiteral("photos"));
     for (TPhoto& photo : photos) {
         // a save run again after a COMMIT whose answer was lost finds its photos already there
@@ -98,14 +100,15 @@ void StorePhotos(TQuery& query, int msrId, std::vector<TPhoto>& photos) {
         query.SetParam(QStringLiteral("msr_id"), msrId);
         query.SetParam(QStringLiteral("weigh_id"), photo.WeighId);
         query.SetParam(QStringLiteral("camera"), photo.Camera);
-        query.SetParam(QStringLiteral("camera_name"), photo.CameraName.left(40));
+        // a null text or byte array binds as NULL, which the columns refuse: an unnamed camera's name is empty
+        query.SetParam(QStringLiteral("camera_name"), photo.CameraName.isNull() ? QStringLiteral("") : photo.CameraName.left(40));
         query.SetParam(QStringLiteral("taken_at"), PhotoMoment(photo.TakenAt));
         query.SetParam(QStringLiteral("width"), photo.Width);
         query.SetParam(QStringLiteral("height"), photo.Height);
         // the hash of the bytes stored, whatever the caller said: the check compares exactly these
         query.SetParam(QStringLiteral("sha256"), QString::fromLatin1(PhotoHash(photo.Jpeg)));
-        query.SetParam(QStringLiteral("image"), photo.Jpeg);
-        query.SetParam(QStringLiteral("thumb"), photo.Thumb);
+        query.SetParam(QStringLiteral("image"), photo.Jpeg.isNull() ? QByteArray("") : photo.Jpeg);
+        query.SetParam(QStringLiteral("thumb"), photo.Thumb.isNull() ? QByteArray("") : photo.Thumb);
         query.Exec();
         photo.Id = id++;
         photo.MsrId = msrId;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QImage>
+#include <QSize>
 #include <QSqlDatabase>
 #include <QString>
 #include <array>
@@ -10,6 +11,9 @@
 #include <vector>
 
 class TQuery;
+
+// The thumbnails' size: what the entry's page of photos shows.
+inline constexpr QSize kPhotoThumbSize(240, 135);
 
 // A camera's snapshot of a weighing. Jpeg holds the image exactly as the camera sent it; Sha256 its hash in hex.
 struct TPhoto {

@@ -1,5 +1,7 @@
 #include "StationRole.h"
 
+#include "Photos.h"
+
 #include "DatabaseError.h"
 #include "Exception.h"
 #include "Schema.h"
@@ -25,8 +27,6 @@ void GrantStationRole(const QSqlDatabase& db) {
     for (const QString& table : tables)
         statements.append(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(table, role));
     statements += {
-        // photos are evidence: stations add them, only the site's owner purges old ones
-        QStringLiteral("GRANT SELECT, INSERT ON photos TO %1").arg(role),
         QStringLiteral("REVOKE ALL ON audit FROM %1").arg(role),
         QStringLiteral("GRANT SELECT, INSERT ON audit TO %1").arg(role),
         QStringLiteral("REVOKE ALL ON audit_head FROM %1").arg(role),
@@ -34,6 +34,10 @@ void GrantStationRole(const QSqlDatabase& db) {
         // nobody but the owner rewrites the audit: not even PUBLIC, which some servers grant to everyone
         QStringLiteral("REVOKE UPDATE, DELETE, TRUNCATE ON audit FROM PUBLIC"),
     };
+    // photos are evidence: stations add them and delete them only with their entry (audited); nobody but the
+    // owner changes one. A database whose photos table no station has made yet gets the grant when it has one.
+    if (HasPhotosTable(db))
+        statements.append(QStringLiteral("GRANT SELECT, INSERT, DELETE ON photos TO %1").arg(role));
     QSqlQuery query(db);
     for (const QString& statement : statements)
         if (!query.exec(statement))

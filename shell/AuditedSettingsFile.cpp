@@ -65,7 +65,9 @@ QString TAuditedSettingsFile::Masked(const QString& text, const QString& earlier
     QStringList lines;
     ForEachLine(text, [&](const QString& line, const QString& section, const QString& key, const QString& value) {
         if (!IsPasswordKey(key) || value.trimmed().isEmpty()) { // an empty password says only that there is none
-            lines.append(line);
+            // a password written into an address ("http://user:secret@camera/…") is masked there too
+            static const QRegularExpression userInfo(QStringLiteral("(://[^/@:\\s]*:)[^/@\\s]*@"));
+            lines.append(QString(line).replace(userInfo, QStringLiteral("\\1***@")));
             return;
         }
         const bool changed = !earlier.isNull() && before.value(section) != value.trimmed();

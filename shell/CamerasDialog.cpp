@@ -32,19 +32,9 @@ const TCameraSettings* StoredCamera(const std::vector<TCameraSettings>& cameras,
     return nullptr;
 }
 
-QString Section(int number) { return QStringLiteral("camera%1").arg(number); }
 
 } // namespace
 
-QString CheckAnswerText(const TSnapshot& snapshot) {
-    if (!snapshot.Ok)
-        return snapshot.Error;
-    return QStringLiteral("%1×%2, %3 КБ за %4 мс")
-        .arg(snapshot.Photo.Width)
-        .arg(snapshot.Photo.Height)
-        .arg(std::max<qsizetype>(1, (snapshot.Photo.Jpeg.size() + 512) / 1024))
-        .arg(snapshot.Milliseconds);
-}
 
 TCamerasDialog::TCamerasDialog(IniFile& config, QWidget* parent) : QDialog(parent), Config(config), Stored(ReadCameras(config)) {
     setObjectName(QStringLiteral("CamerasDialog"));
@@ -176,7 +166,7 @@ void TCamerasDialog::CheckClick() {
     Shots->Take(0);
 }
 
-void TCamerasDialog::ShowAnswer(const TSnapshot& snapshot) { SayAnswer(snapshot.Camera.Number, CheckAnswerText(snapshot), snapshot.Ok); }
+void TCamerasDialog::ShowAnswer(const TSnapshot& snapshot) { SayAnswer(snapshot.Camera.Number, SnapshotSummary(snapshot), snapshot.Ok); }
 
 void TCamerasDialog::SayAnswer(int number, const QString& text, bool good) {
     if (number < 1 || number > TCameraSettings::kMaxCameras)
@@ -203,7 +193,7 @@ bool TCamerasDialog::SaveSettings() {
     bool written = true;
     for (const TCameraSettings& camera : cameras) {
         // a camera never set up gets no empty section; one set up before is written, an empty address turns it off
-        if (camera.Url.isEmpty() && !Config.SectionExists(Section(camera.Number)))
+        if (camera.Url.isEmpty() && !Config.SectionExists(CameraSection(camera.Number)))
             continue;
         written = WriteCamera(Config, camera) && written;
     }

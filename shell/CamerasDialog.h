@@ -60,5 +60,3 @@ private:
     std::unique_ptr<TCameraShots> Shots;  // the check under way
 };
 
-// What one camera's answer to a check says: "1280×720, 85 КБ за 43 мс", or why there was no photo.
-QString CheckAnswerText(const TSnapshot& snapshot);

@@ -1,6 +1,7 @@
 #include "WeighingSession.h"
 
 #include "AxleGroups.h"
+#include "Connection.h"
 #include "Entity.h"
 #include "TableChanges.h"
 #include "Tonnes.h"
@@ -89,12 +90,17 @@ QString TWeighingSession::InterruptionQuestion() const {
 int TWeighingSession::Save() {
     Measurement->TimeStamp = QDateTime::currentDateTime();
     // the photos that came so far go in the measurement's own transaction; a failure takes both back
-    Measurement->AlsoInSave = [this](TQuery& query, int id) {
-        std::vector<TPhoto> photos = Photos;
-        StorePhotos(query, id, photos);
-    };
+    // (a database that could not be given the photos table weighs on without them, as the station said at start)
+    if (!Photos.empty() && HasPhotosTable(ProgramDatabase()))
+        Measurement->AlsoInSave = [this](TQuery& query, int id) {
+            std::vector<TPhoto> photos = Photos;
+            StorePhotos(query, id, photos);
+        };
+    const struct TForget {
+        TVYKMeasurementImpl& Saved;
+        ~TForget() { Saved.AlsoInSave = nullptr; }
+    } forget{*Measurement};
     Measurement->Save(); // a failure raises: the measurement stays, nothing is announced
-    Measurement->AlsoInSave = nullptr;
     const int saved = Measurement->Id;
     // photos still on their way belong to it: a camera may answer after the operator saved
     if (SavedWeighings.size() > 1000)
@@ -112,7 +118,8 @@ void TWeighingSession::PhotoTaken(TPhoto photo) {
             Photos.push_back(std::move(photo));
             return;
         }
-    if (const auto saved = SavedWeighings.constFind(photo.WeighId); saved != SavedWeighings.constEnd()) {
+    if (const auto saved = SavedWeighings.constFind(photo.WeighId);
+        saved != SavedWeighings.constEnd() && HasPhotosTable(ProgramDatabase())) {
         std::vector<TPhoto> late{std::move(photo)};
         StorePhotosOf(*saved, late);
         TTableChanges::Instance().Announce(TYPE_ENTRY, {*saved});

@@ -1,5 +1,7 @@
 #include "Backup.h"
 
+#include "Photos.h"
+
 #include "Exception.h"
 #include "Leftovers.h"
 #include "Schema.h"
@@ -40,6 +42,9 @@ QString PostgresBackup(const QSqlDatabase& db, const QString& moment) {
     TTransactionScope copying = BeginTransaction(db, QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ"));
     for (const QString& table : SchemaTables())
         Exec(db, QStringLiteral("CREATE TABLE %1%2 AS SELECT * FROM %2").arg(prefix, table));
+    // the photos are the weighings' evidence: a copy of the journal holds them too
+    if (HasPhotosTable(db))
+        Exec(db, QStringLiteral("CREATE TABLE %1photos AS SELECT * FROM photos").arg(prefix));
     copying.Commit();
     const QString schema = Rows(db, QStringLiteral("select current_schema()")).value(0).value(0).toString();
     return QStringLiteral("the tables %1<table> in the schema %2").arg(prefix, schema);

@@ -13,18 +13,7 @@ constexpr int kAllAnswered = 0, kSomeFailed = 1;
 // Each request ends at its camera's own time-out; this is only the bound on an answer that never comes back.
 constexpr int kGraceMs = 2000;
 
-QString AnswerLine(const TSnapshot& snapshot) {
-    const QString title = snapshot.Camera.Title();
-    if (!snapshot.Ok)
-        return QStringLiteral("%1: %2").arg(title, snapshot.Error);
-    const qint64 kilobytes = std::max<qint64>(1, (snapshot.Photo.Jpeg.size() + 512) / 1024);
-    return QStringLiteral("%1: %2×%3, %4 КБ за %5 мс")
-        .arg(title)
-        .arg(snapshot.Photo.Width)
-        .arg(snapshot.Photo.Height)
-        .arg(kilobytes)
-        .arg(snapshot.Milliseconds);
-}
+QString AnswerLine(const TSnapshot& snapshot) { return snapshot.Camera.Title() + QStringLiteral(": ") + SnapshotSummary(snapshot); }
 
 } // namespace
 

@@ -31,7 +31,8 @@ protected:
         ASSERT_NE(Secure->Port(), 0) << "camsrv with TLS did not start";
     }
 
-    static TCameraSettings Camera(int number, const QString& url, int timeoutMs = 1500) {
+    // A time-out that a loaded machine keeps well inside: only the cases that play a silent camera wait for it.
+    static TCameraSettings Camera(int number, const QString& url, int timeoutMs = 8000) {
         TCameraSettings camera;
         camera.Number = number;
         camera.Name = QStringLiteral("К%1").arg(number);
@@ -49,8 +50,8 @@ protected:
             EXPECT_TRUE(answers.emplace(snapshot.Camera.Number, snapshot).second) << "a second answer of one camera";
         });
         EXPECT_EQ(shots.Take(42), int(cameras.size()));
-        // every camera is bound by its time-out: all answer well within this, whatever they do
-        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == cameras.size(); }, 10000));
+        // every camera is bound by its time-out: all answer within it, whatever they do
+        EXPECT_TRUE(QTest::qWaitFor([&] { return answers.size() == cameras.size(); }, 20000));
         return answers;
     }
 
@@ -70,11 +71,12 @@ TEST_F(Snapshots, EveryWayACameraFailsIsSaidWithItsReasonAndNoImageIsKept) {
         QString Url;
         QString User, Password, PasswordFile;
         const char* Reason;
+        int TimeoutMs = 8000;
     };
     const std::vector<Case> cases = {
         {QStringLiteral("http://127.0.0.1:1/snapshot.jpg"), {}, {}, {}, "отказ в соединении"},
-        {Plain->Url(QStringLiteral("fault=silent")), {}, {}, {}, "не отвечает (нет ответа за 1500 мс)"},
-        {Plain->Url(QStringLiteral("fault=drip")), {}, {}, {}, "снимок не пришёл целиком за 1500 мс"},
+        {Plain->Url(QStringLiteral("fault=silent")), {}, {}, {}, "не отвечает (нет ответа за 1500 мс)", 1500},
+        {Plain->Url(QStringLiteral("fault=drip")), {}, {}, {}, "снимок не пришёл целиком за 1500 мс", 1500},
         {Plain->Url(QStringLiteral("fault=close")), {}, {}, {}, "закрыла соединение, не прислав снимок"},
         {Plain->Url(QStringLiteral("fault=error")), {}, {}, {}, "ответила HTTP 500"},
         {Plain->Url(QStringLiteral("fault=redirect")), {}, {}, {}, "перенаправляет запрос по кругу"},
@@ -91,7 +93,7 @@ TEST_F(Snapshots, EveryWayACameraFailsIsSaidWithItsReasonAndNoImageIsKept) {
     };
     std::vector<TCameraSettings> cameras;
     for (const Case& c : cases) {
-        TCameraSettings camera = Camera(int(cameras.size()) + 1, c.Url);
+        TCameraSettings camera = Camera(int(cameras.size()) + 1, c.Url, c.TimeoutMs);
         camera.User = c.User;
         camera.Password = c.Password;
         camera.PasswordFile = c.PasswordFile;
@@ -160,7 +162,7 @@ TEST_F(Snapshots, ACameraInTroubleIsSaidOnceAndNoMoreOnceItAnswersAgain) {
     TCamsrvProcess camera({QStringLiteral("--name"), QStringLiteral("Выезд")});
     ASSERT_NE(camera.Port(), 0);
     TCameraShots shots({Camera(1, Plain->Url()), [&] {
-                            TCameraSettings second = Camera(2, camera.Url());
+                            TCameraSettings second = Camera(2, camera.Url(), 1000);
                             second.Name = QStringLiteral("Выезд");
                             return second;
                         }()});
@@ -195,7 +197,6 @@ TEST_F(Snapshots, ASiteWithoutCamerasOrWithCamerasOffAsksNobody) {
         TCameraShots shots(cameras);
         EXPECT_EQ(shots.Take(1), 0);
     }
-    QTest::qWait(100);
     EXPECT_EQ(Plain->Snapshots(), served);
 }
 

@@ -136,9 +136,16 @@ TEST_P(StationPhotos, FailingCamerasAreSaidOnceWhileTheWeighingGoesOnAndALatePho
         << Station->CameraLbl->text().toStdString();
 
     // a measurement reset before its photos came keeps none of them
+    int answers = 0;
+    quint64 fixation = 0;
+    QObject::connect(Station->Cameras.get(), &TCameraShots::Answered, [&](const TSnapshot& snapshot) {
+        answers += snapshot.Tag == fixation ? 1 : 0;
+    });
     FixAxle(6500);
+    fixation = quint64(Station->Session.LastWeighingId);
     Station->ResetMeasurement();
-    QTest::qWait(1200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers == 3; }, 5000)) << "the slow camera's photo came";
+    QCoreApplication::processEvents();
     EXPECT_EQ(StoredPhotos().size(), 2);
     EXPECT_EQ(AuditFaults(), QStringList());
 }

@@ -2,6 +2,7 @@
 #include "AuditCapture.h"
 #include "AuditVerify.h"
 #include "Driver.h"
+#include "Photos.h"
 #include "StationRole.h"
 #include "JournalEntry.h"
 #include "Measurement.h"
@@ -218,6 +219,28 @@ TEST_P(Audit, OnPostgresTheStationRoleAppendsToTheAuditButNeverChangesIt) {
         EXPECT_FALSE(query.exec(statement)) << statement.toStdString();
         EXPECT_EQ(query.lastError().nativeErrorCode(), QStringLiteral("42501")) << statement.toStdString(); // no privilege
     }
+    // a measurement with its photo: stored by the station, and deleted with its entry; never changed by it
+    TVYKMeasurementImpl measurement;
+    std::unique_ptr<TVYKWeighing> total = std::make_unique<TVYKWeighingImpl>();
+    total->Type = WEIGHING_VEHICLE;
+    total->Weight = 30000;
+    measurement.AddWeighing(total);
+    TPhoto photo;
+    photo.Camera = 1;
+    photo.WeighId = 1;
+    photo.TakenAt = QDateTime::currentDateTime();
+    photo.Jpeg = QByteArray::fromHex("ffd8ffd9");
+    measurement.AlsoInSave = [&](TQuery& query, int id) {
+        std::vector<TPhoto> photos{photo};
+        StorePhotos(query, id, photos);
+    };
+    ASSERT_NO_THROW(measurement.Save());
+    EXPECT_EQ(Count(QStringLiteral("photos")), 1);
+    QSqlQuery change(Db);
+    EXPECT_FALSE(change.exec(QStringLiteral("update photos set image = null")));
+    EXPECT_EQ(change.lastError().nativeErrorCode(), QStringLiteral("42501"));
+    EXPECT_TRUE(measurement.Delete(measurement.Id));
+    EXPECT_EQ(Count(QStringLiteral("photos")), 0);
     Run(QStringLiteral("RESET ROLE"));
     EXPECT_EQ(Faults(), QStringList());
 }

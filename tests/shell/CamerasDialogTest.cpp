@@ -182,7 +182,8 @@ TEST(CamerasDialog, SavingWritesTheSectionsAndRefusesACameraThatCannotWork) {
     EXPECT_EQ(written.ReadString(QStringLiteral("station"), QStringLiteral("name"), QString()), QStringLiteral("Весовая №3"));
 }
 
-// A password in config.ini stays out of the audit: shown as ***, and marked where it changed.
+// A password in config.ini stays out of the audit: shown as ***, and marked where it changed; so does one written
+// into a camera's address.
 TEST(CamerasDialog, TheAuditedTextMasksPasswords) {
     const QString before = QStringLiteral("[camera1]\nurl=http://a/\npassword=старый\n[camera2]\npassword=второй\n"
                                           "[camera3]\npassword=\n");
@@ -192,6 +193,9 @@ TEST(CamerasDialog, TheAuditedTextMasksPasswords) {
               QStringLiteral("[camera1]\nurl=http://a/\npassword=***\n[camera2]\npassword=***\n[camera3]\npassword=\n"));
     EXPECT_EQ(TAuditedSettingsFile::Masked(after, before),
               QStringLiteral("[camera1]\nurl=http://a/\nPassword =*** (изменён)\n[camera2]\npassword=***\n[camera3]\npassword=\n"));
+    // one written into the address
+    EXPECT_EQ(TAuditedSettingsFile::Masked(QStringLiteral("[camera4]\nurl=https://admin:тайна@10.0.0.4/snap.jpg?a=b:c@d\n")),
+              QStringLiteral("[camera4]\nurl=https://admin:***@10.0.0.4/snap.jpg?a=b:c@d\n"));
 }
 
 // The menu item opens the dialog for an administrator only; what it saves is in the audit as a settings change, as
