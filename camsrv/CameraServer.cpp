@@ -109,11 +109,13 @@ void TCameraServer::Deliver(const QHttpServerRequest& request, QTcpSocket* socke
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
         noise[0] = 'G'; // never the start of a JPEG (FF D8), whatever the dice said
         Http::Answer(socket, 200, "image/jpeg", noise);
-    } else if (fault == QLatin1String("huge")) {
+    } else if (fault == QLatin1String("huge") || fault == QLatin1String("unsized")) {
         ++Snapshots;
-        socket->write(Http::Head(200, {{"Content-Type", "image/jpeg"},
-                                       {"Content-Length", QByteArray::number(kHugeBytes)},
-                                       {"Connection", "close"}}));
+        // unsized: no length announced, the body ends when the connection does, as old HTTP allows
+        Http::THeaders headers{{"Content-Type", "image/jpeg"}, {"Connection", "close"}};
+        if (fault == QLatin1String("huge"))
+            headers.insert(1, {"Content-Length", QByteArray::number(kHugeBytes)});
+        socket->write(Http::Head(200, headers));
         QByteArray start = TakePicture(camera);
         start.chop(2); // the picture's end marker: the rest of the body belongs to it
         new THugeStream(socket, start, kHugeBytes);

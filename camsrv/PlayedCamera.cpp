@@ -7,7 +7,8 @@ const QStringList& TPlayedCamera::Faults() {
     static const QStringList faults{QStringLiteral("none"),     QStringLiteral("slow"),  QStringLiteral("silent"),
                                     QStringLiteral("drip"),     QStringLiteral("error"), QStringLiteral("unauthorized"),
                                     QStringLiteral("redirect"), QStringLiteral("html"),  QStringLiteral("broken"),
-                                    QStringLiteral("garbage"),  QStringLiteral("huge"),  QStringLiteral("close")};
+                                    QStringLiteral("garbage"),  QStringLiteral("huge"),  QStringLiteral("unsized"),
+                                    QStringLiteral("close")};
     return faults;
 }
 

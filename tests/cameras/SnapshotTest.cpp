@@ -55,17 +55,23 @@ protected:
         return answers;
     }
 
+    // camsrv's password in a file with these permissions.
+    static QString PasswordFile(const QTemporaryDir& folder, QFileDevice::Permissions permissions) {
+        const QString path = folder.filePath(QStringLiteral("password"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("camera\n");
+        file.close();
+        file.setPermissions(permissions);
+        return path;
+    }
+
     static inline std::unique_ptr<TCamsrvProcess> Plain, Secure;
 };
 
 TEST_F(Snapshots, EveryWayACameraFailsIsSaidWithItsReasonAndNoImageIsKept) {
     QTemporaryDir folder;
-    const QString openPassword = folder.filePath(QStringLiteral("open-password"));
-    QFile file(openPassword);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("camera\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
+    const QString openPassword = PasswordFile(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
 
     struct Case {
         QString Url;
@@ -84,6 +90,8 @@ TEST_F(Snapshots, EveryWayACameraFailsIsSaidWithItsReasonAndNoImageIsKept) {
         {Plain->Url(QStringLiteral("fault=garbage")), {}, {}, {}, "прислала не изображение JPEG"},
         {Plain->Url(QStringLiteral("fault=broken")), {}, {}, {}, "прислала повреждённое изображение JPEG"},
         {Plain->Url(QStringLiteral("fault=huge")), {}, {}, {}, "снимок больше допустимого: 61440 КБ при пределе 5120 КБ"},
+        // no length announced: refused as soon as more than the limit came, never held whole
+        {Plain->Url(QStringLiteral("fault=unsized")), {}, {}, {}, "снимок больше допустимого предела 5120 КБ"},
         {Plain->Url(QStringLiteral("auth=digest")), {}, {}, {}, "требует имя пользователя и пароль"},
         {Plain->Url(QStringLiteral("auth=digest")), QStringLiteral("admin"), QStringLiteral("wrong"), {}, "не принимает имя пользователя и пароль"},
         {Plain->Url(QStringLiteral("fault=unauthorized")), QStringLiteral("admin"), QStringLiteral("camera"), {}, "не принимает имя пользователя и пароль"},
@@ -114,12 +122,7 @@ TEST_F(Snapshots, EveryWayACameraFailsIsSaidWithItsReasonAndNoImageIsKept) {
 
 TEST_F(Snapshots, AnImageArrivesWithItsHashSizeAndThumbnailOverEveryWayIn) {
     QTemporaryDir folder;
-    const QString passwordFile = folder.filePath(QStringLiteral("password"));
-    QFile file(passwordFile);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("camera\n");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString passwordFile = PasswordFile(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     const QList<QSslCertificate> certificate = QSslCertificate::fromPath(QStringLiteral(CAMERA_FIXTURES "/camera-cert.pem"));
     ASSERT_EQ(certificate.size(), 1);
 

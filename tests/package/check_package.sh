@@ -16,7 +16,7 @@ deb="$work/out/tarvis_${version}_amd64.deb"
 
 # the files a site gets
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/files"
-for file in /opt/tarvis/vyk /opt/tarvis/zunasrv /opt/tarvis/vykdb /opt/tarvis/vykreport /opt/tarvis/vyk.ini \
+for file in /opt/tarvis/vyk /opt/tarvis/zunasrv /opt/tarvis/camsrv /opt/tarvis/vykdb /opt/tarvis/vykreport /opt/tarvis/vyk.ini \
             /opt/tarvis/Tarvis.ttf /opt/tarvis/lib/libprotocol.so /opt/tarvis/include/protocol.h \
             /opt/tarvis/config-template/config.ini /opt/tarvis/config-template/limits.ini \
             /opt/tarvis/config-template/dicts/records.dict /opt/tarvis/config-template/reports/card.frf \
