@@ -34,11 +34,10 @@ public:
                    std::function<void(TSnapshot)> done);
     void Start();
 
+private:
     // The bytes checked as a whole JPEG image and turned into a photo (hash, size, thumbnail); false with the
     // reason when they are no image or a damaged one.
     static bool MakePhoto(const QByteArray& bytes, const QString& contentType, TPhoto& photo, QString& error);
-
-private:
     void Fail(const QString& error);
     void Finish(TSnapshot snapshot);
     void Received();

@@ -1,43 +1,19 @@
 // camsrv: a stand-in for the IP cameras of a weighing station. It serves snapshots of the scales, drawn from what
 // the scales server says stands on them, over HTTP or HTTPS, and plays the faults of real cameras on request.
 #include "CameraServer.h"
+#include "QuitOnTerminate.h"
 
 #include <QCommandLineParser>
 #include <QFile>
 #include <QGuiApplication>
 #include <QSaveFile>
-#include <QSocketNotifier>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QUrlQuery>
 #include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int SignalPipe[2] = {-1, -1};
-
-void OnTerminate(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the event loop, so open connections are closed as on any other way out.
-void QuitOnTerminate(QObject* context) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [] { QCoreApplication::quit(); });
-    struct sigaction action {};
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN); // a client gone mid-answer is an error on that connection, not the end
-}
 
 int Fail(const QString& text) {
     std::fprintf(stderr, "camsrv: %s\n", text.toUtf8().constData());
@@ -139,6 +115,7 @@ int main(int argc, char** argv) {
         server.sslSetup(certificate, privateKey);
     }
     QuitOnTerminate(&server);
+    std::signal(SIGPIPE, SIG_IGN); // a client gone mid-answer is an error on that connection, not the end
     const quint16 bound = server.listen(address, quint16(portNumber));
     if (bound == 0)
         return Fail(QStringLiteral("cannot listen on %1:%2").arg(address.toString()).arg(portNumber));

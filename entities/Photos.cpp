@@ -80,13 +80,16 @@ void StorePhotos(TQuery& query, int msrId, std::vector<TPhoto>& photos) {
     TTransaction::LockTable(QStringLiteral("measure"));
     int id = query.AllocateId(QStringLiteral("photos"));
     for (TPhoto& photo : photos) {
+        // the hash of the bytes stored, whatever the caller said: the check compares exactly these
+        const QByteArray hash = PhotoHash(photo.Jpeg);
+        const QString moment = PhotoMoment(photo.TakenAt);
         // a save run again after a COMMIT whose answer was lost finds its photos already there
         query.SetSQL(QStringLiteral("select count(*) as found from photos where msr_id = :msr_id and weigh_id = :weigh_id "
                                     "and camera = :camera and taken_at = :taken_at"));
         query.SetParam(QStringLiteral("msr_id"), msrId);
         query.SetParam(QStringLiteral("weigh_id"), photo.WeighId);
         query.SetParam(QStringLiteral("camera"), photo.Camera);
-        query.SetParam(QStringLiteral("taken_at"), PhotoMoment(photo.TakenAt));
+        query.SetParam(QStringLiteral("taken_at"), moment);
         query.Open();
         const bool stored = query.GetInt(QStringLiteral("found")) > 0;
         query.CloseQuery();
@@ -102,17 +105,16 @@ void StorePhotos(TQuery& query, int msrId, std::vector<TPhoto>& photos) {
         query.SetParam(QStringLiteral("camera"), photo.Camera);
         // a null text or byte array binds as NULL, which the columns refuse: an unnamed camera's name is empty
         query.SetParam(QStringLiteral("camera_name"), photo.CameraName.isNull() ? QStringLiteral("") : photo.CameraName.left(40));
-        query.SetParam(QStringLiteral("taken_at"), PhotoMoment(photo.TakenAt));
+        query.SetParam(QStringLiteral("taken_at"), moment);
         query.SetParam(QStringLiteral("width"), photo.Width);
         query.SetParam(QStringLiteral("height"), photo.Height);
-        // the hash of the bytes stored, whatever the caller said: the check compares exactly these
-        query.SetParam(QStringLiteral("sha256"), QString::fromLatin1(PhotoHash(photo.Jpeg)));
+        query.SetParam(QStringLiteral("sha256"), QString::fromLatin1(hash));
         query.SetParam(QStringLiteral("image"), photo.Jpeg.isNull() ? QByteArray("") : photo.Jpeg);
         query.SetParam(QStringLiteral("thumb"), photo.Thumb.isNull() ? QByteArray("") : photo.Thumb);
         query.Exec();
         photo.Id = id++;
         photo.MsrId = msrId;
-        photo.Sha256 = PhotoHash(photo.Jpeg);
+        photo.Sha256 = hash;
     }
 }
 
@@ -126,28 +128,36 @@ void StorePhotosOf(int msrId, std::vector<TPhoto>& photos) {
     photos = std::move(stored);
 }
 
-std::vector<TPhoto> ReadPhotoThumbs(int msrId) {
+namespace {
+
+// The photos of a measurement with their weighings, and their thumbnails when asked: the card chooses without them.
+std::vector<TPhoto> ReadPhotos(int msrId, bool withThumbs) {
     std::vector<TPhoto> photos;
     QSqlDatabase db = ProgramDatabase();
     if (!HasPhotosTable(db))
         return photos;
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("select %1, p.thumb, w.type, w.num from photos p left join weighs w on w.id = p.weigh_id "
+    query.prepare(QStringLiteral("select %1, w.type, w.num%2 from photos p left join weighs w on w.id = p.weigh_id "
                                  "where p.msr_id = ? order by p.weigh_id, p.camera, p.id")
-                      .arg(kPhotoColumns));
+                      .arg(kPhotoColumns, withThumbs ? QStringLiteral(", p.thumb") : QString()));
     query.addBindValue(msrId);
     if (!RunWatched(query))
         Fail(QStringLiteral("не прочитаны"), query);
     while (query.next()) {
         TPhoto photo = PhotoOf(query);
-        photo.Thumb = query.value(9).toByteArray();
-        photo.WeighType = query.value(10).toInt();
-        photo.WeighNum = query.value(11).toInt();
+        photo.WeighType = query.value(9).toInt();
+        photo.WeighNum = query.value(10).toInt();
+        if (withThumbs)
+            photo.Thumb = query.value(11).toByteArray();
         photos.push_back(std::move(photo));
     }
     return photos;
 }
+
+} // namespace
+
+std::vector<TPhoto> ReadPhotoThumbs(int msrId) { return ReadPhotos(msrId, true); }
 
 QByteArray ReadPhotoImage(qint64 photoId) {
     QSqlQuery query(ProgramDatabase());
@@ -161,7 +171,7 @@ QByteArray ReadPhotoImage(qint64 photoId) {
 
 std::array<QImage, 4> CardPhotos(int msrId) {
     std::array<QImage, 4> images;
-    const std::vector<TPhoto> photos = ReadPhotoThumbs(msrId);
+    const std::vector<TPhoto> photos = ReadPhotos(msrId, false);
     // the vehicle's fixation when it was weighed whole, else its last axle or bogie: the whole lorry is in view
     int chosen = 0, lastNum = -1;
     for (const TPhoto& photo : photos) {

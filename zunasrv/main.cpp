@@ -1,4 +1,5 @@
 // zunasrv: a stand-in for the scales server, so the station can be run and tested without weighing hardware.
+#include "QuitOnTerminate.h"
 #include "SceneWriter.h"
 #include "ServerWindow.h"
 #include "ZunaServer.h"
@@ -6,35 +7,10 @@
 #include <QApplication>
 #include <QLocale>
 #include <QCommandLineParser>
-#include <QSocketNotifier>
-#include <csignal>
 #include <cstdio>
 #include <memory>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int SignalPipe[2] = {-1, -1};
-
-void OnTerminate(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t written = ::write(SignalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the event loop, so the server closes its socket as on any other way out.
-void QuitOnTerminate(QObject* context) {
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0)
-        return;
-    auto* notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, context);
-    QObject::connect(notifier, &QSocketNotifier::activated, context, [] { QCoreApplication::quit(); });
-    struct sigaction action {};
-    action.sa_handler = OnTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
 
 // Asking for help or running without a window needs no display.
 bool NeedsDisplay(int argc, char** argv) {
