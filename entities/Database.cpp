@@ -1,4 +1,5 @@
 #include "Database.h"
+#include "Sites.h"
 
 #include "Exception.h"
 #include "IniFile.h"
@@ -115,7 +116,9 @@ QSqlDatabase OpenDatabase(const TDatabaseSettings& settings, const QString& conn
         // the program itself needs its tables and the right to write; the tool that creates them does not
         if (reason.isEmpty() && !createSqliteFile) {
             const QStringList existing = ExistingTables(db);
-            if (existing.isEmpty())
+            if (existing.isEmpty() && IsOfficeDatabase(db))
+                ; // an office's sites are replicated into it; nothing there is written by a station
+            else if (existing.isEmpty())
                 reason = QStringLiteral("в базе данных нет таблиц программы; их создаёт команда vykdb init");
             else if (existing.size() < SchemaTables().size())
                 reason = QStringLiteral("в базе данных не хватает таблиц программы (есть только %1)")

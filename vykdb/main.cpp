@@ -2,6 +2,7 @@
 // configure; this file only reads the command line.
 #include "BackupCommand.h"
 #include "CamerasCommand.h"
+#include "CentralCommand.h"
 #include "CheckCommand.h"
 #include "Database.h"
 #include "IniFile.h"
@@ -9,6 +10,8 @@
 #include "Init.h"
 #include "Output.h"
 #include "PurgePhotosCommand.h"
+#include "SiteCommand.h"
+#include "Sites.h"
 #include "Verify.h"
 #include "VerifyCard.h"
 #include "ProgramConfig.h"
@@ -33,6 +36,8 @@ int Usage() {
               "       vykdb verify-card CODE | --text QR-TEXT\n"
               "       vykdb cameras\n"
               "       vykdb purge-photos [--days N]\n"
+              "       vykdb site init --number N --name NAME\n"
+              "       vykdb central init | add-site NAME 'CONNINFO' | status | remove-site NAME [--drop-rows]\n"
               "Each works on the database and cameras configured by vyk.ini and config.ini beside this program.\n"
               "\n"
               "init  Creates the empty tables of a new installation, each with its primary key id. A database\n"
@@ -111,7 +116,23 @@ int Usage() {
               "      them gone by the program's hand). N: --days, else keep_days of [photos] in config.ini,\n"
               "      else 365. Says how many went, and writes it into the log.\n"
               "      Exit status: 0 done (also when none was that old), 1 failed (nothing removed), 64 a wrong\n"
-              "      --days."));
+              "      --days.\n"
+              "\n"
+              "site init  Makes this PostgreSQL database site number N (1-999, never given to another site) named\n"
+              "      NAME, for an office to replicate: moves its tables into the schema site_NNN (the database's\n"
+              "      search path names it, so stations and tools read them as before), records the number and\n"
+              "      name in its table site, and publishes the tables (tarvis_site). Needs wal_level = logical\n"
+              "      and no other connection open. Run again with the same number it renames the site.\n"
+              "      Exit status: 0 done, 1 failed, 2 refused; nothing is changed unless done.\n"
+              "\n"
+              "central  On the office's PostgreSQL database. init: makes it an office, with the view\n"
+              "      central_journal of every site's entries. add-site NAME 'CONNINFO': subscribes to the site\n"
+              "      that the libpq connection string reaches (its name must be NAME); its rows land in the\n"
+              "      office's schema site_NNN and follow every change. A site added twice, or a number that\n"
+              "      belonged to another site, is refused. status: each site's state, lag and last change;\n"
+              "      exit 1 when one is behind. remove-site NAME: ends its replication; its rows stay, marked\n"
+              "      as no longer replicated, or go with --drop-rows.\n"
+              "      Exit status: 0 done, 1 failed, 2 refused (nothing changed)."));
     return kUsage;
 }
 
@@ -161,6 +182,42 @@ int PurgePhotosCommand(const QStringList& arguments) {
     return days ? PurgeOldPhotos(Settings(), *days) : 1;
 }
 
+// site init --number N --name NAME
+int SiteCommand(QStringList arguments) {
+    if (arguments.value(0) != QLatin1String("init") || arguments.size() != 5)
+        return Usage();
+    QString number, name;
+    for (int i = 1; i + 1 < arguments.size(); i += 2) {
+        if (arguments[i] == QLatin1String("--number"))
+            number = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--name"))
+            name = arguments[i + 1].trimmed();
+    }
+    bool ok = false;
+    const int value = number.toInt(&ok);
+    if (!ok || value < 1 || value > kMaxSiteNumber || name.isEmpty() || name.size() > 60) {
+        Print(stderr, QStringLiteral("vykdb: a site's number is a whole number from 1 to %1 and its name a text of at most 60 characters.").arg(kMaxSiteNumber));
+        return Usage();
+    }
+    return InitSite(Settings(), value, name);
+}
+
+int CentralCommand(QStringList arguments) {
+    const QString what = arguments.value(0);
+    if (arguments.size() == 1 && what == QLatin1String("init"))
+        return InitCentral(Settings());
+    if (arguments.size() == 1 && what == QLatin1String("status"))
+        return CentralStatus(Settings());
+    if (arguments.size() == 3 && what == QLatin1String("add-site"))
+        return AddSite(Settings(), arguments[1], arguments[2]);
+    if (what == QLatin1String("remove-site")) {
+        const qsizetype drop = arguments.removeAll(QStringLiteral("--drop-rows"));
+        if (arguments.size() == 2 && drop <= 1)
+            return RemoveSite(Settings(), arguments[1], drop == 1);
+    }
+    return Usage();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +244,10 @@ int main(int argc, char** argv) {
         return CheckCameras(IniFile(ConfigDir() + QStringLiteral("config.ini")));
     if (arguments.value(0) == QLatin1String("purge-photos"))
         return PurgePhotosCommand(arguments.mid(1));
+    if (arguments.value(0) == QLatin1String("site"))
+        return SiteCommand(arguments.mid(1));
+    if (arguments.value(0) == QLatin1String("central"))
+        return CentralCommand(arguments.mid(1));
     if (arguments.value(0) == QLatin1String("verify-card")) {
         if (arguments.size() == 2 && !arguments[1].startsWith(QLatin1String("--")))
             return VerifyCard(Settings(), arguments[1], {});

@@ -11,7 +11,8 @@
 
 class TThrowAwayCluster {
 public:
-    TThrowAwayCluster() {
+    // settings: more server settings for its command line ("-c wal_level=logical").
+    explicit TThrowAwayCluster(QString settings = {}) : Settings(std::move(settings)) {
         const QStringList versions = QDir(QStringLiteral("/usr/lib/postgresql")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
         if (versions.isEmpty() || !Folder.isValid())
             return;
@@ -40,6 +41,11 @@ public:
     }
     // The server killed in the middle of whatever it does and started again, as a power cut would.
     bool RestartImmediately() { return Control(QStringLiteral("restart")); }
+    // The server killed, as a power cut or a pulled cable at its end would, and started again later.
+    bool Stop() { return Control(QStringLiteral("stop")); }
+    bool Start() { return Control(QStringLiteral("start")); }
+    QString SocketFolder() const { return Folder.path(); }
+    int ServerPort() const { return Port; }
 
 private:
     QString Data() const { return Folder.path() + QStringLiteral("/data"); }
@@ -47,7 +53,7 @@ private:
         return Run(QStringLiteral("pg_ctl"),
                    {QStringLiteral("-D"), Data(), QStringLiteral("-l"), Folder.path() + QStringLiteral("/log"),
                     QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-o"),
-                    QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off").arg(Folder.path()).arg(Port), action});
+                    QStringLiteral("-k %1 -p %2 -c listen_addresses='' -c fsync=off %3").arg(Folder.path()).arg(Port).arg(Settings), action});
     }
     bool Run(const QString& program, const QStringList& arguments) {
         QProcess process;
@@ -59,6 +65,7 @@ private:
         return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
+    QString Settings;
     QTemporaryDir Folder;
     QString Bin;
     int Port = 0;

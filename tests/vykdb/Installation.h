@@ -63,10 +63,10 @@ struct TVykdbResult {
 };
 
 // A throw-away installation: a copy of vykdb with vyk.ini and config.ini, on a fresh SQLite file (not yet made)
-// or a fresh PostgreSQL database of the server VYK_TEST_PG names.
+// or a fresh PostgreSQL database of the server VYK_TEST_PG names (or of another server, by its libpq keywords).
 class TInstallation {
 public:
-    explicit TInstallation(Backend backend) : Kind(backend) {
+    explicit TInstallation(Backend backend, const QString& server = qEnvironmentVariable("VYK_TEST_PG")) : Kind(backend) {
         QFile::copy(QStringLiteral(VYKDB_PATH), Path(QStringLiteral("vykdb")));
         QFile::setPermissions(Path(QStringLiteral("vykdb")), QFile::ReadOwner | QFile::ExeOwner);
         Write(QStringLiteral("vyk.ini"), "[config]\ndir=" + Path(QStringLiteral("cfg/")).toUtf8() + "\n");
@@ -77,7 +77,7 @@ public:
             Settings.Name = QStringLiteral("vyk.sqlite");
             return;
         }
-        Admin = PostgresSettings(qEnvironmentVariable("VYK_TEST_PG"));
+        Admin = PostgresSettings(server);
         Settings = Admin;
         Settings.Name = QStringLiteral("vykdb_import_%1_%2").arg(QCoreApplication::applicationPid()).arg(++Counter());
         AdminRun(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(Settings.Name));
@@ -146,6 +146,7 @@ private:
 
     void AdminRun(const QString& statement) const {
         {
+            // one name for every server: a test that has several closes it after each statement
             const QSqlDatabase admin = OpenDatabase(Admin, QStringLiteral("admin"), true);
             QSqlQuery query(admin);
             query.exec(QStringLiteral("SET client_min_messages = warning"));
