@@ -58,13 +58,15 @@ QList<TSiteReplication> SiteReplications(const QSqlDatabase& db) {
     // first synchronisation have a relid and are not the site's connection
     QSqlQuery query = Run(
         db,
+        // a worker that hears nothing for the server's receiver time-out gives up its connection: silent longer
+        // than that (half again, for the keepalives' rhythm), the site is not being heard
         QStringLiteral("select %1, coalesce(sub.subenabled, false), st.pid is not null, st.last_msg_receipt_time, "
-                       "coalesce(ss.apply_error_count, 0), now() "
+                       "st.last_msg_receipt_time > now() - 1.5 * coalesce(nullif(current_setting('wal_receiver_timeout')::interval, "
+                       "interval '0'), interval '60 s') "
                        "from central_sites s "
                        "left join pg_subscription sub on sub.subname = s.subscription "
                        "and sub.subdbid = (select oid from pg_database where datname = current_database()) "
                        "left join pg_stat_subscription st on st.subid = sub.oid and st.relid is null "
-                       "left join pg_stat_subscription_stats ss on ss.subid = sub.oid "
                        "order by s.number")
             .arg(kSiteColumns),
         QStringLiteral("Состояние площадок не прочитано"));
@@ -74,10 +76,7 @@ QList<TSiteReplication> SiteReplications(const QSqlDatabase& db) {
         state.Site = SiteOf(query);
         state.Enabled = query.value(5).toBool();
         state.LastMessage = query.value(7).toDateTime().toLocalTime();
-        const QDateTime now = query.value(9).toDateTime();
-        state.Receiving = state.Enabled && query.value(6).toBool() && state.LastMessage.isValid() &&
-                          state.LastMessage.secsTo(now) <= kSiteSilentSeconds;
-        state.ApplyErrors = query.value(8).toLongLong();
+        state.Receiving = state.Enabled && query.value(6).toBool() && query.value(8).toBool();
         states.append(state);
     }
     return states;
@@ -87,7 +86,7 @@ QString SiteBehindText(const TSiteReplication& state, const QDateTime& now) {
     if (!state.Site.Replicated || (state.Enabled && state.Receiving))
         return {};
     // a site just added has not been heard of yet: its first connection is under way
-    if (state.Enabled && !state.Site.LastChange.isValid() && state.Site.AddedAt.secsTo(now) < kSiteSilentSeconds)
+    if (state.Enabled && !state.Site.LastChange.isValid() && state.Site.AddedAt.secsTo(now) < kSiteFirstContactSeconds)
         return {};
     QDateTime since = std::max(state.Site.LastChange, state.LastMessage);
     if (!since.isValid())
@@ -96,7 +95,7 @@ QString SiteBehindText(const TSiteReplication& state, const QDateTime& now) {
                                                       : since.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     QString text = QStringLiteral("Площадка «%1»: нет данных с %2").arg(state.Site.Name, moment);
     if (!state.Enabled)
-        text += QStringLiteral(" (приём остановлен: изменение не применилось, см. vykdb central status)");
+        text += QStringLiteral(" (приём выключен)");
     return text;
 }
 

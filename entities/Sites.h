@@ -37,14 +37,13 @@ QList<TCentralSite> CentralSites(const QSqlDatabase& db);
 // The state of one site's replication as the office sees it now.
 struct TSiteReplication {
     TCentralSite Site;
-    bool Enabled = false;        // the subscription runs (false: removed, or stopped by an error it could not apply)
+    bool Enabled = false;        // the subscription runs (false: removed, or switched off by hand)
     bool Receiving = false;      // a worker is connected to the site now and heard from it lately
     QDateTime LastMessage;       // the last message from the site (data or a keepalive), while connected
-    qint64 ApplyErrors = 0;      // changes the office could not apply (a restored or altered site database)
 };
 
-// How long a connected site may stay silent: its server sends a keepalive at least every half minute.
-inline constexpr int kSiteSilentSeconds = 90;
+// How long a site just added may take to be heard of before the office says it is behind.
+inline constexpr int kSiteFirstContactSeconds = 60;
 
 // Every site's replication state; raises when it cannot be read.
 QList<TSiteReplication> SiteReplications(const QSqlDatabase& db);

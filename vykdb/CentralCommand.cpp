@@ -146,9 +146,9 @@ int AddSite(const TDatabaseSettings& settings, const QString& name, const QStrin
             adding.Commit();
         }
         try {
-            // outside a transaction, as PostgreSQL wants it; an apply that fails (a row the office has already:
-            // a site restored from an older copy) stops the subscription instead of retrying for ever
-            Exec(db, QStringLiteral("CREATE SUBSCRIPTION %1 CONNECTION '%2' PUBLICATION %3 WITH (disable_on_error = true)")
+            // outside a transaction, as PostgreSQL wants it. Not disable_on_error: a lost connection counts as an
+            // error too, and a site back from a power cut must be caught up with, not left switched off
+            Exec(db, QStringLiteral("CREATE SUBSCRIPTION %1 CONNECTION '%2' PUBLICATION %3")
                          .arg(Subscription(site.Number), Quote(WithTimeout(conninfo)), QLatin1String(kSitePublication)));
         } catch (const std::exception& error) {
             TTransactionScope undoing = BeginTransaction(db, QStringLiteral("BEGIN"));

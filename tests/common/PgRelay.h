@@ -25,6 +25,7 @@ public:
         DropCommitAnswer,  // the COMMIT reaches the server; its answer and everything after it are lost
         CloseAtCommit,     // the COMMIT reaches the server, and the connection ends before its answer (a restart)
         SilentInTransaction, // the first statement after a BEGIN is lost, and from then on everything
+        Down,              // the line is cut: every connection ends and new ones are refused, until another mode
     };
 
     // Forwards to the server's Unix-socket folder (host starting with '/') or host, at port.
@@ -42,8 +43,10 @@ public:
     int ListeningPort() const { return Listening; }
     // The fault to make, once: after its moment the relay forwards again (Silent and a cut station stay silent).
     void SetMode(TMode mode) {
-        Triggered = mode == TMode::Silent;
+        Triggered = mode == TMode::Silent || mode == TMode::Down;
         Mode = mode;
+        if (mode == TMode::Down)
+            QMetaObject::invokeMethod(this, [this] { EndLinks(); }, Qt::BlockingQueuedConnection);
     }
     // Whether the chosen moment came (and the relay acted on it).
     bool HasTriggered() const { return Triggered; }
@@ -68,13 +71,21 @@ private:
         Listening = Server->serverPort();
     }
     void Close() {
+        EndLinks();
+        delete Server;
+    }
+    void EndLinks() {
         for (const auto& link : Links)
             link->Client->abort();
         Links.clear();
-        delete Server;
     }
 
     void Accept(QTcpSocket* client) {
+        if (Mode == TMode::Down) {
+            client->abort();
+            client->deleteLater();
+            return;
+        }
         auto link = std::make_shared<TLink>();
         link->Client = client;
         if (Host.startsWith(QLatin1Char('/'))) {
@@ -97,7 +108,7 @@ private:
 
     void FromServer(TLink& link) {
         const QByteArray data = link.Upstream->readAll();
-        if (!Silenced(link))
+        if (!Silenced(link) && link.Client->isOpen()) // a cut line loses what the server still sends
             link.Client->write(data);
     }
 

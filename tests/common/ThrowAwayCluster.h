@@ -4,6 +4,7 @@
 // server the test command starts is shared by every test running at the same time.
 
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTcpServer>
@@ -45,6 +46,14 @@ public:
     bool Stop() { return Control(QStringLiteral("stop")); }
     bool Start() { return Control(QStringLiteral("start")); }
     QString SocketFolder() const { return Folder.path(); }
+    // The end of the server's log, for a failure's message.
+    std::string LogTail(qsizetype bytes = 4000) const {
+        QFile log(Folder.path() + QStringLiteral("/log"));
+        if (!log.open(QIODevice::ReadOnly))
+            return {};
+        log.seek(std::max<qint64>(0, log.size() - bytes));
+        return log.readAll().toStdString();
+    }
     int ServerPort() const { return Port; }
 
 private:

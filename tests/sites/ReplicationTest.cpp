@@ -1,6 +1,7 @@
 // Several sites, one office, on the real engine: two site clusters and an office cluster replicating by
 // PostgreSQL's logical replication, set up and driven by vykdb as a site's administrator would.
 #include "ChangeWatcher.h"
+#include "PgRelay.h"
 #include "SiteClusters.h"
 
 #include <QSignalSpy>
@@ -105,6 +106,232 @@ TEST_F(Replication, WeighingsAtTwoSitesReachTheOfficeWithTheirSiteAndEditsAndDel
     EXPECT_TRUE(status.Output.contains(QStringLiteral("№1 «Карьер Северный»: принимается"))) << status.Output.toStdString();
     EXPECT_TRUE(status.Output.contains(QStringLiteral("№2 «Завод»: принимается"))) << status.Output.toStdString();
     CloseDatabase(QStringLiteral("office-station"));
+}
+
+}  // namespace
+
+namespace {
+
+// The site's line to the office cut while the site weighs on: the office says since when it has nothing from the
+// site, and everything saved meanwhile arrives once the line is back, nothing lost or doubled.
+TEST_F(Replication, ASiteCutOffCatchesUpWhenItsLineIsBackAndTheOfficeSaysSinceWhenItIsBehind) {
+    MakeSite(*First, 3, QStringLiteral("Порт"));
+    TPgRelay line(Clusters().FirstSite.SocketFolder(), Clusters().FirstSite.ServerPort());
+    ASSERT_EQ(AddSite(QStringLiteral("Порт"), QStringLiteral("host=127.0.0.1 port=%1 user=postgres dbname=%2")
+                                                  .arg(line.ListeningPort())
+                                                  .arg(First->Settings.Name))
+                  .ExitCode,
+              0);
+    {
+        TSiteStation station(*First);
+        station.Weigh(20000, QStringLiteral("П-1"));
+    }
+    ASSERT_TRUE(OfficeHas({QStringLiteral("3|1|П-1|20000")}));
+    const QString lastHeard = QTime::currentTime().toString(QStringLiteral("HH:mm"));
+
+    line.SetMode(TPgRelay::TMode::Down);
+    {
+        TSiteStation station(*First); // the site weighs on, at its own pace
+        for (int i = 2; i <= 30; ++i)
+            station.Weigh(20000 + i, QStringLiteral("П-%1").arg(i));
+    }
+    TVykdbResult status;
+    EXPECT_TRUE(WaitFor([&] { return (status = Status()).ExitCode == 1; }, 30000)) << status.Output.toStdString();
+    EXPECT_TRUE(status.Output.contains(QStringLiteral("Площадка «Порт»: нет данных с ")) &&
+                (status.Output.contains(lastHeard) ||
+                 status.Output.contains(QTime::currentTime().addSecs(-60).toString(QStringLiteral("HH:mm")))))
+        << status.Output.toStdString();
+    EXPECT_EQ(OfficeJournal().size(), 1);
+
+    line.SetMode(TPgRelay::TMode::Forward);
+    QStringList all;
+    for (int i = 1; i <= 30; ++i)
+        all.append(QStringLiteral("3|%1|П-%1|%2").arg(i).arg(i == 1 ? 20000 : 20000 + i));
+    std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) {
+        return a.section(QLatin1Char('|'), 1, 1).toInt() < b.section(QLatin1Char('|'), 1, 1).toInt();
+    });
+    EXPECT_TRUE(OfficeHas(all, 30000)) << OfficeJournal().join(QLatin1Char('\n')).toStdString() << Clusters().Office.LogTail()
+                                       << Clusters().FirstSite.LogTail();
+    EXPECT_TRUE(WaitFor([&] { return (status = Status()).ExitCode == 0; }, 20000)) << status.Output.toStdString();
+}
+
+// A site's server stopped and started again, and the office's server stopped while the sites weigh on: each
+// side catches up by itself; a site never waits for its office.
+TEST_F(Replication, ServersStoppedAndStartedAgainCatchUpAndTheOfficeAwayNeverStopsASite) {
+    MakeSite(*First, 4, QStringLiteral("Склад"));
+    ASSERT_EQ(AddSite(QStringLiteral("Склад"), Conninfo(*First)).ExitCode, 0);
+    {
+        TSiteStation station(*First);
+        station.Weigh(10100, QStringLiteral("С-1"));
+    }
+    ASSERT_TRUE(OfficeHas({QStringLiteral("4|1|С-1|10100")}));
+
+    ASSERT_TRUE(Clusters().FirstSite.Stop());
+    TVykdbResult status;
+    EXPECT_TRUE(WaitFor([&] { return (status = Status()).ExitCode == 1; }, 30000)) << status.Output.toStdString();
+    EXPECT_TRUE(status.Output.contains(QStringLiteral("Площадка «Склад»: нет данных с "))) << status.Output.toStdString();
+    EXPECT_TRUE(status.Output.contains(QStringLiteral("площадка недоступна"))) << status.Output.toStdString();
+    ASSERT_TRUE(Clusters().FirstSite.Start());
+
+    ASSERT_TRUE(Clusters().Office.Stop());
+    QElapsedTimer weighing;
+    weighing.start();
+    {
+        TSiteStation station(*First);
+        for (int i = 2; i <= 20; ++i)
+            station.Weigh(10100 + i, QStringLiteral("С-%1").arg(i));
+    }
+    // twenty saves on a site whose office is away take what they take without it, not a connection time-out each
+    EXPECT_LT(weighing.elapsed(), 10000);
+    ASSERT_TRUE(Clusters().Office.Start());
+
+    QStringList all;
+    for (int i = 1; i <= 20; ++i)
+        all.append(QStringLiteral("4|%1|С-%1|%2").arg(i).arg(10100 + (i == 1 ? 0 : i)));
+    std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) {
+        return a.section(QLatin1Char('|'), 1, 1).toInt() < b.section(QLatin1Char('|'), 1, 1).toInt();
+    });
+    EXPECT_TRUE(OfficeHas(all, 30000)) << OfficeJournal().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(WaitFor([&] { return (status = Status()).ExitCode == 0; }, 20000)) << status.Output.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+// A site added twice, under a name it does not have, or put back from an older copy of its database: refused or
+// said, and never a row doubled in the office.
+TEST_F(Replication, ASiteAddedTwiceOrPutBackFromAnOlderCopyIsRefusedOrSaidAndNothingIsDoubled) {
+    MakeSite(*Second, 5, QStringLiteral("Элеватор"));
+    ASSERT_EQ(AddSite(QStringLiteral("Элеватор"), Conninfo(*Second)).ExitCode, 0);
+    {
+        TSiteStation station(*Second);
+        station.Weigh(30100, QStringLiteral("Э-1"));
+    }
+    ASSERT_TRUE(OfficeHas({QStringLiteral("5|1|Э-1|30100")}));
+
+    TVykdbResult again = Office->Run({QStringLiteral("central"), QStringLiteral("add-site"), QStringLiteral("Элеватор"), Conninfo(*Second)});
+    EXPECT_EQ(again.ExitCode, 2);
+    EXPECT_TRUE(again.Output.contains(QLatin1String("is added already"))) << again.Output.toStdString();
+    again = Office->Run({QStringLiteral("central"), QStringLiteral("add-site"), QStringLiteral("Мельница"), Conninfo(*Second)});
+    EXPECT_EQ(again.ExitCode, 2);
+    EXPECT_TRUE(again.Output.contains(QStringLiteral("is site №5 «Элеватор», not «Мельница»"))) << again.Output.toStdString();
+
+    const QString copy = Second->Path(QStringLiteral("site.dump"));
+    ASSERT_EQ(Second->Run({QStringLiteral("backup"), copy}).ExitCode, 0);
+    {
+        TSiteStation station(*Second);
+        station.Weigh(30200, QStringLiteral("Э-2"));
+    }
+    ASSERT_TRUE(OfficeHas({QStringLiteral("5|1|Э-1|30100"), QStringLiteral("5|2|Э-2|30200")}));
+    const TVykdbResult restored = Second->Run({QStringLiteral("restore"), copy, QStringLiteral("--yes")});
+    ASSERT_EQ(restored.ExitCode, 0) << restored.Output.toStdString();
+    {
+        TSiteStation station(*Second); // the id 2 again, for another vehicle
+        EXPECT_EQ(station.Weigh(30300, QStringLiteral("Э-2 после копии")), 2);
+    }
+    TVykdbResult status;
+    EXPECT_TRUE(WaitFor([&] { return (status = Status()).Output.contains(QStringLiteral("вернулась к более старой копии")); }, 20000))
+        << status.Output.toStdString();
+    EXPECT_EQ(status.ExitCode, 1);
+    EXPECT_EQ(Select(Office->Settings, QStringLiteral("select count(*) - count(distinct id) from central_journal where site = 5")),
+              QStringList{QStringLiteral("0")});
+
+    // connected anew, the office holds what the site holds now
+    const TVykdbResult removed = Office->Run({QStringLiteral("central"), QStringLiteral("remove-site"), QStringLiteral("Элеватор"), QStringLiteral("--drop-rows")});
+    ASSERT_EQ(removed.ExitCode, 0) << removed.Output.toStdString();
+    Added.removeAll(QStringLiteral("Элеватор"));
+    ASSERT_EQ(AddSite(QStringLiteral("Элеватор"), Conninfo(*Second)).ExitCode, 0);
+    EXPECT_TRUE(OfficeHas({QStringLiteral("5|1|Э-1|30100"), QStringLiteral("5|2|Э-2 после копии|30300")}))
+        << OfficeJournal().join(QLatin1Char('\n')).toStdString();
+}
+
+// A site removed: its rows stay, marked as no longer replicated, and nothing more arrives; its number stays its
+// own, so another site's database cannot be added under it.
+TEST_F(Replication, ARemovedSiteKeepsItsRowsMarkedAndItsNumber) {
+    MakeSite(*First, 6, QStringLiteral("Карьер Южный"));
+    MakeSite(*Second, 6, QStringLiteral("Карьер Южный")); // a second database given the same number by mistake
+    ASSERT_EQ(AddSite(QStringLiteral("Карьер Южный"), Conninfo(*First)).ExitCode, 0);
+    {
+        TSiteStation station(*First);
+        station.Weigh(25000, QStringLiteral("Ю-1"));
+    }
+    ASSERT_TRUE(OfficeHas({QStringLiteral("6|1|Ю-1|25000")}));
+    const TVykdbResult removed = Office->Run({QStringLiteral("central"), QStringLiteral("remove-site"), QStringLiteral("Карьер Южный")});
+    ASSERT_EQ(removed.ExitCode, 0) << removed.Output.toStdString();
+    Added.clear();
+    EXPECT_TRUE(removed.Output.contains(QLatin1String("its 1 measurement(s) stay in the office"))) << removed.Output.toStdString();
+    EXPECT_EQ(Select(Office->Settings, QStringLiteral("select site, id, replicated from central_journal")), QStringList{QStringLiteral("6|1|false")});
+    // its slot went with it: nothing holds the site's log any more
+    EXPECT_EQ(Select(First->Settings, QStringLiteral("select count(*) from pg_replication_slots")), QStringList{QStringLiteral("0")});
+    {
+        TSiteStation station(*First);
+        station.Weigh(26000, QStringLiteral("Ю-2"));
+    }
+    QThread::msleep(1000);
+    EXPECT_EQ(OfficeJournal(), QStringList{QStringLiteral("6|1|Ю-1|25000")});
+
+    TVykdbResult refused = Office->Run({QStringLiteral("central"), QStringLiteral("add-site"), QStringLiteral("Карьер Южный"), Conninfo(*First)});
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_TRUE(refused.Output.contains(QLatin1String("--drop-rows"))) << refused.Output.toStdString();
+    ASSERT_EQ(Office->Run({QStringLiteral("central"), QStringLiteral("remove-site"), QStringLiteral("Карьер Южный"), QStringLiteral("--drop-rows")}).ExitCode, 0);
+    refused = Office->Run({QStringLiteral("central"), QStringLiteral("add-site"), QStringLiteral("Карьер Южный"), Conninfo(*Second)});
+    EXPECT_EQ(refused.ExitCode, 2);
+    EXPECT_TRUE(refused.Output.contains(QLatin1String("a number is never given to a second site"))) << refused.Output.toStdString();
+    EXPECT_TRUE(Select(Office->Settings, QStringLiteral("select count(*) from pg_namespace where nspname = 'site_006'")) == QStringList{QStringLiteral("0")});
+}
+
+// What site init refuses, and what it keeps.
+TEST_F(Replication, SiteInitRefusesWhatWouldBreakASiteAndKeepsTheStationsWorking) {
+    MakeSite(*First, 7, QStringLiteral("База"));
+    // a site keeps its number; its name may change
+    TVykdbResult again = First->Run({QStringLiteral("site"), QStringLiteral("init"), QStringLiteral("--number"), QStringLiteral("8"),
+                                     QStringLiteral("--name"), QStringLiteral("База")});
+    EXPECT_EQ(again.ExitCode, 2);
+    EXPECT_TRUE(again.Output.contains(QStringLiteral("site №7 «База» already"))) << again.Output.toStdString();
+    again = First->Run({QStringLiteral("site"), QStringLiteral("init"), QStringLiteral("--number"), QStringLiteral("7"),
+                        QStringLiteral("--name"), QStringLiteral("База Центральная")});
+    EXPECT_EQ(again.ExitCode, 0) << again.Output.toStdString();
+    EXPECT_EQ(Select(First->Settings, QStringLiteral("select number, name from site")), QStringList{QStringLiteral("7|База Центральная")});
+    for (const QString& number : {QStringLiteral("0"), QStringLiteral("1000"), QStringLiteral("x")})
+        EXPECT_EQ(Second->Run({QStringLiteral("site"), QStringLiteral("init"), QStringLiteral("--number"), number, QStringLiteral("--name"),
+                               QStringLiteral("Н")})
+                      .ExitCode,
+                  64)
+            << number.toStdString();
+
+    // the stations and tools read the site's tables by their old names
+    {
+        TSiteStation station(*First);
+        EXPECT_EQ(station.Weigh(12000, QStringLiteral("Б-1")), 1);
+    }
+    EXPECT_EQ(Select(First->Settings, QStringLiteral("select current_schema(), count(*) from measure group by 1")),
+              QStringList{QStringLiteral("site_007|1")});
+    EXPECT_EQ(First->Run({QStringLiteral("verify")}).ExitCode, 0);
+    EXPECT_EQ(First->Run({QStringLiteral("check")}).ExitCode, 0);
+
+    // a station still connected would lose its tables under it
+    {
+        const QSqlDatabase station = OpenDatabase(Second->Settings, QStringLiteral("station-open"));
+        const TVykdbResult refused = Second->Run({QStringLiteral("site"), QStringLiteral("init"), QStringLiteral("--number"),
+                                                  QStringLiteral("9"), QStringLiteral("--name"), QStringLiteral("Н")});
+        EXPECT_EQ(refused.ExitCode, 2);
+        EXPECT_TRUE(refused.Output.contains(QLatin1String("other connection(s) to the database are open"))) << refused.Output.toStdString();
+    }
+    CloseDatabase(QStringLiteral("station-open"));
+
+    // a server without logical decoding is told the line its postgresql.conf needs
+    if (!qEnvironmentVariableIsEmpty("VYK_TEST_PG")) {
+        TInstallation plain(Backend::Postgres);
+        ASSERT_EQ(plain.Run({QStringLiteral("init")}).ExitCode, 0);
+        if (Select(plain.Settings, QStringLiteral("show wal_level")) != QStringList{QStringLiteral("logical")}) {
+            const TVykdbResult refused = plain.Run({QStringLiteral("site"), QStringLiteral("init"), QStringLiteral("--number"),
+                                                    QStringLiteral("9"), QStringLiteral("--name"), QStringLiteral("Н")});
+            EXPECT_EQ(refused.ExitCode, 2);
+            EXPECT_TRUE(refused.Output.contains(QLatin1String("    wal_level = logical\n"))) << refused.Output.toStdString();
+            EXPECT_EQ(Select(plain.Settings, QStringLiteral("select current_schema()")), QStringList{QStringLiteral("public")});
+        }
+    }
 }
 
 }  // namespace
