@@ -9,6 +9,7 @@
 #include <memory>
 
 class IniFile;
+class TDictModel;
 class TQuery;
 
 // The configuration of one dictionary view: its .dict file (captions, base query, columns) and what its view
@@ -50,6 +51,13 @@ public:
     QString IncompleteField;
     // Columns shown as a pictogram where filled.
     QList<TColumnPictogram> Pictograms;
+    // Set where the rows are only looked at (an office's journal): why, said when the operator asks to edit one.
+    QString ReadOnlyReason;
+    // Makes the card of the list's row (an office finds the entry by its site as well as its id); the card of the
+    // row's id when not set. Returns what the operator is told of a printed card; false when the entry is gone.
+    std::function<bool(const TDictModel& rows, int row, QString& printed)> OnCard;
+    // Rows a report totals group by this column's value as well (an office's sites), in a row after each group.
+    QString GroupField;
     // The period the active filters cover, in words ("с 01.03.2015 по 31.03.2015"), for the title of a report.
     std::function<QString()> OnDescribePeriod;
 };

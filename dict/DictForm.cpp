@@ -165,6 +165,11 @@ void TDictForm::Setup() {
     AddBtn->setEnabled(Config->CanAdd);
     EditBtn->setEnabled(Config->CanEdit);
     DelBtn->setEnabled(Config->CanDelete);
+    if (!Config->ReadOnlyReason.isEmpty()) {
+        AddBtn->setToolTip(Config->ReadOnlyReason);
+        EditBtn->setToolTip(Config->ReadOnlyReason);
+        DelBtn->setToolTip(Config->ReadOnlyReason);
+    }
     SelectBtn->setVisible(SelectMode);
     CancelBtn->setVisible(!journal);
     CancelBtn->setToolTip(SelectMode ? QStringLiteral("отмена [Esc]") : QStringLiteral("закрыть [Esc, Ctrl+W]"));
@@ -380,7 +385,9 @@ void TDictForm::CardBtnClick() {
     if (id == 0 || CardBtn->isHidden())
         return;
     QString printed;
-    if (!MakeWeighingCardOf(id, REPORT_PRINT, printed))
+    const bool made = Config->OnCard ? Config->OnCard(*Rows, DBGrid->currentIndex().row(), printed)
+                                     : MakeWeighingCardOf(id, REPORT_PRINT, printed);
+    if (!made)
         return Refresh(); // gone meanwhile: the load has said so
     if (!printed.isEmpty())
         StatusBar->showMessage(printed, 15000);
@@ -404,6 +411,8 @@ void TDictForm::GridActivated() {
             SelectBtnClick();
     } else if (EditBtn->isEnabled()) {
         EditBtn->click();
+    } else if (!Config->ReadOnlyReason.isEmpty()) {
+        QMessageBox::information(this, windowTitle(), Config->ReadOnlyReason);
     }
 }
 

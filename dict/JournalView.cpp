@@ -6,6 +6,9 @@
 #include "JournalOverload.h"
 #include "JournalEntry.h"
 #include "EntryEditForm.h"
+#include "DictModel.h"
+#include "OfficeCard.h"
+#include "Reporter.h"
 
 #include <QDate>
 
@@ -36,6 +39,36 @@ std::unique_ptr<TFilter> PlateFilter(const char* caption, const char* field) {
     return filter;
 }
 
+// The office's journal: nothing is changed there; its rows are told apart by their site, in a column and a filter
+// of their own; its reports total each site; its cards come from each site's tables.
+void MakeOfficeJournal(TDictConfig& config) {
+    config.CanEdit = config.CanDelete = false;
+    config.ReadOnlyReason = kOfficeReadOnly;
+    config.GroupField = QStringLiteral("SITE_NAME");
+    config.ReportsFolder = QStringLiteral("reports/office");
+    auto site = std::make_unique<TFilter>();
+    site->Name = QStringLiteral("site");
+    site->Caption = QStringLiteral("на площадке");
+    site->Removable = true;
+    site->InMenu = true;
+    site->Kind = TFilter::KindText;
+    site->FieldName = QStringLiteral("SITE_NAME");
+    site->ImageIndex = 0;
+    config.AddFilter(std::move(site));
+    config.OnCard = [](const TDictModel& rows, int row, QString& printed) {
+        const auto column = [&rows](const char* name) {
+            const QStringList& columns = rows.Columns();
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        const int site = column("SITE"), name = column("SITE_NAME"), id = column("id");
+        return MakeOfficeCard(rows.Value(row, site).toInt(), rows.Value(row, name).toString(), rows.Value(row, id).toInt(),
+                              REPORT_PRINT, printed);
+    };
+}
+
 QString RussianDate(const QDate& date) { return date.toString(QStringLiteral("dd.MM.yyyy")); }
 
 // The filter of that name when it is on, else null.
@@ -53,8 +86,16 @@ TJournalView::TJournalView(std::unique_ptr<TJournalEntryImpl> owned)
     : TEntityView(std::unique_ptr<TEntity>(owned.release()), std::make_unique<TJournalQuery>()),
       Entry(static_cast<TJournalEntryImpl&>(Entity)), Query(static_cast<TJournalQuery&>(*Rows)) {}
 
+const QString kOfficeReadOnly = QStringLiteral("В офисе журнал только для просмотра: записи правятся на своей площадке.");
+
+std::unique_ptr<TJournalView> TJournalView::Office() {
+    auto view = std::make_unique<TJournalView>(std::make_unique<TJournalEntryImpl>());
+    view->IsOffice = true;
+    return view;
+}
+
 std::unique_ptr<TDictConfig> TJournalView::CreateDictConfig() {
-    auto config = std::make_unique<TDictConfig>(QStringLiteral("records"));
+    auto config = std::make_unique<TDictConfig>(IsOffice ? QStringLiteral("office") : QStringLiteral("records"));
     config->OnRefresh = [this] { Refresh(); };
     config->OnFetchMore = [this] { return Query.FetchMore(); };
     config->DataSet = &Query;
@@ -82,6 +123,8 @@ std::unique_ptr<TDictConfig> TJournalView::CreateDictConfig() {
     overloaded->NonEmpty = true;
     overloaded->ImageIndex = 0;
     config->AddFilter(std::move(overloaded));
+    if (IsOffice)
+        MakeOfficeJournal(*config);
     return config;
 }
 

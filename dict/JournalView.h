@@ -13,6 +13,9 @@ class TJournalView : public TEntityView {
 public:
     explicit TJournalView(TJournalEntryImpl& entry);
     explicit TJournalView(std::unique_ptr<TJournalEntryImpl> owned);
+    // An office's journal: every site's entries over its central_journal (dicts/office.dict), looked at, reported
+    // and carded, never edited.
+    static std::unique_ptr<TJournalView> Office();
     std::unique_ptr<TDictConfig> CreateDictConfig() override;
     std::unique_ptr<TEntityView> CreateInstanceView() const override;
     TEntityEditForm* CreateEditForm() override;
@@ -20,7 +23,11 @@ public:
     void Refresh();
     TJournalEntryImpl& Entry;
     TJournalQuery& Query; // the list's rows
+    bool IsOffice = false;
 };
+
+// What an office says when asked to edit an entry.
+extern const QString kOfficeReadOnly;
 
 // The days the journal's active date filters cover.
 TJournalPeriod JournalPeriodOf(const TDictConfig& config);

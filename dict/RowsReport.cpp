@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -27,31 +28,89 @@ QList<std::pair<QString, QString>> ReportTemplates(const QString& folder) {
 
 namespace {
 
-// The record set a report walks: the rows the view shows, each in turn the reporter's variables.
-struct TShownRows {
-    const TDictModel* Rows;
-    IReporter* Reporter;
-    int Row = 0;
-
-    static void First(void* self) { static_cast<TShownRows*>(self)->Row = 0; }
-    static void Next(void* self) { ++static_cast<TShownRows*>(self)->Row; }
-    // Asked before every record: the current row's fields become the variables.
-    static bool Eof(void* self) {
-        auto* rows = static_cast<TShownRows*>(self);
-        if (rows->Row >= rows->Rows->rowCount())
-            return true;
-        const QStringList& columns = rows->Rows->Columns();
-        for (int column = 0; column < columns.size(); ++column)
-            rows->Reporter->SetVariable(columns[column], rows->Rows->Value(rows->Row, column));
-        return false;
-    }
-};
-
 bool IsWholeNumber(const QVariant& value) {
     bool whole = false;
     value.toString().toLongLong(&whole);
     return whole;
 }
+
+// One record a report walks: a row the view shows, or the totals of a group after its last row (-1 − group).
+using TReportRecord = int;
+
+// A group's totals as a record of its own: the group's column says what it totals, the weight columns hold the
+// sums of its rows (damaged ones aside), the count columns the number filled.
+struct TGroupTotal {
+    QString Group;
+    int Rows = 0;
+    QHash<int, qint64> Sums;
+};
+
+// The record set a report walks: the rows the view shows (each in turn the reporter's variables), grouped and
+// totalled when the view groups them.
+struct TShownRows {
+    const TDictModel* Rows;
+    IReporter* Reporter;
+    QList<TReportRecord> Order;
+    QList<TGroupTotal> Totals;
+    int GroupColumn = -1;
+    QList<int> WeightColumns, CountColumns;
+    int Row = 0;
+
+    static void First(void* self) { static_cast<TShownRows*>(self)->Row = 0; }
+    static void Next(void* self) { ++static_cast<TShownRows*>(self)->Row; }
+    // Asked before every record: the current record's fields become the variables.
+    static bool Eof(void* self) {
+        auto* rows = static_cast<TShownRows*>(self);
+        if (rows->Row >= rows->Order.size())
+            return true;
+        const TReportRecord record = rows->Order[rows->Row];
+        const QStringList& columns = rows->Rows->Columns();
+        if (record >= 0) {
+            for (int column = 0; column < columns.size(); ++column)
+                rows->Reporter->SetVariable(columns[column], rows->Rows->Value(record, column));
+            return false;
+        }
+        const TGroupTotal& total = rows->Totals[-1 - record];
+        for (int column = 0; column < columns.size(); ++column)
+            rows->Reporter->SetVariable(columns[column], total.Sums.contains(column) ? QVariant(total.Sums[column]) : QVariant(QString()));
+        rows->Reporter->SetVariable(columns[rows->GroupColumn],
+                                    QStringLiteral("Итого «%1»: записей %2").arg(total.Group).arg(total.Rows));
+        return false;
+    }
+
+    // The rows in the view's order; grouped by the group column's value in the order each group first shows, with
+    // each group's totals after its rows.
+    void Arrange() {
+        if (GroupColumn < 0) {
+            for (int row = 0; row < Rows->rowCount(); ++row)
+                Order.append(row);
+            return;
+        }
+        QStringList groups;
+        QHash<QString, QList<int>> members;
+        for (int row = 0; row < Rows->rowCount(); ++row) {
+            const QString group = Rows->Value(row, GroupColumn).toString();
+            if (!members.contains(group))
+                groups.append(group);
+            members[group].append(row);
+        }
+        for (const QString& group : groups) {
+            TGroupTotal total{group, int(members[group].size()), {}};
+            for (const int row : members[group]) {
+                Order.append(row);
+                for (const int column : WeightColumns) {
+                    // a weight that is no number (a damaged row, "—") adds nothing, as in the whole total
+                    const QVariant value = Rows->Value(row, column);
+                    total.Sums[column] += !Rows->RowDamaged(row) && IsWholeNumber(value) ? value.toLongLong() : 0;
+                }
+                for (const int column : CountColumns)
+                    total.Sums[column] += Rows->Value(row, column).toString().isEmpty() ? 0 : 1;
+            }
+            Totals.append(total);
+            Order.append(-int(Totals.size()));
+        }
+    }
+};
 
 } // namespace
 
@@ -93,7 +152,19 @@ void MakeRowsReport(IReporter& reporter, const TDictModel& rows, const TDictConf
                          rows.DamagedCount() == 0 ? QString()
                                                   : QStringLiteral("     повреждённых записей: %1, в итоги не вошли")
                                                         .arg(rows.DamagedCount()));
-    TShownRows shown{&rows, &reporter};
+    TShownRows shown{&rows, &reporter, {}, {}, -1, {}, {}};
+    const auto columnOf = [&columns](const QString& name) {
+        return int(columns.indexOf(QRegularExpression(QStringLiteral("^%1$").arg(name), QRegularExpression::CaseInsensitiveOption)));
+    };
+    if (!config.GroupField.isEmpty())
+        shown.GroupColumn = columnOf(config.GroupField);
+    for (const QString& field : config.WeightFields)
+        if (const int column = columnOf(field); column >= 0)
+            shown.WeightColumns.append(column);
+    for (const QString& field : config.CountFields)
+        if (const int column = columnOf(field); column >= 0)
+            shown.CountColumns.append(column);
+    shown.Arrange();
     TReportData request;
     request.Template = QStringLiteral("file://") + path;
     request.Action = REPORT_PREVIEW;

@@ -3,6 +3,7 @@
 #include "Query.h"
 #include "Compliance.h"
 #include "Measurement.h"
+#include "Sites.h"
 #include "Weighing.h"
 
 #include <algorithm>
@@ -19,8 +20,9 @@ int ColumnOf(const QStringList& columns, const char* name) {
     return -1;
 }
 
-// The loads of the entries ids, as far as a compliance check needs them.
-QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids) {
+// The loads of the entries ids, as far as a compliance check needs them, from the weighings of the table weighs
+// (an office reads each site's own).
+QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids, const QString& weighs) {
     QHash<int, TMeasuredLoads> found;
     found.reserve(ids.size());
     for (qsizetype first = 0; first < ids.size(); first += 1000) {
@@ -29,8 +31,8 @@ QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids) {
             chunk.append(QString::number(ids[i]));
         TQuery query;
         // the weighings alone, in id order: the first stored of two for one place wins, as a load does
-        query.SetSQL(QStringLiteral("select msr_id, type, num, axes_cnt, weight from weighs where msr_id in (%1) order by id")
-                         .arg(chunk.join(QLatin1Char(','))));
+        query.SetSQL(QStringLiteral("select msr_id, type, num, axes_cnt, weight from %1 where msr_id in (%2) order by id")
+                         .arg(weighs, chunk.join(QLatin1Char(','))));
         if (!query.OpenQuery())
             return found; // reported: the column stays empty
         // read by position: a page brings several weighings an entry, and a lookup by name for each costs
@@ -73,13 +75,24 @@ void AppendOverloadColumn(TQuery& journal, const TAxleLimits& limits) {
         journal.AppendResultColumn(kOverloadColumn, [](const QVariantList&) { return QVariant(); });
         return;
     }
-    QList<int> ids;
+    // an office's journal lists several sites, each with its ids and its own weighings
+    const int site = ColumnOf(columns, "SITE");
+    const auto key = [site, id](const QVariantList& row) {
+        return (site < 0 ? 0 : qint64(row.value(site).toInt()) << 32) | quint32(row.value(id).toInt());
+    };
+    QHash<int, QList<int>> ids;
     for (const QVariantList& row : journal.ResultRows())
-        ids.append(row.value(id).toInt());
-    const QHash<int, TMeasuredLoads> measured = Measurements(ids);
+        ids[site < 0 ? 0 : row.value(site).toInt()].append(row.value(id).toInt());
+    QHash<qint64, TMeasuredLoads> measured;
+    for (auto part = ids.cbegin(); part != ids.cend(); ++part) {
+        const QHash<int, TMeasuredLoads> loads =
+            Measurements(part.value(), site < 0 ? QStringLiteral("weighs") : SiteSchema(part.key()) + QStringLiteral(".weighs"));
+        for (auto found = loads.cbegin(); found != loads.cend(); ++found)
+            measured.insert((site < 0 ? 0 : qint64(part.key()) << 32) | quint32(found.key()), found.value());
+    }
     const int tractor = ColumnOf(columns, "TRACTOR_REGNUM"), trailer = ColumnOf(columns, "TRAILER_REGNUM");
     journal.AppendResultColumn(kOverloadColumn, [&](const QVariantList& row) -> QVariant {
-        const auto found = measured.constFind(row.value(id).toInt());
+        const auto found = measured.constFind(key(row));
         if (found == measured.constEnd())
             return {};
         // as the card decides it: a trailer named, none where the tractor is chosen alone, not known before

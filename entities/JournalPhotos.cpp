@@ -3,31 +3,48 @@
 #include "Connection.h"
 #include "Photos.h"
 #include "Query.h"
+#include "Sites.h"
 
 #include <QSet>
 
 void AppendPhotosColumn(TQuery& journal) {
     const QStringList columns = journal.ResultColumns();
-    qsizetype id = columns.size() - 1;
-    while (id >= 0 && columns[id].compare(QLatin1String("id"), Qt::CaseInsensitive) != 0)
-        --id;
-    QSet<int> with;
-    // a database of an older installation, before a station of this version opened it, has no photos table
-    if (id >= 0 && !journal.ResultRows().isEmpty() && HasPhotosTable(ProgramDatabase())) {
-        const QList<QVariantList>& rows = journal.ResultRows();
-        for (qsizetype first = 0; first < rows.size(); first += 1000) {
+    const auto columnOf = [&columns](const char* name) {
+        qsizetype at = columns.size() - 1;
+        while (at >= 0 && columns[at].compare(QLatin1String(name), Qt::CaseInsensitive) != 0)
+            --at;
+        return int(at);
+    };
+    const int id = columnOf("id");
+    // an office's journal lists several sites, each with its ids and its own photos
+    const int site = columnOf("SITE");
+    const auto key = [site](int siteNumber, int entry) { return (site < 0 ? 0 : qint64(siteNumber) << 32) | quint32(entry); };
+    QSet<qint64> with;
+    const QList<QVariantList>& rows = journal.ResultRows();
+    QHash<int, QList<int>> ids;
+    if (id >= 0)
+        for (const QVariantList& row : rows)
+            ids[site < 0 ? 0 : row.value(site).toInt()].append(row.value(id).toInt());
+    // a database of an older installation, before a station of this version opened it, has no photos table; an
+    // office has one in each site's schema
+    if (site < 0 && !HasPhotosTable(ProgramDatabase()))
+        ids.clear();
+    for (auto part = ids.cbegin(); part != ids.cend(); ++part) {
+        const QString table = site < 0 ? QStringLiteral("photos") : SiteSchema(part.key()) + QStringLiteral(".photos");
+        const QList<int>& entries = part.value();
+        for (qsizetype first = 0; first < entries.size(); first += 1000) {
             QStringList chunk;
-            for (qsizetype i = first; i < std::min(first + 1000, rows.size()); ++i)
-                chunk.append(QString::number(rows[i].value(int(id)).toInt()));
+            for (qsizetype i = first; i < std::min(first + 1000, entries.size()); ++i)
+                chunk.append(QString::number(entries[i]));
             TQuery query;
-            query.SetSQL(QStringLiteral("select distinct msr_id from photos where msr_id in (%1)").arg(chunk.join(QLatin1Char(','))));
+            query.SetSQL(QStringLiteral("select distinct msr_id from %1 where msr_id in (%2)").arg(table, chunk.join(QLatin1Char(','))));
             if (!query.OpenQuery())
                 break; // reported: the column stays empty
             for (const QVariantList& row : query.ResultRows())
-                with.insert(row.value(0).toInt());
+                with.insert(key(part.key(), row.value(0).toInt()));
         }
     }
     journal.AppendResultColumn(kPhotosColumn, [&](const QVariantList& row) -> QVariant {
-        return id >= 0 && with.contains(row.value(int(id)).toInt()) ? QVariant(1) : QVariant();
+        return id >= 0 && with.contains(key(site < 0 ? 0 : row.value(site).toInt(), row.value(id).toInt())) ? QVariant(1) : QVariant();
     });
 }

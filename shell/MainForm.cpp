@@ -7,6 +7,9 @@
 #include "AuditedFile.h"
 #include "AuditedSettingsFile.h"
 #include "CamerasDialog.h"
+#include "Exception.h"
+#include "OfficeStatus.h"
+#include "Sites.h"
 #include "FirstAdministratorDialog.h"
 #include "OperatorsDialog.h"
 #include "PermittedAct.h"
@@ -222,12 +225,13 @@ void TMainForm::FormCreate() {
     ConfigIni = std::make_unique<IniFile>(CfgDir + QStringLiteral("config.ini"));
 
     MainMenuRef = FMainMenu;
+    Office = ConfigIni->ReadInteger(QStringLiteral("station"), QStringLiteral("office"), 0) == 1;
     RestoreGeometry(); // before the window is first shown, so that it does not jump
     OpenDatabaseConnection();
     WatchOtherStations();
     InstallSymbolFont();
 
-    Journal = std::make_unique<TJournalView>(std::make_unique<TJournalEntryImpl>());
+    Journal = Office ? TJournalView::Office() : std::make_unique<TJournalView>(std::make_unique<TJournalEntryImpl>());
     ReferenceBooks = std::make_unique<TReferenceBooks>();
     ReferenceBooksMI = ReferenceBooks->AddMenu(FMainMenu);
     ReferenceBooksMI->setEnabled(DatabaseOpen);
@@ -242,6 +246,19 @@ void TMainForm::FormCreate() {
         }
         return ConfigIni && StationVariable(*ConfigIni, name, value);
     };
+    if (Office)
+        BecomeOffice();
+}
+
+void TMainForm::BecomeOffice() {
+    setWindowTitle(kProgramTitle + QStringLiteral(": офис    [ версия ") + GetVersionString() + QStringLiteral(" ]"));
+    // the reference books, the operators, the audit, the templates and the station's settings are each site's
+    for (QMenu* menu : {ReferenceBooksMI, ShiftMI, ReportsMenuItem})
+        menu->menuAction()->setVisible(false);
+    AuditLogMI->setVisible(false);
+    OperatorLabel->setVisible(false);
+    if (DatabaseOpen)
+        OfficeStatus = std::make_unique<TOfficeStatus>(statusBar());
 }
 
 void TMainForm::ShowOperator() {
@@ -252,7 +269,7 @@ void TMainForm::ShowOperator() {
 }
 
 void TMainForm::SignInAtStart() {
-    if (!DatabaseOpen)
+    if (!DatabaseOpen || Office) // an office signs nobody in: it only looks
         return;
     try {
         if (!Operators::Any()) {
@@ -364,9 +381,16 @@ void TMainForm::OpenDatabaseConnection() {
         Logger().Log("Удалён недописанный файл прерванного запуска: %s", removed.toUtf8().constData());
     try {
         OpenDatabase(settings);
+        if (Office && !IsOfficeDatabase(ProgramDatabase()))
+            throw Exception(QStringLiteral("В config.ini указано office=1, но %1 — не база данных офиса: её делает такой "
+                                           "команда vykdb central init")
+                                .arg(settings.Location())
+                                .toStdString());
         DatabaseOpen = true;
-        StartAudit(settings);
-        PreparePhotos();
+        if (!Office) { // the office's tables are the sites': their audits and photos are kept there
+            StartAudit(settings);
+            PreparePhotos();
+        }
         // a file database's copy of the day, made at the day's first start; a server keeps its own backups
         if (settings.IsSqlite())
             DailyBackup = std::make_unique<TBackgroundDailyBackup>(settings, [this](const QString& warning) {
@@ -393,6 +417,8 @@ void TMainForm::WatchOtherStations() {
     connect(ChangeWatcher.get(), &TChangeWatcher::Changed, this, [this](const QStringList& tables) {
         for (const int kind : TChangeWatcher::KindsShowing(tables))
             TTableChanges::Instance().Announce(kind);
+        if (OfficeStatus && !OfficeStatus->Text().isEmpty()) // rows arrived: a site behind may be heard again
+            OfficeStatus->Update();
     });
     // said once, in the status line: the operator may go on weighing, the station saves once the server is back
     connect(ChangeWatcher.get(), &TChangeWatcher::ConnectionLost, this, [this] {
@@ -508,6 +534,7 @@ void TMainForm::FormShow() {
 }
 
 void TMainForm::FormDestroy() {
+    OfficeStatus.reset();
     ChangeWatcher.reset();
     Journal.reset();
     AuditLog.reset();

@@ -54,6 +54,7 @@ public:
     // Takes the weighing station created after this window: docked on first show, and the journal entry of each
     // measurement it saves opened for completion.
     void AttachStation(TMeasurerForm* station);
+    bool IsOffice() const { return Office; }
     // The start of a shift: a new installation creates its administrator, else the operator signs in. Cancelled,
     // the program runs with nobody signed in, and every act asks for a sign-in first.
     void SignInAtStart();
@@ -102,6 +103,10 @@ public:
     QString CfgDir;                  // configuration folder, as configured
     QString FontFile; // the font file added at start; empty when the font was already installed
     bool DatabaseOpen = false;
+    // config.ini [station] office=1: an office over its sites' replicated journals, without scales; nothing is
+    // written there
+    bool Office = false;
+    std::unique_ptr<class TOfficeStatus> OfficeStatus;
     QString AuditFault; // what the check of the audit at start found wrong; empty when nothing
     // What the other stations change in the database, for the open views; made once the database is open.
     std::unique_ptr<TChangeWatcher> ChangeWatcher;
@@ -128,6 +133,7 @@ private:
     void StartAudit(const TDatabaseSettings& settings);
     void WatchOtherStations();
     void InstallSymbolFont();
+    void BecomeOffice();
     // The window's size and place and the sizes of its docks, as the operator left them ([window] of config.ini);
     // the docks once the station is docked.
     QString LayoutFile() const;                     // where the window's size, place and docks are kept

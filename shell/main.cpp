@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <optional>
 
 int main(int argc, char** argv) {
     TVykApplication application(argc, argv);
@@ -19,9 +20,13 @@ int main(int argc, char** argv) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     try {
         TMainForm mainForm;
-        // The station comes second: it reads the main window's config.ini and needs the symbol font.
-        TMeasurerForm station(*mainForm.ConfigIni, mainForm.MainMenuRef, mainForm.AppDir);
-        mainForm.AttachStation(&station);
+        // The station comes second: it reads the main window's config.ini and needs the symbol font. An office
+        // has no scales.
+        std::optional<TMeasurerForm> station;
+        if (!mainForm.IsOffice()) {
+            station.emplace(*mainForm.ConfigIni, mainForm.MainMenuRef, mainForm.AppDir);
+            mainForm.AttachStation(&*station);
+        }
         mainForm.show();
         // once the window is up: the shift starts with a sign-in
         QMetaObject::invokeMethod(&mainForm, &TMainForm::SignInAtStart, Qt::QueuedConnection);
