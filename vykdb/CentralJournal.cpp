@@ -11,9 +11,10 @@ namespace {
 
 // One site's journal rows: the columns of the site's own journal, the time stamp and the load as stored, the tare
 // as the net weight was worked out (gross less the empty weighing's), and whether the site still sends changes.
-QString SiteJournal(int number, bool replicated) {
+QString SiteJournal(int number, const QString& name, bool replicated) {
+    // the site's own name as it sends it (renamed at the site, renamed here), the name it was added with until then
     return QStringLiteral(
-               "SELECT %1 AS site, COALESCE(st.name, '') AS site_name, %3 AS replicated, m.id, m.time_stamp, "
+               "SELECT %1 AS site, COALESCE(st.name, '%4') AS site_name, %3 AS replicated, m.id, m.time_stamp, "
                "t.regnum AS tractor_regnum, tr.regnum AS trailer_regnum, "
                "COALESCE(d.surname, '') || ' ' || COALESCE(d.name, '') AS driver, r.load, "
                "CASE r.load WHEN 1 THEN 'без груза' WHEN 2 THEN 'с грузом' ELSE '' END AS load_state, "
@@ -25,7 +26,7 @@ QString SiteJournal(int number, bool replicated) {
                "LEFT JOIN %2.vehicles tr ON tr.id = r.trailer_id LEFT JOIN %2.drivers d ON d.id = r.driver_id "
                "LEFT JOIN %2.site st ON true")
         .arg(number)
-        .arg(SiteSchema(number), replicated ? QStringLiteral("true") : QStringLiteral("false"));
+        .arg(SiteSchema(number), replicated ? QStringLiteral("true") : QStringLiteral("false"), QString(name).replace(QLatin1Char('\''), QStringLiteral("''")));
 }
 
 // The view's columns when no site is there yet, typed as a site's.
@@ -82,9 +83,9 @@ void CreateSiteTables(const QSqlDatabase& db, int number, const QString& officeS
 
 void RebuildCentralJournal(const QSqlDatabase& db) {
     QStringList parts;
-    QSqlQuery sites = Exec(db, QStringLiteral("SELECT number, removed_at IS NULL FROM central_sites WHERE NOT rows_dropped ORDER BY number"));
+    QSqlQuery sites = Exec(db, QStringLiteral("SELECT number, name, removed_at IS NULL FROM central_sites WHERE NOT rows_dropped ORDER BY number"));
     while (sites.next())
-        parts.append(SiteJournal(sites.value(0).toInt(), sites.value(1).toBool()));
+        parts.append(SiteJournal(sites.value(0).toInt(), sites.value(1).toString(), sites.value(2).toBool()));
     Exec(db, QStringLiteral("DROP VIEW IF EXISTS central_journal"));
     Exec(db, QStringLiteral("CREATE VIEW central_journal AS %1").arg(parts.isEmpty() ? kNoSites : parts.join(QStringLiteral(" UNION ALL "))));
     if (Exec(db, QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'tarvis_station'")).next())

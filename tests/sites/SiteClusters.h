@@ -71,6 +71,11 @@ inline bool WaitFor(const std::function<bool()>& condition, int ms) {
     return true;
 }
 
+// Whether the office has finished the first copy of every site's tables.
+inline bool OfficeInSync(const TDatabaseSettings& office) {
+    return Select(office, QStringLiteral("select count(*) from pg_subscription_rel where srsubstate <> 'r'")) == QStringList{QStringLiteral("0")};
+}
+
 // A site's station: it saves through the program's own entities on the program's connection.
 class TSiteStation {
 public:
@@ -89,6 +94,27 @@ public:
         weighing->TimeStamp = QDateTime::currentDateTime();
         std::unique_ptr<TVYKWeighing> added = std::move(weighing);
         measurement.AddWeighing(added);
+        measurement.TimeStamp = QDateTime::currentDateTime();
+        measurement.Save();
+        TJournalEntryImpl entry;
+        entry.Load(measurement.Id);
+        entry.LoadState = LOAD_EMPTY;
+        entry.Document = document;
+        entry.Save();
+        return measurement.Id;
+    }
+    // A vehicle weighed axle by axle (its total worked out), saved with its journal entry; returns the entry's id.
+    int WeighAxles(const QList<int>& axles, const QString& document) {
+        TVYKMeasurementImpl measurement;
+        for (const int weight : axles) {
+            std::unique_ptr<TVYKWeighing> axle = std::make_unique<TVYKWeighingImpl>();
+            axle->Type = WEIGHING_AXLE;
+            axle->Weight = weight;
+            axle->Num = measurement.AxleCount + 1;
+            axle->TimeStamp = QDateTime::currentDateTime();
+            axle->Save();
+            measurement.AddWeighing(axle);
+        }
         measurement.TimeStamp = QDateTime::currentDateTime();
         measurement.Save();
         TJournalEntryImpl entry;
