@@ -1,6 +1,7 @@
 #include "AuditLogView.h"
 
 #include "AuditTrail.h"
+#include "ColumnIndex.h"
 #include "DictConfig.h"
 #include "Shift.h"
 
@@ -101,13 +102,7 @@ void TAuditLogView::Refresh() {
         rows.SetParam(name, value);
     if (rows.OpenQuery())
         rows.AppendResultColumn(QStringLiteral("CHANGES"), [columns = rows.ResultColumns()](const QVariantList& row) {
-            // PostgreSQL gives the column names in lower case
-            const auto column = [&](const char* name) {
-                for (qsizetype i = 0; i < columns.size(); ++i)
-                    if (columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                        return row.value(i).toString();
-                return QString();
-            };
+            const auto column = [&](const char* name) { return row.value(ColumnIndex(columns, name)).toString(); };
             return QVariant(AuditChangeText(column("BEFORE_TEXT"), column("AFTER_TEXT")));
         });
 }

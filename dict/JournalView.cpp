@@ -6,6 +6,7 @@
 #include "JournalOverload.h"
 #include "JournalEntry.h"
 #include "EntryEditForm.h"
+#include "ColumnIndex.h"
 #include "DictModel.h"
 #include "OfficeCard.h"
 #include "Reporter.h"
@@ -46,24 +47,18 @@ void MakeOfficeJournal(TDictConfig& config) {
     config.ReadOnlyReason = kOfficeReadOnly;
     config.GroupField = QStringLiteral("SITE_NAME");
     config.ReportsFolder = QStringLiteral("reports/office");
-    auto site = std::make_unique<TFilter>();
-    site->Name = QStringLiteral("site");
-    site->Caption = QStringLiteral("на площадке");
-    site->Removable = true;
-    site->InMenu = true;
-    site->Kind = TFilter::KindText;
-    site->FieldName = QStringLiteral("SITE_NAME");
-    site->ImageIndex = 0;
-    config.AddFilter(std::move(site));
+    auto onSite = std::make_unique<TFilter>();
+    onSite->Name = QStringLiteral("site");
+    onSite->Caption = QStringLiteral("на площадке");
+    onSite->Removable = true;
+    onSite->InMenu = true;
+    onSite->Kind = TFilter::KindText;
+    onSite->FieldName = QStringLiteral("SITE_NAME");
+    onSite->ImageIndex = 0;
+    config.AddFilter(std::move(onSite));
     config.OnCard = [](const TDictModel& rows, int row, QString& printed) {
-        const auto column = [&rows](const char* name) {
-            const QStringList& columns = rows.Columns();
-            for (int i = 0; i < columns.size(); ++i)
-                if (columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                    return i;
-            return -1;
-        };
-        const int site = column("SITE"), name = column("SITE_NAME"), id = column("id");
+        const QStringList& columns = rows.Columns();
+        const int site = ColumnIndex(columns, "SITE"), name = ColumnIndex(columns, "SITE_NAME"), id = ColumnIndex(columns, "id");
         return MakeOfficeCard(rows.Value(row, site).toInt(), rows.Value(row, name).toString(), rows.Value(row, id).toInt(),
                               REPORT_PRINT, printed);
     };

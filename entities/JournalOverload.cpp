@@ -1,5 +1,6 @@
 #include "JournalOverload.h"
 
+#include "ColumnIndex.h"
 #include "Query.h"
 #include "Compliance.h"
 #include "Measurement.h"
@@ -12,13 +13,6 @@
 #include <memory>
 
 namespace {
-
-int ColumnOf(const QStringList& columns, const char* name) {
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        if (columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
-}
 
 // The loads of the entries ids, as far as a compliance check needs them, from the weighings of the table weighs
 // (an office reads each site's own).
@@ -37,8 +31,8 @@ QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids, const QString& we
             return found; // reported: the column stays empty
         // read by position: a page brings several weighings an entry, and a lookup by name for each costs
         const QStringList& names = query.ResultColumns();
-        const int cMsr = ColumnOf(names, "msr_id"), cType = ColumnOf(names, "type"), cNum = ColumnOf(names, "num"),
-                  cAxles = ColumnOf(names, "axes_cnt"), cWeight = ColumnOf(names, "weight");
+        const int cMsr = ColumnIndex(names, "msr_id"), cType = ColumnIndex(names, "type"), cNum = ColumnIndex(names, "num"),
+                  cAxles = ColumnIndex(names, "axes_cnt"), cWeight = ColumnIndex(names, "weight");
         for (const QVariantList& row : query.ResultRows()) {
             const auto number = [&row](int column) { return row.value(column).toInt(); };
             TMeasuredLoads& loads = found[number(cMsr)];
@@ -70,13 +64,13 @@ QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids, const QString& we
 
 void AppendOverloadColumn(TQuery& journal, const TAxleLimits& limits) {
     const QStringList columns = journal.ResultColumns();
-    const int id = ColumnOf(columns, "id");
+    const int id = ColumnIndex(columns, "id");
     if (!limits.Loaded || id < 0) {
         journal.AppendResultColumn(kOverloadColumn, [](const QVariantList&) { return QVariant(); });
         return;
     }
     // an office's journal lists several sites, each with its ids and its own weighings
-    const int site = ColumnOf(columns, "SITE");
+    const int site = ColumnIndex(columns, "SITE");
     const auto key = [site, id](const QVariantList& row) {
         return (site < 0 ? 0 : qint64(row.value(site).toInt()) << 32) | quint32(row.value(id).toInt());
     };
@@ -90,7 +84,7 @@ void AppendOverloadColumn(TQuery& journal, const TAxleLimits& limits) {
         for (auto found = loads.cbegin(); found != loads.cend(); ++found)
             measured.insert((site < 0 ? 0 : qint64(part.key()) << 32) | quint32(found.key()), found.value());
     }
-    const int tractor = ColumnOf(columns, "TRACTOR_REGNUM"), trailer = ColumnOf(columns, "TRAILER_REGNUM");
+    const int tractor = ColumnIndex(columns, "TRACTOR_REGNUM"), trailer = ColumnIndex(columns, "TRAILER_REGNUM");
     journal.AppendResultColumn(kOverloadColumn, [&](const QVariantList& row) -> QVariant {
         const auto found = measured.constFind(key(row));
         if (found == measured.constEnd())

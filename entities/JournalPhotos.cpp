@@ -1,5 +1,6 @@
 #include "JournalPhotos.h"
 
+#include "ColumnIndex.h"
 #include "Connection.h"
 #include "Photos.h"
 #include "Query.h"
@@ -9,15 +10,9 @@
 
 void AppendPhotosColumn(TQuery& journal) {
     const QStringList columns = journal.ResultColumns();
-    const auto columnOf = [&columns](const char* name) {
-        qsizetype at = columns.size() - 1;
-        while (at >= 0 && columns[at].compare(QLatin1String(name), Qt::CaseInsensitive) != 0)
-            --at;
-        return int(at);
-    };
-    const int id = columnOf("id");
+    const int id = ColumnIndex(columns, "id");
     // an office's journal lists several sites, each with its ids and its own photos
-    const int site = columnOf("SITE");
+    const int site = ColumnIndex(columns, "SITE");
     const auto key = [site](int siteNumber, int entry) { return (site < 0 ? 0 : qint64(siteNumber) << 32) | quint32(entry); };
     QSet<qint64> with;
     const QList<QVariantList>& rows = journal.ResultRows();

@@ -3,6 +3,7 @@
 #include "SiteClusters.h"
 
 #include "../dict/RecordingReporter.h"
+#include "ColumnIndex.h"
 #include "DBGridFit.h"
 #include "DictConfig.h"
 #include "DictForm.h"
@@ -79,12 +80,7 @@ protected:
     static QStringList Shown(const TDictForm& journal) {
         QStringList rows;
         const QStringList& columns = journal.Rows->Columns();
-        const auto column = [&columns](const char* name) {
-            for (int i = 0; i < columns.size(); ++i)
-                if (columns[i].compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
-                    return i;
-            return -1;
-        };
+        const auto column = [&columns](const char* name) { return ColumnIndex(columns, name); };
         for (int row = 0; row < journal.Rows->rowCount(); ++row)
             rows.append(QStringLiteral("%1|%2|%3|%4")
                             .arg(journal.Rows->Value(row, column("SITE_NAME")).toString(), journal.Rows->Value(row, column("id")).toString(),

@@ -4,10 +4,22 @@
 #include "Photos.h"
 #include "Schema.h"
 #include "Sites.h"
-#include "Sql.h"
+#include "DatabaseError.h"
+#include "Exception.h"
 #include "SqlDialect.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
+
 namespace {
+
+// Runs a statement on db; raises Exception with the statement and the server's reason.
+QSqlQuery Exec(const QSqlDatabase& db, const QString& statement) {
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        throw Exception(QStringLiteral("SQL : %1\n%2").arg(statement, DriverText(query.lastError())).toStdString());
+    return query;
+}
 
 // One site's journal rows: the columns of the site's own journal, the time stamp and the load as stored, the tare
 // as the net weight was worked out (gross less the empty weighing's), and whether the site still sends changes.
