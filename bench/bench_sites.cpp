@@ -23,6 +23,7 @@
 #include "ThrowAwayCluster.h"
 
 #include <QApplication>
+#include <libpq-fe.h>
 #include <QDateTimeEdit>
 #include <QElapsedTimer>
 #include <QFile>
@@ -283,6 +284,13 @@ public:
         Run(db, QStringLiteral("VACUUM ANALYZE"));
         CloseDatabase(QStringLiteral("fill"));
         OpenDatabase(Office.Settings);
+        RawDb = OpenDatabase(Office.Settings, QStringLiteral("raw"));
+        RawLink = PQconnectdb(QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
+                                  .arg(Office.Settings.Host)
+                                  .arg(Office.Settings.Port)
+                                  .arg(Office.Settings.User, Office.Settings.Name)
+                                  .toUtf8()
+                                  .constData());
         List = TJournalView::Office();
         List->ShowDictionary();
         List->DictForm()->resize(1000, 700);
@@ -308,23 +316,25 @@ public:
         while (View().Loading())
             QCoreApplication::processEvents();
     }
-    // The raw query's rows, every value read, as the thinnest client reads them.
+    // The raw query's rows, every value's text read, as the thinnest client reads them: libpq on a connection of
+    // its own.
     int Raw(const QString& statement) const {
-        QSqlQuery query(ProgramDatabase());
-        query.setForwardOnly(true);
-        query.exec(statement);
-        int rows = 0;
-        while (query.next()) {
-            for (int i = 0; i < query.record().count(); ++i)
-                benchmark::DoNotOptimize(query.value(i));
-            ++rows;
-        }
+        PGresult* result = PQexec(RawLink, statement.toUtf8().constData());
+        const int rows = PQresultStatus(result) == PGRES_TUPLES_OK ? PQntuples(result) : -1;
+        if (rows < 0)
+            std::fprintf(stderr, "%s\n", PQresultErrorMessage(result));
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < PQnfields(result); ++column)
+                benchmark::DoNotOptimize(*PQgetvalue(result, row, column));
+        PQclear(result);
         return rows;
     }
 
     BenchInterfaceForm Services;
     TInstallation Office;
     std::unique_ptr<TJournalView> List;
+    QSqlDatabase RawDb;
+    PGconn* RawLink = nullptr;
     QDate Day;
 };
 
@@ -348,10 +358,10 @@ void Interleaved(benchmark::State& state, ProgramStep program, RawStep raw) {
     state.counters["ratio"] = Median(programMs) / std::max(Median(rawMs), 1e-6);
 }
 
+// Made once for both benchmarks and left to the end of the process: its windows cannot outlive the application
+// that a static's destructor would run after.
 OfficeJournal& Journal(int sites, int perSite) {
-    static std::unique_ptr<OfficeJournal> journal;
-    if (!journal)
-        journal = std::make_unique<OfficeJournal>(sites, perSite);
+    static OfficeJournal* journal = new OfficeJournal(sites, perSite);
     return *journal;
 }
 
@@ -374,6 +384,14 @@ void OfficeDayRefresh(benchmark::State& state) {
     journal.OneDay();
     const QString day = journal.Day.toString(QStringLiteral("yyyy.MM.dd"));
     int rawRows = 0;
+    if (qEnvironmentVariableIsSet("VYK_BENCH_EXPLAIN")) { // the server's plan of the raw day, for a look at where the time goes
+        QSqlQuery plan(journal.RawDb);
+        plan.exec(QStringLiteral("explain (analyze, costs off) %2 where time_stamp >= '%1 00:00:00' and "
+                                 "time_stamp <= '%1 23:59:59' and m.time_stamp <= '%1 12:00:00' order by time_stamp desc, id desc limit 2000")
+                      .arg(day, journal.List->DictConfig()->SQL));
+        while (plan.next())
+            std::fprintf(stderr, "%s\n", plan.value(0).toString().toUtf8().constData());
+    }
     Interleaved(
         state, [&] { journal.Refresh(); },
         [&] {
@@ -389,5 +407,7 @@ void OfficeDayRefresh(benchmark::State& state) {
 
 BENCHMARK(SaveToOffice)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(CatchUp)->Arg(100'000)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(OfficeFirstScreen)->Args({10, 1'000'000})->Iterations(7)->Unit(benchmark::kMillisecond);
-BENCHMARK(OfficeDayRefresh)->Args({10, 1'000'000})->Iterations(7)->Unit(benchmark::kMillisecond);
+// VYK_BENCH_SITE_ROWS: fewer entries a site, for a quick look
+const int kSiteRows = qEnvironmentVariableIsSet("VYK_BENCH_SITE_ROWS") ? qEnvironmentVariableIntValue("VYK_BENCH_SITE_ROWS") : 1'000'000;
+BENCHMARK(OfficeFirstScreen)->Args({10, kSiteRows})->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(OfficeDayRefresh)->Args({10, kSiteRows})->Iterations(7)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "JournalOverload.h"
 
 #include "ColumnIndex.h"
+#include "IdConditions.h"
 #include "Query.h"
 #include "Compliance.h"
 #include "Measurement.h"
@@ -19,14 +20,11 @@ namespace {
 QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids, const QString& weighs) {
     QHash<int, TMeasuredLoads> found;
     found.reserve(ids.size());
-    for (qsizetype first = 0; first < ids.size(); first += 1000) {
-        QStringList chunk;
-        for (qsizetype i = first; i < std::min(first + 1000, ids.size()); ++i)
-            chunk.append(QString::number(ids[i]));
+    const TIdConditions entries(QStringLiteral("msr_id"), ids);
+    for (const QString& condition : entries.Conditions) {
         TQuery query;
         // the weighings alone, in id order: the first stored of two for one place wins, as a load does
-        query.SetSQL(QStringLiteral("select msr_id, type, num, axes_cnt, weight from %1 where msr_id in (%2) order by id")
-                         .arg(weighs, chunk.join(QLatin1Char(','))));
+        query.SetSQL(QStringLiteral("select msr_id, type, num, axes_cnt, weight from %1 where %2 order by id").arg(weighs, condition));
         if (!query.OpenQuery())
             return found; // reported: the column stays empty
         // read by position: a page brings several weighings an entry, and a lookup by name for each costs
@@ -35,6 +33,8 @@ QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids, const QString& we
                   cAxles = ColumnIndex(names, "axes_cnt"), cWeight = ColumnIndex(names, "weight");
         for (const QVariantList& row : query.ResultRows()) {
             const auto number = [&row](int column) { return row.value(column).toInt(); };
+            if (!entries.Wanted.contains(number(cMsr)))
+                continue;
             TMeasuredLoads& loads = found[number(cMsr)];
             const int type = number(cType), n = number(cNum), weight = number(cWeight);
             // the axle and bogie counts follow from the places weighed, as the measurement's own counts say

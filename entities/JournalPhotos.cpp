@@ -2,6 +2,7 @@
 
 #include "ColumnIndex.h"
 #include "Connection.h"
+#include "IdConditions.h"
 #include "Photos.h"
 #include "Query.h"
 #include "Sites.h"
@@ -26,17 +27,15 @@ void AppendPhotosColumn(TQuery& journal) {
         ids.clear();
     for (auto part = ids.cbegin(); part != ids.cend(); ++part) {
         const QString table = site < 0 ? QStringLiteral("photos") : SiteSchema(part.key()) + QStringLiteral(".photos");
-        const QList<int>& entries = part.value();
-        for (qsizetype first = 0; first < entries.size(); first += 1000) {
-            QStringList chunk;
-            for (qsizetype i = first; i < std::min(first + 1000, entries.size()); ++i)
-                chunk.append(QString::number(entries[i]));
+        const TIdConditions entries(QStringLiteral("msr_id"), part.value());
+        for (const QString& condition : entries.Conditions) {
             TQuery query;
-            query.SetSQL(QStringLiteral("select distinct msr_id from %1 where msr_id in (%2)").arg(table, chunk.join(QLatin1Char(','))));
+            query.SetSQL(QStringLiteral("select distinct msr_id from %1 where %2").arg(table, condition));
             if (!query.OpenQuery())
                 break; // reported: the column stays empty
             for (const QVariantList& row : query.ResultRows())
-                with.insert(key(part.key(), row.value(0).toInt()));
+                if (entries.Wanted.contains(row.value(0).toInt()))
+                    with.insert(key(part.key(), row.value(0).toInt()));
         }
     }
     journal.AppendResultColumn(kPhotosColumn, [&](const QVariantList& row) -> QVariant {

@@ -35,6 +35,7 @@ void TJournalQuery::OpenPeriod(const QString& sql, const TJournalPeriod& period)
               {{QStringLiteral("from_date_time"), DayStart(from)}});
     condition(period.To.has_value(), QStringLiteral(" (m.time_stamp <= :to_date_time)"),
               {{QStringLiteral("to_date_time"), DayEnd(to)}});
+    OneDay = period.Today || period.Day.has_value();
     PageStamp.clear();
     FirstPage = true;
     NextPart = JournalPart::Stamped;
@@ -46,7 +47,7 @@ bool TJournalQuery::FetchMore() {
     switch (NextPart) {
     case JournalPart::Stamped:
         // the operator looks for the entry just weighed: newest first
-        return OpenStampedPage(FirstPage ? JournalPageRows : MorePageRows);
+        return OpenStampedPage(OneDay ? 0 : FirstPage ? JournalPageRows : MorePageRows);
     case JournalPart::Unstamped:
         // damaged entries without a time stamp: last, on every database
         NextPart = JournalPart::Done;
@@ -72,6 +73,13 @@ void TJournalQuery::OpenJournal(const QString& condition, const QString& order) 
 }
 
 bool TJournalQuery::OpenStampedPage(int rows) {
+    // a row without a time stamp meets no condition on it: with a period, none follows the stamped ones
+    const JournalPart afterStamped = JournalParameters.isEmpty() ? JournalPart::Unstamped : JournalPart::Done;
+    if (rows == 0) {
+        NextPart = afterStamped;
+        OpenJournal(QStringLiteral("m.time_stamp is not null"), QStringLiteral(" order by m.time_stamp desc, m.id desc"));
+        return !LastFailed();
+    }
     for (;;) {
         OpenJournal(FirstPage ? QStringLiteral("m.time_stamp is not null")
                                         : QStringLiteral("m.time_stamp is not null and m.time_stamp <= :page_stamp"),
@@ -85,12 +93,12 @@ bool TJournalQuery::OpenStampedPage(int rows) {
             --stampColumn;
         if (stampColumn < 0) {
             // a journal query without its time stamp column cannot be continued page by page: all of it at once
-            NextPart = JournalPart::Unstamped;
+            NextPart = afterStamped;
             OpenJournal(QStringLiteral("m.time_stamp is not null"), QStringLiteral(" order by m.time_stamp desc, m.id desc"));
             return !LastFailed();
         }
         if (Rows < rows) {
-            NextPart = JournalPart::Unstamped;
+            NextPart = afterStamped;
             return true;
         }
         // the entries of the page's last second may go on past the limit: they open the next page instead, whole

@@ -17,8 +17,9 @@ struct TJournalPeriod {
 class TJournalQuery : public TQuery {
 public:
     // Opens the first page (JournalPageRows entries) of sql limited to period. FetchMore opens the following pages
-    // (MorePageRows each); the entries without a time stamp come last, in one page. False once nothing follows or
-    // the query failed.
+    // (MorePageRows each); the entries without a time stamp come last, in one page. One day (today, or a date) is
+    // read whole at once: a day's entries are few enough, and each page is a statement more. False once nothing
+    // follows or the query failed.
     void OpenPeriod(const QString& sql, const TJournalPeriod& period);
     bool FetchMore();
     int JournalPageRows = 500;
@@ -27,7 +28,8 @@ public:
 private:
     // The journal's pages: those of the entries with a time stamp, then one of those without, then none.
     enum class JournalPart { Stamped, Unstamped, Done };
-    // Opens the next page of the stamped entries, at least rows of them; the page ends between two time stamps.
+    // Opens the next page of the stamped entries, at least rows of them (0: all of them); the page ends between two
+    // time stamps.
     bool OpenStampedPage(int rows);
     void OpenJournal(const QString& condition, const QString& order);
 
@@ -35,6 +37,7 @@ private:
     TAxleLimits JournalLimits; // the current limits file, read at each refresh
     QList<std::pair<QString, QString>> JournalParameters;
     JournalPart NextPart = JournalPart::Done;
+    bool OneDay = false;   // the period is one day: read whole
     bool FirstPage = true; // not an empty PageStamp: a damaged row's time stamp may be the empty text
     QString PageStamp;     // the newest time stamp of the next stamped page
 };
