@@ -32,13 +32,6 @@ bool MakeOfficeCard(int site, const QString& siteName, int id, quint8 action, QS
                            QStringLiteral("Карточка записи площадки «%1» не прочитана").arg(siteName));
         return true;
     }
-    TReportData request;
-    request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
-    request.Action = action;
-    request.AllowEdit = false;
-    request.Copies = 1;
-    TReportResult result;
-    reporter->Make(&request, &result);
-    printed = PrintedStatus(QStringLiteral("Карточка"), result);
+    printed = PrintedStatus(QStringLiteral("Карточка"), MakeCardReport(*reporter, action));
     return true;
 }

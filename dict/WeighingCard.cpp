@@ -90,6 +90,17 @@ void FillCardCheck(IReporter& reporter, const TCardValues& values, const QString
                          head.Id > 0 ? QStringLiteral("журнал изменений №%1 %2").arg(head.Id).arg(head.Hash.left(8)) : QString());
 }
 
+TReportResult MakeCardReport(IReporter& reporter, quint8 action) {
+    TReportData request;
+    request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
+    request.Action = action;
+    request.AllowEdit = false;
+    request.Copies = 1;
+    TReportResult result;
+    reporter.Make(&request, &result);
+    return result;
+}
+
 QString MakeWeighingCard(const TJournalEntry& entry, quint8 action) {
     IReporter* reporter = InterfaceForm ? InterfaceForm->GetReporter() : nullptr;
     if (!reporter)
@@ -117,13 +128,7 @@ QString MakeWeighingCard(const TJournalEntry& entry, quint8 action) {
         FillCardVariables(entry, *reporter, InterfaceForm->GetConfigDir());
         FillCardCheck(*reporter, print.Values, print.Code, head, print.Copy);
         FillCardPhotos(entry, *reporter);
-        TReportData request;
-        request.Template = QStringLiteral("file://") + InterfaceForm->GetConfigDir() + QStringLiteral("reports/card.frf");
-        request.Action = action;
-        request.AllowEdit = false;
-        request.Copies = 1;
-        TReportResult result;
-        reporter->Make(&request, &result);
+        const TReportResult result = MakeCardReport(*reporter, action);
         if (result.Printed && audited) {
             print.Queue = result.PrintQueue;
             try {

@@ -3,6 +3,7 @@
 #include <QString>
 
 class IReporter;
+struct TReportResult;
 class TJournalEntry;
 
 // Loads the weighing card's variables of entry into reporter: the entry as it stands (its net weight is what the
@@ -14,6 +15,9 @@ void FillCardVariables(const TJournalEntry& entry, IReporter& reporter, const QS
 // vehicle's fixation or its last axle, a null picture where a camera has none (the card then draws nothing there).
 // Photos that cannot be read are logged and left out: the card's weights are printed all the same.
 void FillCardPhotos(const TJournalEntry& entry, IReporter& reporter);
+
+// Runs the card's template (config/reports/card.frf) with the variables the reporter holds: preview or print.
+TReportResult MakeCardReport(IReporter& reporter, quint8 action);
 
 // Makes the weighing card of entry (config/reports/card.frf) with the reporter action: preview or print.
 // Returns what the operator is told of a printed card ("карточка передана в очередь …"); empty when nothing printed.

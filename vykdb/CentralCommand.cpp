@@ -6,7 +6,6 @@
 #include "Sites.h"
 #include "Sql.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -87,13 +86,6 @@ QString Refusal(const QSqlDatabase& db, const TSiteFound& site) {
     return {};
 }
 
-// The connection string the subscription uses: a site whose line is cut must not hold the office's commands
-// for the system's TCP time-out.
-QString WithTimeout(const QString& conninfo) {
-    static const QRegularExpression timeout(QStringLiteral("\\bconnect_timeout\\s*="));
-    return timeout.match(conninfo).hasMatch() ? conninfo : conninfo + QStringLiteral(" connect_timeout=%1").arg(kSiteTimeoutSeconds);
-}
-
 int Fail(const QString& what, const std::exception& error) {
     Print(stderr, QStringLiteral("vykdb: %1: %2").arg(what, QString::fromUtf8(error.what())));
     CloseDatabase(kConnection);
@@ -136,6 +128,8 @@ int AddSite(const TDatabaseSettings& settings, const QString& name, const QStrin
             return kRefused;
         }
         const QString office = CurrentSchema(db);
+        // a site whose rows were dropped before keeps its number here whatever happens now
+        const bool known = Exec(db, QStringLiteral("select 1 from central_sites where number = ?"), {site.Number}).next();
         {
             TTransactionScope adding = BeginTransaction(db, QStringLiteral("BEGIN"));
             CreateSiteTables(db, site.Number, office);
@@ -149,11 +143,13 @@ int AddSite(const TDatabaseSettings& settings, const QString& name, const QStrin
             // outside a transaction, as PostgreSQL wants it. Not disable_on_error: a lost connection counts as an
             // error too, and a site back from a power cut must be caught up with, not left switched off
             Exec(db, QStringLiteral("CREATE SUBSCRIPTION %1 CONNECTION '%2' PUBLICATION %3")
-                         .arg(Subscription(site.Number), Quote(WithTimeout(conninfo)), QLatin1String(kSitePublication)));
+                         .arg(Subscription(site.Number), Quote(conninfo), QLatin1String(kSitePublication)));
         } catch (const std::exception& error) {
             TTransactionScope undoing = BeginTransaction(db, QStringLiteral("BEGIN"));
             Exec(db, QStringLiteral("DROP SCHEMA %1 CASCADE").arg(SiteSchema(site.Number)));
-            Exec(db, QStringLiteral("delete from central_sites where number = ?"), {site.Number});
+            Exec(db, known ? QStringLiteral("update central_sites set rows_dropped = true, removed_at = now() where number = ?")
+                           : QStringLiteral("delete from central_sites where number = ?"),
+                 {site.Number});
             RebuildCentralJournal(db);
             undoing.Commit();
             QString reason = QString::fromUtf8(error.what());

@@ -147,9 +147,6 @@ TEST_F(Replication, ASiteCutOffCatchesUpWhenItsLineIsBackAndTheOfficeSaysSinceWh
     QStringList all;
     for (int i = 1; i <= 30; ++i)
         all.append(QStringLiteral("3|%1|П-%1|%2").arg(i).arg(i == 1 ? 20000 : 20000 + i));
-    std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) {
-        return a.section(QLatin1Char('|'), 1, 1).toInt() < b.section(QLatin1Char('|'), 1, 1).toInt();
-    });
     EXPECT_TRUE(OfficeHas(all, 30000)) << OfficeJournal().join(QLatin1Char('\n')).toStdString() << Clusters().Office.LogTail()
                                        << Clusters().FirstSite.LogTail();
     EXPECT_TRUE(WaitFor([&] { return (status = Status()).ExitCode == 0; }, 20000)) << status.Output.toStdString();
@@ -188,9 +185,6 @@ TEST_F(Replication, ServersStoppedAndStartedAgainCatchUpAndTheOfficeAwayNeverSto
     QStringList all;
     for (int i = 1; i <= 20; ++i)
         all.append(QStringLiteral("4|%1|С-%1|%2").arg(i).arg(10100 + (i == 1 ? 0 : i)));
-    std::sort(all.begin(), all.end(), [](const QString& a, const QString& b) {
-        return a.section(QLatin1Char('|'), 1, 1).toInt() < b.section(QLatin1Char('|'), 1, 1).toInt();
-    });
     EXPECT_TRUE(OfficeHas(all, 30000)) << OfficeJournal().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(WaitFor([&] { return (status = Status()).ExitCode == 0; }, 20000)) << status.Output.toStdString();
 }
@@ -216,6 +210,18 @@ TEST_F(Replication, ASiteAddedTwiceOrPutBackFromAnOlderCopyIsRefusedOrSaidAndNot
     again = Office->Run({QStringLiteral("central"), QStringLiteral("add-site"), QStringLiteral("Мельница"), Conninfo(*Second)});
     EXPECT_EQ(again.ExitCode, 2);
     EXPECT_TRUE(again.Output.contains(QStringLiteral("is site №5 «Элеватор», not «Мельница»"))) << again.Output.toStdString();
+
+    // a second office over the same site would share its slot: refused with the reason, nothing left behind
+    {
+        TInstallation otherOffice(Backend::Postgres, Clusters().Office.Keywords());
+        ASSERT_EQ(otherOffice.Run({QStringLiteral("central"), QStringLiteral("init")}).ExitCode, 0);
+        again = otherOffice.Run({QStringLiteral("central"), QStringLiteral("add-site"), QStringLiteral("Элеватор"), Conninfo(*Second)});
+        EXPECT_EQ(again.ExitCode, 1);
+        EXPECT_TRUE(again.Output.contains(QLatin1String("has a replication slot tarvis_site_005 already"))) << again.Output.toStdString();
+        EXPECT_EQ(Select(otherOffice.Settings, QStringLiteral("select count(*) from central_sites")), QStringList{QStringLiteral("0")});
+        EXPECT_EQ(Select(otherOffice.Settings, QStringLiteral("select count(*) from pg_namespace where nspname = 'site_005'")),
+                  QStringList{QStringLiteral("0")});
+    }
 
     const QString copy = Second->Path(QStringLiteral("site.dump"));
     ASSERT_EQ(Second->Run({QStringLiteral("backup"), copy}).ExitCode, 0);

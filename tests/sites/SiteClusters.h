@@ -88,41 +88,19 @@ public:
     // A vehicle weighed whole, saved with its journal entry (empty, with a waybill); returns the entry's id.
     int Weigh(int weight, const QString& document) {
         TVYKMeasurementImpl measurement;
-        auto weighing = std::make_unique<TVYKWeighingImpl>();
-        weighing->Type = WEIGHING_VEHICLE;
-        weighing->Weight = weight;
-        weighing->TimeStamp = QDateTime::currentDateTime();
-        std::unique_ptr<TVYKWeighing> added = std::move(weighing);
-        measurement.AddWeighing(added);
-        measurement.TimeStamp = QDateTime::currentDateTime();
-        measurement.Save();
-        TJournalEntryImpl entry;
-        entry.Load(measurement.Id);
-        entry.LoadState = LOAD_EMPTY;
-        entry.Document = document;
-        entry.Save();
-        return measurement.Id;
+        std::unique_ptr<TVYKWeighing> total = Weighing(WEIGHING_VEHICLE, weight, 0);
+        measurement.AddWeighing(total);
+        return Saved(measurement, document);
     }
     // A vehicle weighed axle by axle (its total worked out), saved with its journal entry; returns the entry's id.
     int WeighAxles(const QList<int>& axles, const QString& document) {
         TVYKMeasurementImpl measurement;
         for (const int weight : axles) {
-            std::unique_ptr<TVYKWeighing> axle = std::make_unique<TVYKWeighingImpl>();
-            axle->Type = WEIGHING_AXLE;
-            axle->Weight = weight;
-            axle->Num = measurement.AxleCount + 1;
-            axle->TimeStamp = QDateTime::currentDateTime();
-            axle->Save();
+            std::unique_ptr<TVYKWeighing> axle = Weighing(WEIGHING_AXLE, weight, measurement.AxleCount + 1);
+            axle->Save(); // as the station saves each axle at its fixation
             measurement.AddWeighing(axle);
         }
-        measurement.TimeStamp = QDateTime::currentDateTime();
-        measurement.Save();
-        TJournalEntryImpl entry;
-        entry.Load(measurement.Id);
-        entry.LoadState = LOAD_EMPTY;
-        entry.Document = document;
-        entry.Save();
-        return measurement.Id;
+        return Saved(measurement, document);
     }
     void ChangeDocument(int id, const QString& document) {
         TJournalEntryImpl entry;
@@ -131,4 +109,25 @@ public:
         entry.Save();
     }
     void Delete(int id) { ASSERT_TRUE(TJournalEntryImpl().Delete(id)); }
+
+private:
+    static std::unique_ptr<TVYKWeighing> Weighing(int type, int weight, int number) {
+        auto weighing = std::make_unique<TVYKWeighingImpl>();
+        weighing->Type = type;
+        weighing->Weight = weight;
+        weighing->Num = number;
+        weighing->TimeStamp = QDateTime::currentDateTime();
+        return weighing;
+    }
+    // The measurement saved now, with its journal entry.
+    static int Saved(TVYKMeasurementImpl& measurement, const QString& document) {
+        measurement.TimeStamp = QDateTime::currentDateTime();
+        measurement.Save();
+        TJournalEntryImpl entry;
+        entry.Load(measurement.Id);
+        entry.LoadState = LOAD_EMPTY;
+        entry.Document = document;
+        entry.Save();
+        return measurement.Id;
+    }
 };
