@@ -200,6 +200,8 @@ void SaveToOffice(benchmark::State& state) {
     state.counters["max_ms"] = Percentile(latencies, 1.0);
     for (const char* site : {"1", "2"})
         office.Tool({QStringLiteral("central"), QStringLiteral("remove-site"), QStringLiteral("Площадка %1").arg(QLatin1String(site))});
+    for (const char* connection : {"office", "siteA", "siteB"})
+        CloseDatabase(QLatin1String(connection));
 }
 
 void CatchUp(benchmark::State& state) {
