@@ -49,7 +49,7 @@ void MakeOfficeJournal(TDictConfig& config) {
     config.ReportsFolder = QStringLiteral("reports/office");
     auto onSite = std::make_unique<TFilter>();
     onSite->Name = QStringLiteral("site");
-    onSite->Caption = QStringLiteral("на площадке");
+    onSite->Caption = QStringLiteral("Площадка");
     onSite->Removable = true;
     onSite->InMenu = true;
     onSite->Kind = TFilter::KindText;

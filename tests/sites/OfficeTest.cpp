@@ -124,7 +124,7 @@ TEST_F(Office, TheOfficeStationListsEverySiteRefusesEditsAndFollowsWhatArrives) 
     QTest::qWait(300);
     EXPECT_EQ(boxes, QStringList{kOfficeReadOnly});
 
-    // the filter "на площадке" keeps one site's entries
+    // the filter "Площадка" keeps one site's entries
     TFilter* site = journal->Config->FindFilter(QStringLiteral("site"));
     ASSERT_NE(site, nullptr);
     journal->AddFilterBar(site);
