@@ -63,7 +63,8 @@ QList<TSiteReplication> SiteReplications(const QSqlDatabase& db) {
         QStringLiteral("select %1, coalesce(sub.subenabled, false), st.pid is not null, st.last_msg_receipt_time, "
                        "st.last_msg_receipt_time > now() - 1.5 * coalesce(nullif(current_setting('wal_receiver_timeout')::interval, "
                        "interval '0'), interval '60 s'), "
-                       "(select count(*) from pg_subscription_rel r where r.srsubid = sub.oid and r.srsubstate <> 'r') "
+                       "(select string_agg(c.relname, ',' order by c.relname) from pg_subscription_rel r join pg_class c on c.oid = r.srrelid "
+                       "where r.srsubid = sub.oid and r.srsubstate <> 'r') "
                        "from central_sites s "
                        "left join pg_subscription sub on sub.subname = s.subscription "
                        "and sub.subdbid = (select oid from pg_database where datname = current_database()) "
@@ -78,7 +79,7 @@ QList<TSiteReplication> SiteReplications(const QSqlDatabase& db) {
         state.Enabled = query.value(5).toBool();
         state.LastMessage = query.value(7).toDateTime().toLocalTime();
         state.Receiving = state.Enabled && query.value(6).toBool() && query.value(8).toBool();
-        state.TablesCopying = query.value(9).toInt();
+        state.TablesCopying = query.value(9).toString().split(QLatin1Char(','), Qt::SkipEmptyParts);
         states.append(state);
     }
     return states;

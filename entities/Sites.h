@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 // Several sites, one office: each site's database keeps its tables in a schema named by its number (site_007),
 // which the office's database holds under the same name, filled by PostgreSQL's logical replication. A site's ids
@@ -40,7 +41,7 @@ struct TSiteReplication {
     bool Enabled = false;        // the subscription runs (false: removed, or switched off by hand)
     bool Receiving = false;      // a worker is connected to the site now and heard from it lately
     QDateTime LastMessage;       // the last message from the site (data or a keepalive), while connected
-    int TablesCopying = 0;       // tables whose first copy from the site is not finished yet
+    QStringList TablesCopying;   // tables whose first copy from the site is not finished yet
 };
 
 // How long a site just added may take to be heard of before the office says it is behind.

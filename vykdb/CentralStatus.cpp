@@ -89,11 +89,11 @@ int CentralStatus(const TDatabaseSettings& settings) {
             } else {
                 const QString behind = SiteBehindText(state, now);
                 line += behind.isEmpty() ? QStringLiteral("принимается") : behind;
-                if (state.TablesCopying > 0)
-                    line += QStringLiteral("; первое копирование строк идёт, таблиц осталось: %1").arg(state.TablesCopying);
+                if (!state.TablesCopying.isEmpty())
+                    line += QStringLiteral("; первое копирование строк идёт: %1").arg(state.TablesCopying.join(QStringLiteral(", ")));
                 bool trouble = false;
                 line += QStringLiteral("; %1; последнее изменение %2").arg(SiteCheck(db, site, trouble), Moment(site.LastChange));
-                if (!behind.isEmpty() || trouble || state.TablesCopying > 0)
+                if (!behind.isEmpty() || trouble || !state.TablesCopying.isEmpty())
                     status = 1;
             }
             Print(stdout, line);

@@ -127,6 +127,7 @@ TEST_F(Replication, ASiteCutOffCatchesUpWhenItsLineIsBackAndTheOfficeSaysSinceWh
         station.Weigh(20000, QStringLiteral("П-1"));
     }
     ASSERT_TRUE(OfficeHas({QStringLiteral("3|1|П-1|20000")}));
+    ASSERT_TRUE(WaitFor([&] { return OfficeInSync(Office->Settings); }, 30000)); // the first copy is whole
     const QString lastHeard = QTime::currentTime().toString(QStringLiteral("HH:mm"));
 
     line.SetMode(TPgRelay::TMode::Down);
@@ -162,6 +163,7 @@ TEST_F(Replication, ServersStoppedAndStartedAgainCatchUpAndTheOfficeAwayNeverSto
         station.Weigh(10100, QStringLiteral("С-1"));
     }
     ASSERT_TRUE(OfficeHas({QStringLiteral("4|1|С-1|10100")}));
+    ASSERT_TRUE(WaitFor([&] { return OfficeInSync(Office->Settings); }, 30000)); // the first copy is whole
 
     ASSERT_TRUE(Clusters().FirstSite.Stop());
     TVykdbResult status;
