@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-TIdConditions::TIdConditions(const QString& column, const QList<int>& ids) : Wanted(ids.cbegin(), ids.cend()) {
+TIdConditions::TIdConditions(const QString& column, const QList<int>& ids, bool allowRange) : Wanted(ids.cbegin(), ids.cend()) {
     if (ids.isEmpty())
         return;
     const auto [low, high] = std::minmax_element(ids.cbegin(), ids.cend());
     // at most as many rows of other ids as wanted ones: reading them costs less than a statement more
-    if (qint64(*high) - qint64(*low) < 2 * qint64(Wanted.size())) {
+    if (allowRange && qint64(*high) - qint64(*low) < 2 * qint64(Wanted.size())) {
         Conditions.append(QStringLiteral("%1 between %2 and %3").arg(column).arg(*low).arg(*high));
         return;
     }

@@ -20,7 +20,7 @@ namespace {
 QHash<int, TMeasuredLoads> Measurements(const QList<int>& ids, const QString& weighs) {
     QHash<int, TMeasuredLoads> found;
     found.reserve(ids.size());
-    const TIdConditions entries(QStringLiteral("msr_id"), ids);
+    const TIdConditions entries(QStringLiteral("msr_id"), ids, true);
     for (const QString& condition : entries.Conditions) {
         TQuery query;
         // the weighings alone, in id order: the first stored of two for one place wins, as a load does

@@ -27,7 +27,7 @@ void AppendPhotosColumn(TQuery& journal) {
         ids.clear();
     for (auto part = ids.cbegin(); part != ids.cend(); ++part) {
         const QString table = site < 0 ? QStringLiteral("photos") : SiteSchema(part.key()) + QStringLiteral(".photos");
-        const TIdConditions entries(QStringLiteral("msr_id"), part.value());
+        const TIdConditions entries(QStringLiteral("msr_id"), part.value(), false);
         for (const QString& condition : entries.Conditions) {
             TQuery query;
             query.SetSQL(QStringLiteral("select distinct msr_id from %1 where %2").arg(table, condition));
