@@ -35,6 +35,7 @@
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -44,9 +45,20 @@ struct TClusters {
     TThrowAwayCluster SiteA{kLogical}, SiteB{kLogical}, Office{kLogical};
 };
 
+TClusters*& ClustersMade() {
+    static TClusters* made = nullptr;
+    return made;
+}
+
+// Made at the first use and stopped while the application still runs: a static's destructor comes after it, too
+// late for the servers to be stopped, and they would outlive the benchmark.
 TClusters& Clusters() {
-    static TClusters clusters;
-    return clusters;
+    TClusters*& made = ClustersMade();
+    if (!made) {
+        made = new TClusters;
+        qAddPostRoutine([] { delete std::exchange(ClustersMade(), nullptr); });
+    }
+    return *made;
 }
 
 void Run(const QSqlDatabase& db, const QString& statement) {
