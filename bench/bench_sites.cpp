@@ -298,7 +298,6 @@ public:
         Run(db, QStringLiteral("VACUUM ANALYZE"));
         CloseDatabase(QStringLiteral("fill"));
         OpenDatabase(Office.Settings);
-        RawDb = OpenDatabase(Office.Settings, QStringLiteral("raw"));
         RawLink = PQconnectdb(QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
                                   .arg(Office.Settings.Host)
                                   .arg(Office.Settings.Port)
@@ -347,7 +346,6 @@ public:
     BenchInterfaceForm Services;
     TInstallation Office;
     std::unique_ptr<TJournalView> List;
-    QSqlDatabase RawDb;
     PGconn* RawLink = nullptr;
     QDate Day;
 };
@@ -398,14 +396,6 @@ void OfficeDayRefresh(benchmark::State& state) {
     journal.OneDay();
     const QString day = journal.Day.toString(QStringLiteral("yyyy.MM.dd"));
     int rawRows = 0;
-    if (qEnvironmentVariableIsSet("VYK_BENCH_EXPLAIN")) { // the server's plan of the raw day, for a look at where the time goes
-        QSqlQuery plan(journal.RawDb);
-        plan.exec(QStringLiteral("explain (analyze, costs off) %2 where time_stamp >= '%1 00:00:00' and "
-                                 "time_stamp <= '%1 23:59:59' and m.time_stamp <= '%1 12:00:00' order by time_stamp desc, id desc limit 2000")
-                      .arg(day, journal.List->DictConfig()->SQL));
-        while (plan.next())
-            std::fprintf(stderr, "%s\n", plan.value(0).toString().toUtf8().constData());
-    }
     Interleaved(
         state, [&] { journal.Refresh(); },
         [&] {

@@ -5,7 +5,7 @@
 #include "Query.h"
 #include "Compliance.h"
 #include "Measurement.h"
-#include "Sites.h"
+#include "JournalSites.h"
 #include "Weighing.h"
 
 #include <algorithm>
@@ -69,24 +69,16 @@ void AppendOverloadColumn(TQuery& journal, const TAxleLimits& limits) {
         journal.AppendResultColumn(kOverloadColumn, [](const QVariantList&) { return QVariant(); });
         return;
     }
-    // an office's journal lists several sites, each with its ids and its own weighings
-    const int site = ColumnIndex(columns, "SITE");
-    const auto key = [site, id](const QVariantList& row) {
-        return (site < 0 ? 0 : qint64(row.value(site).toInt()) << 32) | quint32(row.value(id).toInt());
-    };
-    QHash<int, QList<int>> ids;
-    for (const QVariantList& row : journal.ResultRows())
-        ids[site < 0 ? 0 : row.value(site).toInt()].append(row.value(id).toInt());
+    const TJournalSites sites(journal);
     QHash<qint64, TMeasuredLoads> measured;
-    for (auto part = ids.cbegin(); part != ids.cend(); ++part) {
-        const QHash<int, TMeasuredLoads> loads =
-            Measurements(part.value(), site < 0 ? QStringLiteral("weighs") : SiteSchema(part.key()) + QStringLiteral(".weighs"));
+    for (auto part = sites.Ids.cbegin(); part != sites.Ids.cend(); ++part) {
+        const QHash<int, TMeasuredLoads> loads = Measurements(part.value(), sites.Table(part.key(), QStringLiteral("weighs")));
         for (auto found = loads.cbegin(); found != loads.cend(); ++found)
-            measured.insert((site < 0 ? 0 : qint64(part.key()) << 32) | quint32(found.key()), found.value());
+            measured.insert(sites.Key(part.key(), found.key()), found.value());
     }
     const int tractor = ColumnIndex(columns, "TRACTOR_REGNUM"), trailer = ColumnIndex(columns, "TRAILER_REGNUM");
     journal.AppendResultColumn(kOverloadColumn, [&](const QVariantList& row) -> QVariant {
-        const auto found = measured.constFind(key(row));
+        const auto found = measured.constFind(sites.Key(row));
         if (found == measured.constEnd())
             return {};
         // as the card decides it: a trailer named, none where the tractor is chosen alone, not known before

@@ -44,15 +44,6 @@ bool IsOfficeDatabase(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QPSQL") && TSqlDialect::Of(db).TableExists(db, QStringLiteral("central_sites"));
 }
 
-QList<TCentralSite> CentralSites(const QSqlDatabase& db) {
-    QSqlQuery query = Run(db, QStringLiteral("select %1 from central_sites s order by s.number").arg(kSiteColumns),
-                          QStringLiteral("Площадки офиса не прочитаны"));
-    QList<TCentralSite> sites;
-    while (query.next())
-        sites.append(SiteOf(query));
-    return sites;
-}
-
 QList<TSiteReplication> SiteReplications(const QSqlDatabase& db) {
     // a subscription's worker shows in pg_stat_subscription only while it runs; the table-copy workers of its
     // first synchronisation have a relid and are not the site's connection

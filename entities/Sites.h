@@ -32,8 +32,6 @@ struct TCentralSite {
 
 // Whether db is an office database (vykdb central init made its table of sites).
 bool IsOfficeDatabase(const QSqlDatabase& db);
-// The sites of the office database in number order; raises when they cannot be read.
-QList<TCentralSite> CentralSites(const QSqlDatabase& db);
 
 // The state of one site's replication as the office sees it now.
 struct TSiteReplication {
